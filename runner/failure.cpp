@@ -1,0 +1,69 @@
+#include "gild/failure.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace gild {
+
+void fail(std::string message, std::source_location where) { throw Failure(std::move(message), where); }
+
+void fail_unexpected(std::string_view description, std::source_location where) {
+  fail("unexpected error: " + std::string(description), where);
+}
+
+std::string debug_text(std::int64_t value) { return std::to_string(value); }
+std::string debug_text(std::uint64_t value) { return std::to_string(value); }
+std::string debug_text(bool value) { return value ? "true" : "false"; }
+
+std::string debug_text(std::span<const std::uint8_t> bytes) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0) text += ", ";
+    text += std::to_string(bytes[i]);
+  }
+  text += "]";
+  return text;
+}
+
+std::string debug_text(std::string_view text) { return quoted_text(text); }
+
+std::string quoted_text(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': quoted += "\\\""; break;
+      case '\\': quoted += "\\\\"; break;
+      case '\n': quoted += "\\n"; break;
+      case '\r': quoted += "\\r"; break;
+      case '\t': quoted += "\\t"; break;
+      case '\0': quoted += "\\0"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+          quoted += escape;
+        } else {
+          quoted += c;
+        }
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string equality_failure_text(std::string_view context, std::string_view left,
+                                  std::string_view right) {
+  std::string text = "assertion `left == right` failed";
+  if (!context.empty()) {
+    text += ": ";
+    text += context;
+  }
+  text += "\n  left: ";
+  text += left;
+  text += "\n right: ";
+  text += right;
+  return text;
+}
+
+}  // namespace gild

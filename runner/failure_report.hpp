@@ -1,0 +1,40 @@
+#pragma once
+// The process-wide, replaceable failure reporter. A caught failure of a case is
+// reported through the print facility (so it lands in the case's capture); a
+// failure on the main thread is reported and ends the process with status 101.
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace gild {
+
+struct FailureReport {
+  std::string thread_name;   // the case's name, or "main"
+  std::uint64_t thread_id;   // the OS thread id
+  std::string file;
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::string message;
+};
+
+using FailureReporter = void (*)(const FailureReport& report);
+
+// The reporter that prints
+//   "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n<message>\n"
+// to std::cerr, followed for the first report of the process (when
+// GILD_BACKTRACE is not set) by the backtrace hint line.
+void default_failure_reporter(const FailureReport& report);
+
+// Installs `reporter` and returns the one it replaces.
+FailureReporter set_failure_reporter(FailureReporter reporter);
+void report_failure(const FailureReport& report);
+
+// The OS id of the calling thread.
+std::uint64_t current_thread_id();
+
+// Reports a failure of the main thread and ends the process with status 101.
+[[noreturn]] void fail_on_main_thread(const std::string& message,
+                                      std::source_location where = std::source_location::current());
+
+}  // namespace gild

@@ -1,0 +1,116 @@
+#pragma once
+// A suite is a constant table of TestEntry rows, made when the program is built
+// and handed to gild::run_main. The four markings of a row are the words the
+// help text uses: test, bench, should_fail and ignore.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace gild {
+
+class Bencher;
+
+enum class TestKind : std::uint8_t { Unit = 0, Integration = 1, DocExample = 2, Unknown = 3 };
+
+// Whether a case must fail, and with which text in its failure message.
+struct ShouldFail {
+  enum class Mode : std::uint8_t { No, Yes, YesWithText };
+  Mode mode = Mode::No;
+  std::string_view expected_text{};
+
+  static constexpr ShouldFail No() { return {}; }
+  static constexpr ShouldFail Yes() { return {Mode::Yes, {}}; }
+  static constexpr ShouldFail YesWithText(std::string_view text) { return {Mode::YesWithText, text}; }
+
+  constexpr bool expects_failure() const { return mode != Mode::No; }
+};
+
+// What a test or benchmark function returns: success, or a failure with a
+// text. Throwing fails a case too.
+class [[nodiscard]] Result {
+ public:
+  static Result ok() { return Result{}; }
+  static Result error(std::string message) {
+    Result result;
+    result.error_ = std::move(message);
+    return result;
+  }
+
+  bool is_ok() const noexcept { return !error_.has_value(); }
+  const std::string& error_message() const { return *error_; }
+
+ private:
+  std::optional<std::string> error_;
+};
+
+using TestFunction = Result (*)();
+using BenchFunction = Result (*)(Bencher&);
+
+// The function a row runs: a test (no arguments) or a benchmark (the timer).
+struct EntryFunction {
+  TestFunction test = nullptr;
+  BenchFunction bench = nullptr;
+
+  constexpr bool is_benchmark() const { return bench != nullptr; }
+};
+
+namespace detail {
+
+template <auto Body>
+Result call_test() {
+  if constexpr (std::is_void_v<std::invoke_result_t<decltype(Body)>>) {
+    Body();
+    return Result::ok();
+  } else {
+    return Body();
+  }
+}
+
+template <auto Body>
+Result call_bench(Bencher& bencher) {
+  if constexpr (std::is_void_v<std::invoke_result_t<decltype(Body), Bencher&>>) {
+    Body(bencher);
+    return Result::ok();
+  } else {
+    return Body(bencher);
+  }
+}
+
+}  // namespace detail
+
+// Marks a function as a test: `void f()` or `gild::Result f()`.
+template <auto Body>
+constexpr EntryFunction test() {
+  return EntryFunction{&detail::call_test<Body>, nullptr};
+}
+
+// Marks a function as a benchmark: `void f(gild::Bencher&)` or
+// `gild::Result f(gild::Bencher&)`.
+template <auto Body>
+constexpr EntryFunction bench() {
+  return EntryFunction{nullptr, &detail::call_bench<Body>};
+}
+
+// One registered case. The source position is that of the case's name in the
+// suite source; end_col is start_col plus the name's length.
+struct TestEntry {
+  std::string_view name;
+  bool ignore = false;
+  std::optional<std::string_view> ignore_message{};
+  std::string_view source_path;
+  std::uint64_t start_line = 0;
+  std::uint64_t start_col = 0;
+  std::uint64_t end_line = 0;
+  std::uint64_t end_col = 0;
+  ShouldFail should_fail{};
+  bool expect_build_failure = false;
+  bool build_only = false;
+  TestKind test_kind = TestKind::Unit;
+  EntryFunction run{};
+};
+
+}  // namespace gild

@@ -1,0 +1,29 @@
+#pragma once
+// The gild runner. A test executable defines a constant table of TestEntry rows
+// and ends main with `return gild::run_main(table);`.
+//
+// What a case prints through std::cout, std::cerr and std::clog is captured
+// per case and shown only where the report asks for it. Output written straight
+// to a file descriptor (printf, puts, write(2)) bypasses the capture and reaches
+// the terminal as it happens.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gild/bench.hpp"
+#include "gild/entry.hpp"
+#include "gild/error.hpp"
+#include "gild/expected.hpp"
+#include "gild/failure.hpp"
+
+namespace gild {
+
+// Reads the process's arguments, runs or lists the selected entries and
+// returns the exit status: 0 when everything passed, 101 otherwise.
+int run_main(std::span<const TestEntry> entries);
+
+// The same with an explicit argument list, program name first.
+int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args);
+
+}  // namespace gild

@@ -1,0 +1,40 @@
+#pragma once
+// The command line and the runner's environment variables, turned into
+// RunSettings, the help text, or a usage error.
+
+#include <functional>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings.hpp"
+
+namespace gild {
+
+// The value of an environment variable when it is set and valid UTF-8.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+std::optional<std::string> process_environment(std::string_view name);
+
+struct CommandLineOutcome {
+  enum class Kind {
+    Settings,          // `settings` holds the run's settings
+    HelpShown,         // `output` holds the help text to print; status 0
+    UsageError,        // `message` holds the usage error; status 101
+    EnvironmentError,  // a bad environment value: `message`, raised at `where`
+  };
+  Kind kind = Kind::Settings;
+  RunSettings settings;
+  std::string message;
+  // Text for standard output before anything else: the help text, or the
+  // `--logfile` deprecation warning.
+  std::string output;
+  std::source_location where;
+};
+
+// `args` holds the whole argument list, program name first.
+CommandLineOutcome parse_command_line(const std::vector<std::string>& args,
+                                      const EnvLookup& env = process_environment);
+
+}  // namespace gild

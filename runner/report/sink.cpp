@@ -1,0 +1,81 @@
+#include "report/sink.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace gild {
+
+ConsoleSink ConsoleSink::standard_output() {
+  ConsoleSink sink = plain_standard_output();
+  if (const char* term = std::getenv("TERM")) sink.colors_ = load_terminal_colors(term);
+  return sink;
+}
+
+ConsoleSink ConsoleSink::plain_standard_output() {
+  ConsoleSink sink;
+  sink.fd_ = STDOUT_FILENO;
+  return sink;
+}
+
+ConsoleSink ConsoleSink::memory(std::string& buffer, std::optional<TerminalColors> colors) {
+  ConsoleSink sink;
+  sink.memory_ = &buffer;
+  sink.colors_ = std::move(colors);
+  return sink;
+}
+
+ConsoleSink ConsoleSink::failing(std::string& buffer, std::size_t ok_writes, std::error_code error) {
+  ConsoleSink sink = memory(buffer);
+  sink.writes_left_ = ok_writes;
+  sink.injected_error_ = error;
+  return sink;
+}
+
+ConsoleSink::~ConsoleSink() {
+  // Whatever is still pending has no one left to report an error to.
+  (void)flush();
+}
+
+std::error_code ConsoleSink::write(std::string_view bytes) {
+  if (writes_left_) {
+    if (*writes_left_ == 0) return injected_error_;
+    --*writes_left_;
+  }
+  if (memory_ != nullptr) {
+    memory_->append(bytes);
+  } else {
+    pending_.append(bytes);
+  }
+  return {};
+}
+
+std::error_code ConsoleSink::flush() {
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code error(errno, std::system_category());
+      pending_.clear();
+      return error;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  pending_.clear();
+  return {};
+}
+
+std::error_code ConsoleSink::set_foreground(TermColor color) {
+  if (!colors_) return {};
+  const std::string& sequence = colors_->foreground[static_cast<std::size_t>(color)];
+  return sequence.empty() ? std::error_code{} : write(sequence);
+}
+
+std::error_code ConsoleSink::reset() {
+  if (!colors_ || colors_->reset.empty()) return {};
+  return write(colors_->reset);
+}
+
+}  // namespace gild

@@ -1,0 +1,68 @@
+#pragma once
+// Standard output as the reporters see it: bytes, flushes, and, on a terminal
+// that has a description, two colour operations. Every write and flush
+// reports its I/O error as a value.
+//
+// The Windows console form (text attributes of the console) is not built on
+// this platform: colour comes only from the terminal description named by TERM.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace gild {
+
+enum class TermColor : std::uint8_t { Red = 1, Green = 2, Yellow = 3, Cyan = 6 };
+
+// The escape sequences that a terminal description gives: the foreground for
+// colour numbers 0 to 15 (empty where the description cannot set that colour)
+// and the reset sequence (empty when it has none).
+struct TerminalColors {
+  std::array<std::string, 16> foreground{};
+  std::string reset;
+};
+
+// Reads the terminal description named `term` through terminfo. None when no
+// description can be found; never prints anything.
+std::optional<TerminalColors> load_terminal_colors(const char* term);
+
+class ConsoleSink {
+ public:
+  // Standard output; the Terminal form when TERM names a known description.
+  static ConsoleSink standard_output();
+  // Standard output without colour operations.
+  static ConsoleSink plain_standard_output();
+  // Bytes appended to `buffer`; for tests and for building text in memory.
+  static ConsoleSink memory(std::string& buffer, std::optional<TerminalColors> colors = {});
+  // Every write after the first `ok_writes` fails with `error`; for tests.
+  static ConsoleSink failing(std::string& buffer, std::size_t ok_writes, std::error_code error);
+
+  ConsoleSink(ConsoleSink&&) noexcept = default;
+  ConsoleSink& operator=(ConsoleSink&&) noexcept = default;
+  ConsoleSink(const ConsoleSink&) = delete;
+  ConsoleSink& operator=(const ConsoleSink&) = delete;
+  ~ConsoleSink();
+
+  bool is_terminal() const noexcept { return colors_.has_value(); }
+
+  std::error_code write(std::string_view bytes);
+  std::error_code flush();
+  // Terminal form only; writes nothing on a Plain sink.
+  std::error_code set_foreground(TermColor color);
+  std::error_code reset();
+
+ private:
+  ConsoleSink() = default;
+
+  int fd_ = -1;                  // standard output, or -1 for a memory sink
+  std::string* memory_ = nullptr;
+  std::string pending_;          // bytes not yet handed to the descriptor
+  std::optional<TerminalColors> colors_;
+  std::optional<std::size_t> writes_left_;
+  std::error_code injected_error_;
+};
+
+}  // namespace gild

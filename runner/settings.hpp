@@ -1,0 +1,60 @@
+#pragma once
+// Everything the command line and the environment decide about a run. Built
+// once by parse_command_line, then only read.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gild/entry.hpp"
+
+namespace gild {
+
+using Duration = std::chrono::nanoseconds;
+
+enum class IgnoredMode { Include, Exclude, Only };
+enum class ColorMode { Auto, Always, Never };
+enum class ReportFormat { Pretty, Terse, Json, Junit };
+
+struct ThresholdPair {
+  Duration warn{};
+  Duration critical{};
+};
+
+struct TimeLimits {
+  bool error_on_excess = false;
+  ThresholdPair unit{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
+  ThresholdPair integration{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+  ThresholdPair doc_example{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+};
+
+// The warn and critical limits of an entry of `kind`; Unknown entries have
+// fixed limits of 60 and 120 seconds.
+ThresholdPair thresholds_for(const TimeLimits& limits, TestKind kind);
+
+struct RunSettings {
+  bool list = false;
+  std::vector<std::string> filters;
+  bool filter_exact = false;
+  std::vector<std::string> skip;
+  IgnoredMode ignored_mode = IgnoredMode::Exclude;
+  bool run_tests = true;
+  bool run_benchmarks = false;
+  bool exclude_should_fail = false;
+  bool force_run_in_process = false;
+  bool fail_fast = false;
+  std::optional<std::filesystem::path> log_file;
+  bool no_capture = false;
+  ColorMode color = ColorMode::Auto;
+  ReportFormat format = ReportFormat::Pretty;
+  bool show_output = false;
+  std::optional<std::uint64_t> test_threads;
+  bool shuffle = false;
+  std::optional<std::uint64_t> shuffle_seed;
+  std::optional<TimeLimits> time_limits;
+};
+
+}  // namespace gild

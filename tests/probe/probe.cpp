@@ -1,0 +1,3 @@
+#include "gild/gild.hpp"
+
+int main() { return gild::run_main({}); }
