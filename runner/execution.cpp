@@ -6,7 +6,9 @@
 #include <iostream>
 #include <string>
 
+#include "failure_report.hpp"
 #include "gild/gild.hpp"
+#include "options.hpp"
 
 namespace gild {
 namespace {
@@ -62,9 +64,23 @@ int run_sequentially(std::span<const TestEntry> entries) {
 
 }  // namespace
 
-int run_main(std::span<const TestEntry> entries) { return run_sequentially(entries); }
+int run_main(std::span<const TestEntry> entries) { return run_main(entries, {}); }
 
-int run_main(std::span<const TestEntry> entries, const std::vector<std::string>&) {
+int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
+  const CommandLineOutcome outcome = parse_command_line(args);
+  switch (outcome.kind) {
+    case CommandLineOutcome::Kind::HelpShown:
+      std::cout << outcome.output << std::flush;
+      return 0;
+    case CommandLineOutcome::Kind::UsageError:
+      std::cerr << "error: " << outcome.message << "\n";
+      return 101;
+    case CommandLineOutcome::Kind::EnvironmentError:
+      fail_on_main_thread(outcome.message, outcome.where);
+    case CommandLineOutcome::Kind::Settings:
+      break;
+  }
+  std::cout << outcome.output;
   return run_sequentially(entries);
 }
 

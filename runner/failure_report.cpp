@@ -1,0 +1,15 @@
+// Placeholder until the failure reporter lands.
+#include "failure_report.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace gild {
+
+[[noreturn]] void fail_on_main_thread(const std::string& message, std::source_location where) {
+  std::cerr << "\nthread 'main' failed at " << where.file_name() << ":" << where.line() << ":"
+            << where.column() << ":\n" << message << "\n";
+  std::exit(101);
+}
+
+}  // namespace gild
