@@ -1,0 +1,26 @@
+#pragma once
+// Decimal integers as the command line, the environment and golden files
+// write them: an optional sign, then ASCII digits and nothing else. Scanning
+// goes from the left and the first problem met decides the error.
+
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+namespace gild {
+
+enum class DecimalError { Empty, InvalidDigit, TooLarge, TooSmall };
+
+// "cannot parse integer from empty string", "invalid digit found in string",
+// "number too large to fit in target type", "number too small to fit in target type".
+std::string_view decimal_error_text(DecimalError error) noexcept;
+
+template <class T>
+using DecimalResult = std::variant<T, DecimalError>;
+
+// An optional "+", then digits.
+DecimalResult<std::uint64_t> parse_u64(std::string_view text) noexcept;
+// An optional "+" or "-", then digits.
+DecimalResult<std::int32_t> parse_i32(std::string_view text) noexcept;
+
+}  // namespace gild
