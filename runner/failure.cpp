@@ -5,9 +5,9 @@
 
 namespace gild {
 
-void fail(std::string message, std::source_location where) { throw Failure(std::move(message), where); }
+void fail(std::string message, SourceLocation where) { throw Failure(std::move(message), where); }
 
-void fail_unexpected(std::string_view description, std::source_location where) {
+void fail_unexpected(std::string_view description, SourceLocation where) {
   fail("unexpected error: " + std::string(description), where);
 }
 

@@ -6,7 +6,7 @@
 
 namespace gild {
 
-[[noreturn]] void fail_on_main_thread(const std::string& message, std::source_location where) {
+[[noreturn]] void fail_on_main_thread(const std::string& message, SourceLocation where) {
   std::cerr << "\nthread 'main' failed at " << where.file_name() << ":" << where.line() << ":"
             << where.column() << ":\n" << message << "\n";
   std::exit(101);

@@ -4,8 +4,9 @@
 // failure on the main thread is reported and ends the process with status 101.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include "gild/source_location.hpp"
 
 namespace gild {
 
@@ -35,6 +36,6 @@ std::uint64_t current_thread_id();
 
 // Reports a failure of the main thread and ends the process with status 101.
 [[noreturn]] void fail_on_main_thread(const std::string& message,
-                                      std::source_location where = std::source_location::current());
+                                      SourceLocation where = SourceLocation::current());
 
 }  // namespace gild

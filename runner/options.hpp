@@ -4,7 +4,7 @@
 
 #include <functional>
 #include <optional>
-#include <source_location>
+#include "gild/source_location.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +30,7 @@ struct CommandLineOutcome {
   // Text for standard output before anything else: the help text, or the
   // `--logfile` deprecation warning.
   std::string output;
-  std::source_location where;
+  SourceLocation where;
 };
 
 // `args` holds the whole argument list, program name first.

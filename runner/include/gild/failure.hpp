@@ -1,11 +1,10 @@
 #pragma once
 // How a case fails: by throwing gild::Failure, which carries its message and the
-// source position of the check that raised it. The runner catches it at the
+// source position (gild::SourceLocation) of the check that raised it. The runner catches it at the
 // case's thread boundary and prints both.
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,30 +13,31 @@
 
 #include "gild/error.hpp"
 #include "gild/expected.hpp"
+#include "gild/source_location.hpp"
 
 namespace gild {
 
 class Failure : public std::exception {
  public:
   explicit Failure(std::string message,
-                   std::source_location where = std::source_location::current())
+                   SourceLocation where = SourceLocation::current())
       : message_(std::move(message)), where_(where) {}
 
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const noexcept { return message_; }
-  const std::source_location& where() const noexcept { return where_; }
+  const SourceLocation& where() const noexcept { return where_; }
 
  private:
   std::string message_;
-  std::source_location where_;
+  SourceLocation where_;
 };
 
 [[noreturn]] void fail(std::string message,
-                       std::source_location where = std::source_location::current());
+                       SourceLocation where = SourceLocation::current());
 
 // Fails with `message` unless `condition` holds.
 inline void check(bool condition, std::string_view message,
-                  std::source_location where = std::source_location::current()) {
+                  SourceLocation where = SourceLocation::current()) {
   if (!condition) fail(std::string(message), where);
 }
 
@@ -75,7 +75,7 @@ std::string equality_failure_text(std::string_view context, std::string_view lef
 // right what was expected.
 template <class L, class R>
 void check_eq(const L& left, const R& right, std::string_view context = {},
-              std::source_location where = std::source_location::current()) {
+              SourceLocation where = SourceLocation::current()) {
   if (!(left == right)) {
     fail(equality_failure_text(context, debug_text(left), debug_text(right)), where);
   }
@@ -84,15 +84,15 @@ void check_eq(const L& left, const R& right, std::string_view context = {},
 // The failure raised when a step that must succeed returned an error:
 // "unexpected error: " and the error's description.
 [[noreturn]] void fail_unexpected(std::string_view description,
-                                  std::source_location where = std::source_location::current());
+                                  SourceLocation where = SourceLocation::current());
 
 inline void check_ok(std::error_code error,
-                     std::source_location where = std::source_location::current()) {
+                     SourceLocation where = SourceLocation::current()) {
   if (error) fail_unexpected(describe_error(error), where);
 }
 
 template <class T>
-T unwrap(Expected<T> result, std::source_location where = std::source_location::current()) {
+T unwrap(Expected<T> result, SourceLocation where = SourceLocation::current()) {
   if (!result) fail_unexpected(describe_error(result.error()), where);
   return std::move(result).value();
 }
