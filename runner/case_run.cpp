@@ -1,37 +1,197 @@
-// Placeholder until worker threads land: runs the case on the calling thread.
 #include "case_run.hpp"
 
+#include <cxxabi.h>
+
+#include <cerrno>
+#include <chrono>
 #include <exception>
+#include <functional>
+#include <utility>
+
+#include "capture.hpp"
+#include "crash_wrapper.hpp"
+#include "exception_type.hpp"
+#include "failure_report.hpp"
+#include "gild/bench.hpp"
+#include "gild/error.hpp"
+#include "gild/failure.hpp"
+#include "judge.hpp"
+#include "worker_thread.hpp"
 
 namespace gild {
 
-struct WorkerThread::State {};
+struct WorkerThread::State {
+  explicit State(NativeThread started) : thread(std::move(started)) {}
+  NativeThread thread;
+};
 
 WorkerThread::WorkerThread(std::shared_ptr<State> state) : state_(std::move(state)) {}
 WorkerThread::WorkerThread(WorkerThread&&) noexcept = default;
 WorkerThread& WorkerThread::operator=(WorkerThread&&) noexcept = default;
+// Dropping the state detaches a thread that was never joined.
 WorkerThread::~WorkerThread() = default;
-bool WorkerThread::join() { return false; }
 
-std::optional<WorkerThread> run_case(const RunSettings&, bool force_ignore, std::size_t id,
-                                     const CaseEntry& entry,
-                                     const std::shared_ptr<ResultChannel>& sender) {
-  FinishedTest record{id, entry, TestOutcome::passed(), std::nullopt, {}};
-  if (force_ignore || entry.entry.ignore) {
-    record.outcome = TestOutcome::ignored();
-  } else {
-    try {
-      const Result result = entry.entry.run.test();
-      if (!result.is_ok()) record.outcome = TestOutcome::failed();
-    } catch (...) {
-      record.outcome = TestOutcome::failed();
-    }
-  }
-  sender->send(std::move(record));
-  return std::nullopt;
+bool WorkerThread::join() { return state_ != nullptr && state_->thread.join(); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Everything the case needs, copied: an abandoned worker may outlive the
+// loop's settings and selection.
+struct CaseJob {
+  bool no_capture = false;
+  std::optional<TimeLimits> time_limits;
+  std::size_t id = 0;
+  CaseEntry entry;
+  std::shared_ptr<ResultChannel> sender;
+};
+
+std::string entry_position(const TestEntry& entry) {
+  return std::string(entry.source_path) + ":" + std::to_string(entry.start_line) + ":" +
+         std::to_string(entry.start_col);
 }
 
-void install_failure_wrapper() {}
-void remove_failure_wrapper() {}
+void report_at(const TestEntry& entry, const char* file, std::uint32_t line, std::uint32_t column,
+               std::string message) {
+  report_failure(FailureReport{std::string(entry.name), current_thread_id(), file, line, column,
+                               std::move(message)});
+}
+
+void report_at_entry(const TestEntry& entry, std::string message) {
+  const std::string path(entry.source_path);
+  report_at(entry, path.c_str(), static_cast<std::uint32_t>(entry.start_line),
+            static_cast<std::uint32_t>(entry.start_col), std::move(message));
+}
+
+// Runs the case function. A failure is reported here, inside the handler and
+// while capture is still on, so the report ends up in the case's output.
+std::optional<FailurePayload> call_catching(const TestEntry& entry,
+                                            const std::function<Result()>& function) {
+  try {
+    const Result result = function();
+    if (result.is_ok()) return std::nullopt;
+    report_at_entry(entry, result.error_message());
+    return FailurePayload::message(result.error_message());
+  } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (const Failure& failure) {
+    report_at(entry, failure.where().file_name(), failure.where().line(), failure.where().column(),
+              failure.message());
+    return FailurePayload::message(failure.message());
+  } catch (const std::exception& error) {
+    report_at_entry(entry, error.what());
+    return FailurePayload::message(error.what());
+  } catch (...) {
+    std::string type = current_exception_type_name();
+    report_at_entry(entry, non_text_failure_message(type));
+    return FailurePayload::non_text(std::move(type));
+  }
+}
+
+// A benchmark that does not run as one is called once, as an ordinary case.
+Result call_as_test(const TestEntry& entry) {
+  if (entry.run.bench != nullptr) {
+    Bencher bencher(Bencher::Mode::Once);
+    return entry.run.bench(bencher);
+  }
+  if (entry.run.test != nullptr) return entry.run.test();
+  return Result::error("test entry has no function to run");
+}
+
+// Capture and crash reporting for the current thread, as the settings ask.
+class CaseCapture {
+ public:
+  CaseCapture(const CaseJob& job)
+      : buffer_(std::make_shared<CaptureBuffer>()),
+        capture_(job.no_capture ? nullptr : buffer_) {
+    if (!job.no_capture) crash_.emplace(job.entry.entry.name, entry_position(job.entry.entry));
+  }
+
+  void stop() noexcept {
+    capture_.stop();
+    crash_.reset();
+  }
+  std::string contents() const { return buffer_->contents(); }
+
+ private:
+  std::shared_ptr<CaptureBuffer> buffer_;
+  CaptureScope capture_;
+  std::optional<CrashScope> crash_;
+};
+
+void run_case_body(const CaseJob& job) {
+  const TestEntry& entry = job.entry.entry;
+  CaseCapture capture(job);
+  std::optional<Clock::time_point> start;
+  if (job.time_limits) start = Clock::now();
+
+  const std::optional<FailurePayload> failure =
+      call_catching(entry, [&entry] { return call_as_test(entry); });
+
+  std::optional<Duration> exec_time;
+  if (start) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - *start);
+  capture.stop();
+
+  TestOutcome outcome = judge_case(entry, failure, job.time_limits, exec_time);
+  FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, capture.contents()};
+  if (!job.sender->send(std::move(record))) {
+    fail("failed to deliver the test's result: " + describe_error(make_error_code(Errc::receiver_gone)));
+  }
+}
+
+// Benchmarks are measured on the calling thread so that other threads of the
+// runner do not disturb the timing.
+void run_benchmark(const CaseJob& job) {
+  const TestEntry& entry = job.entry.entry;
+  CaseNameScope naming(entry.name);
+  CaseCapture capture(job);
+  Bencher bencher(Bencher::Mode::Measure);
+  const std::optional<FailurePayload> failure =
+      call_catching(entry, [&entry, &bencher] { return entry.run.bench(bencher); });
+  capture.stop();
+
+  TestOutcome outcome = failure ? TestOutcome::failed()
+                                : TestOutcome::benchmarked(bencher.summary().value_or(BenchSamples{}));
+  FinishedTest record{job.id, job.entry, std::move(outcome), std::nullopt, capture.contents()};
+  if (!job.sender->send(std::move(record))) {
+    fail_on_main_thread("failed to deliver the benchmark's result: " +
+                        describe_error(make_error_code(Errc::receiver_gone)));
+  }
+}
+
+}  // namespace
+
+std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ignore, std::size_t id,
+                                     const CaseEntry& entry,
+                                     const std::shared_ptr<ResultChannel>& sender) {
+  if (force_ignore || entry.entry.ignore) {
+    if (!sender->send(FinishedTest{id, entry, TestOutcome::ignored(), std::nullopt, {}})) {
+      fail_on_main_thread("failed to deliver the test's result: " +
+                          describe_error(make_error_code(Errc::receiver_gone)));
+    }
+    return std::nullopt;
+  }
+
+  CaseJob job{settings.no_capture, settings.time_limits, id, entry, sender};
+  if (entry.runs_as_benchmark() && entry.entry.run.is_benchmark()) {
+    run_benchmark(job);
+    return std::nullopt;
+  }
+
+  const std::string name(entry.entry.name);
+  Expected<NativeThread> started =
+      NativeThread::start(name, [job = std::move(job)] { run_case_body(job); });
+  if (started) {
+    return WorkerThread(std::make_shared<WorkerThread::State>(std::move(started.value())));
+  }
+  if (started.error() == std::errc::resource_unavailable_try_again) {
+    // Out of threads for now: run it here rather than not at all.
+    CaseJob in_place{settings.no_capture, settings.time_limits, id, entry, sender};
+    run_guarded(name, [&in_place] { run_case_body(in_place); });
+    return std::nullopt;
+  }
+  fail_on_main_thread("failed to spawn thread to run test: " + describe_error(started.error()));
+}
 
 }  // namespace gild

@@ -1,31 +1,40 @@
 #pragma once
-// The runner's main loop: selection, ordering, scheduling N cases at a time,
-// the tally, the log file, listing, and the exit status.
+// The runner's main loop seen from run_main: a run or a listing of the
+// selected entries, with the report format the settings name.
 
-#include <cstdint>
+#include <cstddef>
+#include <memory>
 #include <span>
-#include <vector>
+#include <system_error>
 
 #include "gild/entry.hpp"
 #include "gild/expected.hpp"
+#include "report/sink.hpp"
+#include "reporter.hpp"
+#include "selection.hpp"
 #include "settings.hpp"
+#include "shuffle.hpp"
+#include "thread_count.hpp"
 
 namespace gild {
 
-// One run; true when it succeeded.
-Expected<bool> run_console(const RunSettings& settings, std::span<const TestEntry> entries);
-// One listing.
+// Always, Never, or Auto: standard output is a terminal and capture is on.
+bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal);
+
+std::unique_ptr<Reporter> make_run_reporter(const RunSettings& settings, ConsoleSink sink, bool use_color,
+                                            std::size_t name_width, bool multithreaded);
+// Junit lists through the pretty reporter.
+std::unique_ptr<Reporter> make_listing_reporter(const RunSettings& settings, ConsoleSink sink);
+
+struct RunConsoleEnd {
+  Expected<bool> succeeded;   // true when no case failed, or the run's I/O error
+  std::size_t abandoned = 0;  // workers left running (fail-fast stop, I/O error)
+};
+
+// One run on standard output.
+RunConsoleEnd run_console(const RunSettings& settings, std::span<const TestEntry> entries);
+
+// One listing on standard output.
 std::error_code list_console(const RunSettings& settings, std::span<const TestEntry> entries);
-
-// The selected entries in table order (ignore flags adjusted by ignored_mode).
-std::vector<TestEntry> select_entries(const RunSettings& settings, std::span<const TestEntry> entries);
-
-// Reorders `cases` by the seeded shuffle.
-template <class Case>
-void shuffle_order(std::uint64_t seed, std::vector<Case>& cases);
-
-// The default worker count: the thread-count variable, else the machine's
-// logical processors, else 1.
-std::size_t thread_count();
 
 }  // namespace gild

@@ -1,15 +1,127 @@
-// Placeholder until the failure reporter lands.
 #include "failure_report.hpp"
 
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+
+#include "capture.hpp"
 
 namespace gild {
+namespace {
+
+std::atomic<FailureReporter> g_reporter{&default_failure_reporter};
+std::atomic<bool> g_first_report_claimed{false};
+
+struct FreeDeleter {
+  void operator()(void* pointer) const noexcept { std::free(pointer); }
+};
+
+// "binary(mangled+0x1c) [0x4011]" -> "binary(demangled+0x1c) [0x4011]".
+std::string readable_frame(std::string_view line) {
+  const auto open = line.find('(');
+  const auto plus = line.find('+', open == std::string_view::npos ? 0 : open);
+  if (open == std::string_view::npos || plus == std::string_view::npos || plus == open + 1) {
+    return std::string(line);
+  }
+  const std::string mangled(line.substr(open + 1, plus - open - 1));
+  int status = 0;
+  std::unique_ptr<char, FreeDeleter> demangled(
+      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status));
+  if (status != 0 || demangled == nullptr) return std::string(line);
+  return std::string(line.substr(0, open + 1)) + demangled.get() + std::string(line.substr(plus));
+}
+
+// The stack of the reporting point. For a caught failure that is the catch
+// site on the case's thread, not the throw site: the frames between were
+// unwound before the runner could see the failure. Names of functions that
+// are not exported show as addresses unless the program is linked -rdynamic.
+std::string backtrace_text() {
+  std::array<void*, 64> frames{};
+  const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
+  std::unique_ptr<char*, FreeDeleter> symbols(::backtrace_symbols(frames.data(), count));
+  std::string text = "stack backtrace:\n";
+  for (int i = 0; i < count; ++i) {
+    char index[16];
+    std::snprintf(index, sizeof index, "%4d: ", i);
+    text += index;
+    text += symbols != nullptr ? readable_frame(symbols.get()[i]) : "<unknown>";
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string failure_header(std::string_view thread_name, std::uint64_t thread_id,
+                           std::string_view position) {
+  std::string header = "\nthread '";
+  header += thread_name;
+  header += "' (";
+  header += std::to_string(thread_id);
+  header += ") failed at ";
+  header += position;
+  header += ":\n";
+  return header;
+}
+
+bool backtraces_enabled() {
+  const char* value = std::getenv("GILD_BACKTRACE");
+  return value != nullptr && std::string_view(value) != "0";
+}
+
+bool claim_first_failure_report() noexcept {
+  return !g_first_report_claimed.exchange(true, std::memory_order_relaxed);
+}
+
+void rearm_first_failure_report() noexcept {
+  g_first_report_claimed.store(false, std::memory_order_relaxed);
+}
+
+std::uint64_t current_thread_id() noexcept { return static_cast<std::uint64_t>(::gettid()); }
+
+void default_failure_reporter(const FailureReport& report) {
+  const std::string position =
+      report.file + ":" + std::to_string(report.line) + ":" + std::to_string(report.column);
+  // One write, so that reports of cases printing to the console at the same
+  // time do not interleave.
+  std::string text = failure_header(report.thread_name, report.thread_id, position);
+  text += report.message;
+  text += '\n';
+  const bool first = claim_first_failure_report();
+  if (backtraces_enabled()) {
+    text += backtrace_text();
+  } else if (first) {
+    text += backtrace_hint;
+  }
+  std::cerr << text;
+  std::cerr.flush();
+}
+
+FailureReporter set_failure_reporter(FailureReporter reporter) {
+  if (reporter == nullptr) reporter = &default_failure_reporter;
+  return g_reporter.exchange(reporter);
+}
+
+void report_failure(const FailureReport& report) { g_reporter.load()(report); }
 
 [[noreturn]] void fail_on_main_thread(const std::string& message, SourceLocation where) {
-  std::cerr << "\nthread 'main' failed at " << where.file_name() << ":" << where.line() << ":"
-            << where.column() << ":\n" << message << "\n";
-  std::exit(101);
+  // The main thread's failure goes to the console even when it runs a case
+  // in place at the moment.
+  abandon_capture_for_crash();
+  report_failure(FailureReport{"main", current_thread_id(), where.file_name(), where.line(),
+                               where.column(), message});
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  // Workers may still run: static destructors must not run under them.
+  ::_exit(101);
 }
 
 }  // namespace gild

@@ -5,14 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "gild/source_location.hpp"
 
 namespace gild {
 
 struct FailureReport {
-  std::string thread_name;   // the case's name, or "main"
-  std::uint64_t thread_id;   // the OS thread id
+  std::string thread_name;     // the case's name, or "main"
+  std::uint64_t thread_id = 0;  // the OS thread id
   std::string file;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
@@ -24,15 +25,31 @@ using FailureReporter = void (*)(const FailureReport& report);
 // The reporter that prints
 //   "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n<message>\n"
 // to std::cerr, followed for the first report of the process (when
-// GILD_BACKTRACE is not set) by the backtrace hint line.
+// backtraces are off) by the backtrace hint line; with backtraces on, by a
+// backtrace of the reporting point instead.
 void default_failure_reporter(const FailureReport& report);
 
 // Installs `reporter` and returns the one it replaces.
 FailureReporter set_failure_reporter(FailureReporter reporter);
 void report_failure(const FailureReport& report);
 
-// The OS id of the calling thread.
-std::uint64_t current_thread_id();
+// "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n"
+std::string failure_header(std::string_view thread_name, std::uint64_t thread_id,
+                           std::string_view position);
+
+inline constexpr std::string_view backtrace_hint =
+    "note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n";
+
+// GILD_BACKTRACE is set to something other than "0".
+bool backtraces_enabled();
+
+// True for the first caller in the process only. Signal-safe.
+bool claim_first_failure_report() noexcept;
+// Makes the next report the first again; for tests that check the hint.
+void rearm_first_failure_report() noexcept;
+
+// The OS id of the calling thread. Signal-safe.
+std::uint64_t current_thread_id() noexcept;
 
 // Reports a failure of the main thread and ends the process with status 101.
 [[noreturn]] void fail_on_main_thread(const std::string& message,

@@ -1,0 +1,143 @@
+#include "capture.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <iostream>
+#include <streambuf>
+#include <utility>
+
+namespace gild {
+namespace {
+
+// The owner keeps the buffer alive; the raw pointer is what signal handlers
+// and the routing buffers read (a trivial thread_local needs no lazy init).
+thread_local std::shared_ptr<CaptureBuffer> t_destination_owner;
+thread_local CaptureBuffer* t_destination = nullptr;
+
+std::atomic<bool> g_console_frozen{false};
+
+[[noreturn]] void park_forever() {
+  for (;;) pause();
+}
+
+// Unbuffered, so that bytes reach the right place at the moment of writing
+// and nothing is left behind in a shared put area.
+class RoutingBuffer final : public std::streambuf {
+ public:
+  void route_to(std::streambuf* original) noexcept { original_ = original; }
+  std::streambuf* original() const noexcept { return original_; }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) {
+      return sync() == 0 ? traits_type::not_eof(ch) : traits_type::eof();
+    }
+    const char c = traits_type::to_char_type(ch);
+    return forward(&c, 1) ? ch : traits_type::eof();
+  }
+
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    return forward(bytes, count) ? count : 0;
+  }
+
+  int sync() override {
+    if (t_destination != nullptr) return 0;
+    if (g_console_frozen.load(std::memory_order_relaxed)) park_forever();
+    return original_->pubsync();
+  }
+
+ private:
+  bool forward(const char* bytes, std::streamsize count) {
+    if (CaptureBuffer* buffer = t_destination) {
+      buffer->append(std::string_view(bytes, static_cast<std::size_t>(count)));
+      return true;
+    }
+    if (g_console_frozen.load(std::memory_order_relaxed)) park_forever();
+    return original_->sputn(bytes, count) == count;
+  }
+
+  std::streambuf* original_ = nullptr;
+};
+
+struct Routing {
+  RoutingBuffer out;
+  RoutingBuffer err;
+  RoutingBuffer log;
+  int installed = 0;
+};
+
+Routing& routing() {
+  static Routing instance;
+  return instance;
+}
+
+void swap_in(std::ostream& stream, RoutingBuffer& buffer) {
+  buffer.route_to(stream.rdbuf());
+  stream.rdbuf(&buffer);
+}
+
+void swap_out(std::ostream& stream, RoutingBuffer& buffer) {
+  // Only our own buffer is replaced: someone else's redirection stays.
+  if (stream.rdbuf() == &buffer) stream.rdbuf(buffer.original());
+}
+
+}  // namespace
+
+void CaptureBuffer::append(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  bytes_.append(bytes);
+}
+
+std::string CaptureBuffer::contents() const {
+  std::lock_guard lock(mutex_);
+  return bytes_;
+}
+
+std::string_view CaptureBuffer::contents_unlocked_for_crash() const noexcept {
+  // Kept locked on success: the process is ending and nobody may add more.
+  (void)mutex_.try_lock();
+  return bytes_;
+}
+
+CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer) {
+  if (buffer == nullptr) return;
+  t_destination = buffer.get();
+  t_destination_owner = std::move(buffer);
+  active_ = true;
+}
+
+CaptureScope::~CaptureScope() { stop(); }
+
+void CaptureScope::stop() noexcept {
+  if (!active_) return;
+  active_ = false;
+  t_destination = nullptr;
+  t_destination_owner.reset();
+}
+
+CaptureBuffer* current_capture_buffer() noexcept { return t_destination; }
+
+void abandon_capture_for_crash() noexcept { t_destination = nullptr; }
+
+void install_print_routing() {
+  Routing& state = routing();
+  if (state.installed++ > 0) return;
+  std::cout.flush();
+  std::clog.flush();
+  swap_in(std::cout, state.out);
+  swap_in(std::cerr, state.err);
+  swap_in(std::clog, state.log);
+}
+
+void remove_print_routing() {
+  Routing& state = routing();
+  if (state.installed == 0 || --state.installed > 0) return;
+  swap_out(std::cout, state.out);
+  swap_out(std::cerr, state.err);
+  swap_out(std::clog, state.log);
+}
+
+void freeze_console_output() noexcept { g_console_frozen.store(true, std::memory_order_relaxed); }
+
+}  // namespace gild

@@ -1,0 +1,61 @@
+#pragma once
+// The print facility: while routing is installed, std::cout, std::cerr and
+// std::clog go through stream buffers that send each thread's writes to that
+// thread's capture buffer when one is set, and to the original buffers
+// otherwise. Writes straight to a file descriptor are not seen.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace gild {
+
+// What one case printed. Shared by the case's thread (as its destination)
+// and the case body that copies it out at the end.
+class CaptureBuffer {
+ public:
+  void append(std::string_view bytes);
+  std::string contents() const;
+
+  // For a thread that is about to die: reads without waiting for the lock,
+  // which a crashing writer may hold for good. No allocation.
+  std::string_view contents_unlocked_for_crash() const noexcept;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string bytes_;
+};
+
+// Makes `buffer` the calling thread's print destination for the scope's
+// lifetime; a null buffer leaves the thread printing to the console.
+class CaptureScope {
+ public:
+  explicit CaptureScope(std::shared_ptr<CaptureBuffer> buffer);
+  CaptureScope(const CaptureScope&) = delete;
+  CaptureScope& operator=(const CaptureScope&) = delete;
+  ~CaptureScope();
+
+  // Stops capturing before the scope ends.
+  void stop() noexcept;
+
+ private:
+  bool active_ = false;
+};
+
+// The calling thread's destination, or null. Safe in a signal handler.
+CaptureBuffer* current_capture_buffer() noexcept;
+// Forgets the calling thread's destination without releasing it. Safe in a
+// signal handler; for a thread that will not return.
+void abandon_capture_for_crash() noexcept;
+
+// Swaps the routing buffers into the three standard streams, and back.
+// Call from one thread while no case runs; nesting is counted.
+void install_print_routing();
+void remove_print_routing();
+
+// Once set, console writes through the routing buffers block for good, so a
+// dying process shows nothing after the crash report. Signal-safe.
+void freeze_console_output() noexcept;
+
+}  // namespace gild

@@ -1,0 +1,185 @@
+#include "crash_wrapper.hpp"
+
+#include <execinfo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+#include "capture.hpp"
+#include "case_run.hpp"
+#include "exception_type.hpp"
+#include "failure_report.hpp"
+
+namespace gild {
+namespace {
+
+constexpr std::array fatal_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+thread_local const CrashScope* t_crash_scope = nullptr;
+
+// Written by install/remove on the main thread while no case runs; read by
+// the handlers.
+struct WrapperState {
+  int installed = 0;
+  bool backtraces = false;
+  std::terminate_handler previous_terminate = nullptr;
+  std::array<struct sigaction, fatal_signals.size()> previous_actions{};
+};
+WrapperState g_wrapper;
+
+// The first crashing case reports; any other waits for the process to end.
+std::atomic<bool> g_crash_claimed{false};
+
+[[noreturn]] void park_forever() noexcept {
+  for (;;) ::pause();
+}
+
+void write_all(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Async-signal-safe from start to end (backtrace() was warmed up at install).
+void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer,
+                        std::string_view message) noexcept {
+  freeze_console_output();
+  abandon_capture_for_crash();
+  write_all(STDOUT_FILENO, buffer.contents_unlocked_for_crash());
+  write_all(STDERR_FILENO, scope.header());
+  write_all(STDERR_FILENO, message);
+  write_all(STDERR_FILENO, "\n");
+  if (g_wrapper.backtraces) {
+    std::array<void*, 64> frames{};
+    const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
+    write_all(STDERR_FILENO, "stack backtrace:\n");
+    ::backtrace_symbols_fd(frames.data(), count, STDERR_FILENO);
+  } else if (claim_first_failure_report()) {
+    write_all(STDERR_FILENO, backtrace_hint);
+  }
+}
+
+const struct sigaction* previous_action(int signal_number) noexcept {
+  for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
+    if (fatal_signals[i] == signal_number) return &g_wrapper.previous_actions[i];
+  }
+  return nullptr;
+}
+
+void set_default_action(int signal_number) noexcept {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  const CrashScope* scope = t_crash_scope;
+  CaptureBuffer* buffer = current_capture_buffer();
+  if (scope != nullptr && buffer != nullptr) {
+    if (g_crash_claimed.exchange(true)) park_forever();
+    write_crash_report(*scope, *buffer, fatal_signal_message(signal_number));
+    set_default_action(signal_number);
+  } else if (const struct sigaction* previous = previous_action(signal_number)) {
+    // Not a case with capture: whatever would have happened without us.
+    ::sigaction(signal_number, previous, nullptr);
+  }
+  // A fault repeats by itself when the handler returns; a sent signal does not.
+  if (info == nullptr || info->si_code <= 0) ::raise(signal_number);
+  errno = saved_errno;
+}
+
+std::string terminate_message() {
+  std::string message = "terminate called";
+  const std::exception_ptr active = std::current_exception();
+  if (active == nullptr) return message;
+  try {
+    std::rethrow_exception(active);
+  } catch (const std::exception& error) {
+    message += " after throwing a value of type `" + current_exception_type_name() + "`: " + error.what();
+  } catch (...) {
+    message += " after throwing a value of type `" + current_exception_type_name() + "`";
+  }
+  return message;
+}
+
+[[noreturn]] void on_terminate() {
+  const CrashScope* scope = t_crash_scope;
+  CaptureBuffer* buffer = current_capture_buffer();
+  if (scope != nullptr && buffer != nullptr) {
+    if (g_crash_claimed.exchange(true)) park_forever();
+    std::string message;
+    try {
+      message = terminate_message();
+    } catch (...) {
+      message = "terminate called";
+    }
+    write_crash_report(*scope, *buffer, message);
+    // abort() must not be reported a second time as SIGABRT.
+    set_default_action(SIGABRT);
+    std::abort();
+  }
+  if (g_wrapper.previous_terminate != nullptr) g_wrapper.previous_terminate();
+  std::abort();
+}
+
+}  // namespace
+
+CrashScope::CrashScope(std::string_view case_name, std::string_view position)
+    : header_(failure_header(case_name, current_thread_id(), position)), previous_(t_crash_scope) {
+  t_crash_scope = this;
+}
+
+CrashScope::~CrashScope() { t_crash_scope = previous_; }
+
+std::string_view fatal_signal_message(int signal_number) noexcept {
+  switch (signal_number) {
+    case SIGSEGV: return "fatal signal SIGSEGV";
+    case SIGBUS: return "fatal signal SIGBUS";
+    case SIGFPE: return "fatal signal SIGFPE";
+    case SIGILL: return "fatal signal SIGILL";
+    case SIGABRT: return "fatal signal SIGABRT";
+    default: return "fatal signal";
+  }
+}
+
+void install_failure_wrapper() {
+  if (g_wrapper.installed++ > 0) return;
+  install_print_routing();
+  g_wrapper.backtraces = backtraces_enabled();
+  if (g_wrapper.backtraces) {
+    // The first call loads the unwinder, which a signal handler must not do.
+    std::array<void*, 1> frame{};
+    ::backtrace(frame.data(), 1);
+  }
+  g_wrapper.previous_terminate = std::set_terminate(&on_terminate);
+  struct sigaction action {};
+  action.sa_sigaction = &on_fatal_signal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
+    ::sigaction(fatal_signals[i], &action, &g_wrapper.previous_actions[i]);
+  }
+}
+
+void remove_failure_wrapper() {
+  if (g_wrapper.installed == 0 || --g_wrapper.installed > 0) return;
+  for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
+    ::sigaction(fatal_signals[i], &g_wrapper.previous_actions[i], nullptr);
+  }
+  std::set_terminate(g_wrapper.previous_terminate);
+  remove_print_routing();
+}
+
+}  // namespace gild

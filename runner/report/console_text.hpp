@@ -1,0 +1,37 @@
+#pragma once
+// Texts the pretty and terse reports share: names, mode words, durations and
+// benchmark figures. bench_samples_text is declared in report/reporters.hpp.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "outcome.hpp"
+#include "settings.hpp"
+
+namespace gild {
+
+inline constexpr std::string_view should_fail_word = "should fail";
+
+// The name, filled with spaces to `name_width` bytes when the entry runs as a
+// benchmark; test case names are never padded.
+std::string padded_name(const CaseEntry& entry, std::size_t name_width);
+
+// The word shown between the name and " ... ", if any. Ignored entries have
+// none, whatever else they are marked with.
+std::optional<std::string_view> mode_word(const TestEntry& entry);
+
+// Seconds with three decimals and "s" (0.005s).
+std::string case_duration_text(Duration duration);
+// Seconds with two decimals and "s" (0.52s).
+std::string run_duration_text(Duration duration);
+
+// A non-negative number with two decimals and comma-separated thousands
+// (1,234,005.25; 12.50).
+std::string thousands_text(double number);
+
+// "1 test", "0 tests", "9 benchmarks".
+std::string count_phrase(std::size_t count, std::string_view singular);
+
+}  // namespace gild

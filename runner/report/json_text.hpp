@@ -1,0 +1,45 @@
+#pragma once
+// Text pieces of the machine-readable reports: json string escaping, number
+// texts, and the one-line json object every json event is written as.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "settings.hpp"
+
+namespace gild {
+
+// The bytes with quote, backslash and control bytes escaped; every other byte,
+// multi-byte UTF-8 included, is copied as it is.
+std::string json_escape(std::string_view bytes);
+void append_json_escaped(std::string& out, std::string_view bytes);
+
+// The shortest decimal that reads back to `value`, never with an exponent
+// (1.0 is "1", 1.5e-7 is "0.00000015").
+std::string float_text(double value);
+
+// Whole seconds plus nanoseconds over 10^9.
+double duration_seconds(Duration duration);
+std::string seconds_text(Duration duration);
+
+// "{ " members joined by ", " " }\n"; string values are escaped.
+class JsonLine {
+ public:
+  JsonLine& string(std::string_view key, std::string_view value);
+  JsonLine& number(std::string_view key, std::uint64_t value);
+  // A number already written as text (float_text, seconds_text).
+  JsonLine& number_text(std::string_view key, std::string_view text);
+  JsonLine& boolean(std::string_view key, bool value);
+
+  // The finished line, line feed included.
+  std::string finish() &&;
+
+ private:
+  void key(std::string_view name);
+
+  std::string text_ = "{ ";
+  bool first_ = true;
+};
+
+}  // namespace gild

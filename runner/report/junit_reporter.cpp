@@ -1,0 +1,133 @@
+// The JUnit XML document: the declaration when the run starts, everything
+// else once the run has finished, all on one line.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gild/error.hpp"
+#include "report/json_text.hpp"
+#include "report/reporters.hpp"
+#include "report/xml_text.hpp"
+
+namespace gild {
+namespace {
+
+struct JunitRecord {
+  TestEntry entry;
+  TestOutcome outcome;
+  Duration duration{};
+  std::string output;
+};
+
+class JunitReporter final : public Reporter {
+ public:
+  explicit JunitReporter(ConsoleSink sink) : sink_(std::move(sink)) {}
+
+  // A JUnit listing is printed by the pretty reporter, so these never run.
+  std::error_code listing_started() override { return Errc::not_yet_implemented; }
+  std::error_code test_listed(const TestEntry&, std::string_view) override {
+    return Errc::not_yet_implemented;
+  }
+  std::error_code listing_finished(const ListingTally&) override { return Errc::not_yet_implemented; }
+
+  std::error_code run_started(std::size_t, std::optional<std::uint64_t>) override {
+    if (const std::error_code error = write_piece(R"(<?xml version="1.0" encoding="UTF-8"?>)")) return error;
+    return sink_.flush();
+  }
+
+  std::error_code test_started(const CaseEntry&) override { return {}; }
+  std::error_code test_timeout(const CaseEntry&) override { return {}; }
+
+  std::error_code test_finished(const CaseEntry& entry, const TestOutcome& outcome,
+                                std::optional<Duration> exec_time, std::string_view captured_output,
+                                const RunTally&) override {
+    records_.push_back({entry.entry, outcome, exec_time.value_or(Duration::zero()),
+                        std::string(captured_output)});
+    return {};
+  }
+
+  Expected<bool> run_finished(const RunTally& tally) override {
+    const std::vector<JunitRecord> records = std::move(records_);
+    records_.clear();
+    if (const std::error_code error = write_document_body(records, tally)) return error;
+    return tally.failed == 0;
+  }
+
+ private:
+  std::error_code write_document_body(const std::vector<JunitRecord>& records, const RunTally& tally) {
+    const std::string suite = R"(<testsuite name="test" package="test" id="0" errors="0" failures=")" +
+                              std::to_string(tally.failed) + R"(" tests=")" + std::to_string(tally.total) +
+                              R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)";
+    for (const std::string_view piece : {std::string_view("<testsuites>"), std::string_view(suite)}) {
+      if (const std::error_code error = write_piece(piece)) return error;
+    }
+    for (const JunitRecord& record : records) {
+      if (const std::error_code error = write_testcase(record, tally.show_output)) return error;
+    }
+    for (const std::string_view piece : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>"}) {
+      if (const std::error_code error = write_piece(piece)) return error;
+    }
+    if (const std::error_code error = sink_.write("\n")) return error;
+    return sink_.flush();
+  }
+
+  std::error_code write_testcase(const JunitRecord& record, bool show_output) {
+    const JunitNames names = junit_names(record.entry);
+    const std::string start = R"(<testcase classname=")" + xml_attribute_text(names.classname) +
+                              R"(" name=")" + xml_attribute_text(names.name) + R"(" time=")" +
+                              seconds_text(record.duration) + "\"";
+    const bool has_output = !record.output.empty();
+    switch (record.outcome.kind) {
+      case OutcomeKind::Passed:
+        if (has_output && show_output) {
+          return write_pieces({start, "><system-out>", to_cdata(record.output), "</system-out>", "</testcase>"});
+        }
+        return write_pieces({start, "/>"});
+      case OutcomeKind::Failed:
+        return write_failed(start, R"(<failure type="assert"/>)", record.output);
+      case OutcomeKind::FailedWithMessage:
+        return write_failed(start,
+                            R"(<failure message=")" + xml_attribute_text(record.outcome.message) +
+                                R"(" type="assert"/>)",
+                            record.output);
+      case OutcomeKind::TimeLimitExceeded:
+        return write_pieces({start + ">", R"(<failure type="timeout"/>)", "</testcase>"});
+      case OutcomeKind::Ignored:
+        return {};
+      case OutcomeKind::Benchmarked: {
+        const double sum = record.outcome.samples ? record.outcome.samples->sum_ns : 0.0;
+        return write_piece(R"(<testcase classname="benchmark::)" + xml_attribute_text(names.classname) +
+                           R"(" name=")" + xml_attribute_text(names.name) + R"(" time=")" +
+                           float_text(sum) + R"(" />)");
+      }
+    }
+    return {};
+  }
+
+  std::error_code write_failed(const std::string& start, const std::string& failure, std::string_view output) {
+    if (output.empty()) return write_pieces({start + ">", failure, "</testcase>"});
+    return write_pieces({start + ">", failure, "<system-out>", to_cdata(output), "</system-out>", "</testcase>"});
+  }
+
+  std::error_code write_pieces(std::initializer_list<std::string> pieces) {
+    for (const std::string& piece : pieces) {
+      if (const std::error_code error = write_piece(piece)) return error;
+    }
+    return {};
+  }
+
+  // No piece holds a line feed: the document is one line until its end.
+  std::error_code write_piece(std::string_view piece) { return sink_.write(piece); }
+
+  ConsoleSink sink_;
+  std::vector<JunitRecord> records_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_junit_reporter(ConsoleSink sink) {
+  return std::make_unique<JunitReporter>(std::move(sink));
+}
+
+}  // namespace gild

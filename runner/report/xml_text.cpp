@@ -1,0 +1,151 @@
+#include "report/xml_text.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gild/text.hpp"
+
+namespace gild {
+namespace {
+
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+
+// Control bytes XML 1.0 forbids; tab, line feed and carriage return are allowed.
+bool is_forbidden_control(unsigned char byte) {
+  return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+// U+FFFE and U+FFFF, the two noncharacters outside XML's Char production
+// that valid UTF-8 can still carry.
+bool is_forbidden_noncharacter(std::string_view text, std::size_t pos) {
+  return text.substr(pos, 2) == "\xEF\xBF" && pos + 2 < text.size() &&
+         (text[pos + 2] == '\xBE' || text[pos + 2] == '\xBF');
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (std::size_t found = text.find(from); found != std::string_view::npos;
+       found = text.find(from, pos)) {
+    out.append(text.substr(pos, found - pos));
+    out.append(to);
+    pos = found + from.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> parts;
+  std::size_t pos = 0;
+  for (std::size_t found = text.find(separator); found != std::string_view::npos;
+       found = text.find(separator, pos)) {
+    parts.push_back(text.substr(pos, found - pos));
+    pos = found + separator.size();
+  }
+  parts.push_back(text.substr(pos));
+  return parts;
+}
+
+// Unicode White_Space characters as UTF-8.
+constexpr std::array<std::string_view, 25> white_space = {
+    "\t",           "\n",           "\v",           "\f",           "\r",
+    " ",            "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80",
+    "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
+    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+};
+
+std::string_view trim_white_space(std::string_view text) {
+  bool trimmed = true;
+  while (trimmed) {
+    trimmed = false;
+    for (const std::string_view space : white_space) {
+      if (text.starts_with(space)) {
+        text.remove_prefix(space.size());
+        trimmed = true;
+      }
+      if (text.ends_with(space)) {
+        text.remove_suffix(space.size());
+        trimmed = true;
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string xml_char_text(std::string_view bytes) {
+  std::string decoded;
+  if (!is_valid_utf8(bytes)) {
+    decoded = utf8_lossy(bytes);
+    bytes = decoded;
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+    if (is_forbidden_control(static_cast<unsigned char>(bytes[pos]))) {
+      out += replacement_character;
+    } else if (is_forbidden_noncharacter(bytes, pos)) {
+      out += replacement_character;
+      pos += 2;
+    } else {
+      out += bytes[pos];
+    }
+  }
+  return out;
+}
+
+std::string xml_attribute_text(std::string_view value) {
+  const std::string text = xml_char_text(value);
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\n': out += "&#xA;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string to_cdata(std::string_view output) {
+  std::string text = xml_char_text(output);
+  text = replace_all(text, "]]>", "]]]]><![CDATA[>");
+  text = replace_all(text, "<?", "<]]><![CDATA[?");
+  text = replace_all(text, "\n", "]]>&#xA;<![CDATA[");
+  text = replace_all(text, "<![CDATA[]]>", "");
+  return "<![CDATA[" + text + "]]>";
+}
+
+JunitNames junit_names(const TestEntry& entry) {
+  const std::string_view name = entry.name;
+  switch (entry.test_kind) {
+    case TestKind::Integration:
+      return {"integration", std::string(name)};
+    case TestKind::Unit: {
+      const std::size_t last = name.size() - split(name, "::").back().size();
+      if (last == 0) return {"unit", std::string(name)};
+      // The separator before the last part; splitting from the left matters
+      // for runs of colons such as "a:::b".
+      return {std::string(name.substr(0, last - 2)), std::string(name.substr(last))};
+    }
+    case TestKind::DocExample: {
+      const std::vector<std::string_view> parts = split(name, " - ");
+      if (parts.size() != 2) return {"doc", std::string(name)};
+      return {std::string(trim_white_space(parts[0])), std::string(trim_white_space(parts[1]))};
+    }
+    case TestKind::Unknown:
+      break;
+  }
+  return {"unknown", std::string(name)};
+}
+
+}  // namespace gild

@@ -1,0 +1,61 @@
+#pragma once
+// The execution loop: starts the selected cases at most N at a time, warns
+// about long-running ones, and hands every event to the console driver.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <system_error>
+#include <variant>
+
+#include "gild/entry.hpp"
+#include "outcome.hpp"
+#include "settings.hpp"
+
+namespace gild {
+
+struct FilteredOut {
+  std::size_t count = 0;
+};
+struct RunStart {
+  std::size_t count = 0;
+  std::optional<std::uint64_t> seed;
+};
+struct CaseStarted {
+  CaseEntry entry;
+};
+struct CaseTimeout {
+  CaseEntry entry;
+};
+struct CaseFinished {
+  FinishedTest record;
+};
+
+using RunEvent = std::variant<FilteredOut, RunStart, CaseStarted, CaseTimeout, CaseFinished>;
+
+// An error ends the loop at once.
+using RunEventHandler = std::function<std::error_code(RunEvent&& event)>;
+
+inline constexpr std::string_view after_success_text =
+    "test thread failed after the test reported success";
+
+struct LoopConfig {
+  std::size_t workers = 1;
+  // The real runner always uses 60 seconds; tests shorten it.
+  Duration long_running_mark = std::chrono::seconds(60);
+};
+
+struct LoopEnd {
+  std::error_code error;       // the handler's error that ended the loop
+  bool stopped = false;        // fail-fast stop
+  std::size_t abandoned = 0;   // cases left running when the loop ended early
+};
+
+LoopEnd run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
+                           const LoopConfig& config, const RunEventHandler& handle);
+
+}  // namespace gild

@@ -1,0 +1,193 @@
+#include "worker_thread.hpp"
+
+#include <cxxabi.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "exception_type.hpp"
+#include "failure_report.hpp"
+#include "gild/decimal.hpp"
+#include "gild/failure.hpp"
+
+namespace gild {
+namespace {
+
+thread_local std::string_view t_case_name;
+
+// An alternate signal stack for the calling thread while the object lives.
+class AltSignalStack {
+ public:
+  AltSignalStack() : memory_(std::max<std::size_t>(64 * 1024, 4 * MINSIGSTKSZ)) {
+    stack_t stack{};
+    stack.ss_sp = memory_.data();
+    stack.ss_size = memory_.size();
+    installed_ = ::sigaltstack(&stack, &previous_) == 0;
+  }
+  AltSignalStack(const AltSignalStack&) = delete;
+  AltSignalStack& operator=(const AltSignalStack&) = delete;
+  ~AltSignalStack() {
+    if (installed_) ::sigaltstack(&previous_, nullptr);
+  }
+
+ private:
+  std::vector<char> memory_;
+  stack_t previous_{};
+  bool installed_ = false;
+};
+
+class ThreadAttributes {
+ public:
+  ThreadAttributes() { ::pthread_attr_init(&attributes_); }
+  ThreadAttributes(const ThreadAttributes&) = delete;
+  ThreadAttributes& operator=(const ThreadAttributes&) = delete;
+  ~ThreadAttributes() { ::pthread_attr_destroy(&attributes_); }
+  pthread_attr_t* get() noexcept { return &attributes_; }
+
+ private:
+  pthread_attr_t attributes_;
+};
+
+std::size_t usable_stack_size(std::size_t requested) {
+  const long minimum = ::sysconf(_SC_THREAD_STACK_MIN);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  std::size_t size = std::max<std::size_t>(requested, minimum > 0 ? static_cast<std::size_t>(minimum)
+                                                                  : PTHREAD_STACK_MIN);
+  if (page > 0) {
+    const auto page_size = static_cast<std::size_t>(page);
+    if (size % page_size != 0 && size <= SIZE_MAX - page_size) size += page_size - size % page_size;
+  }
+  return size;
+}
+
+}  // namespace
+
+std::size_t stack_size_from_setting(const char* value) {
+  if (value == nullptr) return default_worker_stack_size;
+  const auto parsed = parse_u64(value);
+  const auto* bytes = std::get_if<std::uint64_t>(&parsed);
+  if (bytes == nullptr || *bytes > SIZE_MAX) return default_worker_stack_size;
+  return static_cast<std::size_t>(*bytes);
+}
+
+std::size_t worker_stack_size() {
+  static const std::size_t size = stack_size_from_setting(std::getenv("GILD_MIN_STACK"));
+  return size;
+}
+
+std::string kernel_thread_name(std::string_view name) {
+  constexpr std::size_t limit = 15;
+  if (name.size() <= limit) return std::string(name);
+  std::size_t cut = limit;
+  // Back off over continuation bytes so the cut lands on a sequence start.
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(name.substr(0, cut));
+}
+
+std::string_view current_case_name() noexcept { return t_case_name; }
+
+CaseNameScope::CaseNameScope(std::string_view name) noexcept : previous_(t_case_name) {
+  t_case_name = name;
+}
+
+CaseNameScope::~CaseNameScope() { t_case_name = previous_; }
+
+bool run_guarded(std::string_view name, const std::function<void()>& body) {
+  CaseNameScope naming(name);
+  const SourceLocation here = SourceLocation::current();
+  FailureReport report{std::string(name), current_thread_id(), here.file_name(), here.line(),
+                       here.column(), {}};
+  try {
+    body();
+    return false;
+  } catch (abi::__forced_unwind&) {
+    throw;  // thread cancellation must finish unwinding
+  } catch (const Failure& failure) {
+    report.file = failure.where().file_name();
+    report.line = failure.where().line();
+    report.column = failure.where().column();
+    report.message = failure.message();
+  } catch (const std::exception& error) {
+    report.message = error.what();
+  } catch (...) {
+    report.message = non_text_failure_message(current_exception_type_name());
+  }
+  report_failure(report);
+  return true;
+}
+
+struct NativeThread::Shared {
+  std::string name;
+  std::function<void()> body;
+  bool ended_by_failure = false;  // read only after join
+};
+
+void* NativeThread::thread_main(void* argument) {
+  std::unique_ptr<std::shared_ptr<NativeThread::Shared>> owned(
+      static_cast<std::shared_ptr<NativeThread::Shared>*>(argument));
+  NativeThread::Shared& shared = **owned;
+  ::pthread_setname_np(::pthread_self(), kernel_thread_name(shared.name).c_str());
+  AltSignalStack signal_stack;
+  shared.ended_by_failure = run_guarded(shared.name, shared.body);
+  // The body's captures (the case, its channel end) go with the thread.
+  shared.body = nullptr;
+  return nullptr;
+}
+
+Expected<NativeThread> NativeThread::start(std::string name, std::function<void()> body) {
+  auto shared = std::make_shared<Shared>();
+  shared->name = std::move(name);
+  shared->body = std::move(body);
+
+  ThreadAttributes attributes;
+  int status = ::pthread_attr_setstacksize(attributes.get(), usable_stack_size(worker_stack_size()));
+  if (status != 0) return std::error_code(status, std::system_category());
+
+  auto handoff = std::make_unique<std::shared_ptr<Shared>>(shared);
+  pthread_t handle{};
+  status = ::pthread_create(&handle, attributes.get(), &thread_main, handoff.get());
+  if (status != 0) return std::error_code(status, std::system_category());
+  (void)handoff.release();  // the thread owns it now
+  return NativeThread(handle, std::move(shared));
+}
+
+NativeThread::NativeThread(pthread_t handle, std::shared_ptr<Shared> shared) noexcept
+    : handle_(handle), joinable_(true), shared_(std::move(shared)) {}
+
+NativeThread::NativeThread(NativeThread&& other) noexcept
+    : handle_(other.handle_), joinable_(std::exchange(other.joinable_, false)),
+      shared_(std::move(other.shared_)) {}
+
+NativeThread& NativeThread::operator=(NativeThread&& other) noexcept {
+  if (this != &other) {
+    release();
+    handle_ = other.handle_;
+    joinable_ = std::exchange(other.joinable_, false);
+    shared_ = std::move(other.shared_);
+  }
+  return *this;
+}
+
+NativeThread::~NativeThread() { release(); }
+
+void NativeThread::release() noexcept {
+  if (joinable_) ::pthread_detach(handle_);
+  joinable_ = false;
+}
+
+bool NativeThread::join() {
+  if (!joinable_) return false;
+  joinable_ = false;
+  ::pthread_join(handle_, nullptr);
+  return shared_->ended_by_failure;
+}
+
+}  // namespace gild

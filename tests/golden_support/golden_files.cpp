@@ -1,0 +1,59 @@
+#include "golden_support/golden_files.hpp"
+
+#include <string>
+#include <variant>
+
+#include "gild/decimal.hpp"
+#include "gild/error.hpp"
+#include "gild/failure.hpp"
+#include "gild/text.hpp"
+#include "golden_support/file_io.hpp"
+#include "golden_support/paths.hpp"
+#include "golden_support/white_space.hpp"
+
+namespace golden {
+namespace {
+
+[[noreturn]] void fail_read(const std::filesystem::path& path, const std::error_code& error,
+                            const gild::SourceLocation& where) {
+  gild::fail("Failed to read " + path.string() + ": " + gild::error_text(error), where);
+}
+
+std::string read_or_fail(const std::filesystem::path& path, const gild::SourceLocation& where) {
+  auto content = read_whole_file(path);
+  if (!content) fail_read(path, content.error(), where);
+  return std::move(content).value();
+}
+
+std::filesystem::path golden_file(std::string_view golden_name, std::string_view extension) {
+  return golden_dir() / (std::string(golden_name) + std::string(extension));
+}
+
+}  // namespace
+
+std::filesystem::path golden_dir() { return project_root() / "tests/golden/tavik"; }
+
+std::int32_t read_exit_code_file(const std::filesystem::path& path, gild::SourceLocation where) {
+  const std::string content = read_or_fail(path, where);
+  if (!gild::is_valid_utf8(content)) fail_read(path, gild::Errc::invalid_utf8, where);
+  const auto parsed = gild::parse_i32(trim_white_space(content));
+  if (const auto* error = std::get_if<gild::DecimalError>(&parsed)) {
+    gild::fail_unexpected(gild::decimal_error_text(*error), where);
+  }
+  return std::get<std::int32_t>(parsed);
+}
+
+std::vector<std::uint8_t> read_output_file(const std::filesystem::path& path, gild::SourceLocation where) {
+  const std::string content = read_or_fail(path, where);
+  return std::vector<std::uint8_t>(content.begin(), content.end());
+}
+
+std::int32_t golden_exit_code(std::string_view golden_name, gild::SourceLocation where) {
+  return read_exit_code_file(golden_file(golden_name, ".exitcode"), where);
+}
+
+std::vector<std::uint8_t> golden_stdout(std::string_view golden_name, gild::SourceLocation where) {
+  return read_output_file(golden_file(golden_name, ".stdout"), where);
+}
+
+}  // namespace golden

@@ -1,0 +1,28 @@
+#include "golden_support/paths.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "gild/text.hpp"
+
+namespace golden {
+
+std::filesystem::path project_root() { return std::filesystem::path(TAVIK_PROJECT_ROOT); }
+
+std::filesystem::path default_tool_path() {
+  return (project_root() / "target" / "debug" / "tavik").replace_extension("exe");
+}
+
+std::filesystem::path tool_path() {
+  const char* value = std::getenv("TAVIK_BINARY");
+  if (value != nullptr && gild::is_valid_utf8(value)) return std::filesystem::path(value);
+  return default_tool_path();
+}
+
+std::string slash_text(const std::filesystem::path& path) {
+  std::string text = gild::utf8_lossy(path.native());
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+}  // namespace golden

@@ -1,0 +1,49 @@
+#pragma once
+// The throw-away home each case runs the tool in.
+
+#include <filesystem>
+#include "gild/source_location.hpp"
+#include <string>
+#include <string_view>
+
+namespace golden {
+
+// The content of .claude/settings.json naming `tool_slash_text`. The text is
+// JSON-escaped, so that every path gives valid JSON; ordinary paths stay as
+// they are.
+std::string settings_text(std::string_view tool_slash_text);
+
+// A directory ".tmp" + six random letters or digits in the system's temporary
+// directory ($TMPDIR, else /tmp), holding .claude/settings.json. Removed with
+// everything in it when its owner ends, passed or failed; errors while
+// removing are ignored.
+class SandboxHome {
+ public:
+  explicit SandboxHome(gild::SourceLocation where = gild::SourceLocation::current());
+  SandboxHome(const SandboxHome&) = delete;
+  SandboxHome& operator=(const SandboxHome&) = delete;
+
+  const std::filesystem::path& path() const noexcept { return directory_.path(); }
+
+ private:
+  // A member of its own, so the directory goes even when the constructor
+  // fails after making it.
+  class OwnedDirectory {
+   public:
+    explicit OwnedDirectory(std::filesystem::path path) : path_(std::move(path)) {}
+    OwnedDirectory(const OwnedDirectory&) = delete;
+    OwnedDirectory& operator=(const OwnedDirectory&) = delete;
+    ~OwnedDirectory();
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+   private:
+    std::filesystem::path path_;
+  };
+
+  OwnedDirectory directory_;
+};
+
+// The system's temporary directory, made absolute.
+std::filesystem::path temp_directory();
+
+}  // namespace golden

@@ -1,0 +1,35 @@
+#pragma once
+// The two ways a case starts the tool: directly, or behind `echo` in bash.
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "golden_support/process.hpp"
+#include "golden_support/sandbox.hpp"
+
+namespace golden {
+
+// HOME, USERPROFILE, QEV_HOME, TAVIK and LIVE, in that order.
+std::vector<EnvVar> sandbox_environment(const std::filesystem::path& home,
+                                        const std::filesystem::path& tool);
+
+// tool_path() with the sandbox environment and no arguments yet.
+Command tool_command(const SandboxHome& home);
+
+// The text unchanged when the shell reads it as one plain word, otherwise in
+// single quotes (a quote inside becomes '\'').
+std::string shell_word(std::string_view text);
+
+// "echo '<echo_text>' | <tool> <args joined by spaces>"
+std::string delivery_text(std::string_view tool_slash_text, std::string_view echo_text,
+                          std::initializer_list<std::string_view> tool_args);
+
+// `bash -c` running delivery_text for the default tool path, whatever
+// TAVIK_BINARY says.
+Command delivery_pipeline(const SandboxHome& home, std::string_view echo_text,
+                          std::initializer_list<std::string_view> tool_args);
+
+}  // namespace golden

@@ -1,0 +1,170 @@
+#include "capture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using gild::CaptureBuffer;
+using gild::CaptureScope;
+
+// Points the three standard streams at string buffers (the "console" of
+// these tests), then installs the routing on top.
+class RoutedConsole {
+ public:
+  RoutedConsole()
+      : saved_out_(std::cout.rdbuf(&out_)), saved_err_(std::cerr.rdbuf(&err_)),
+        saved_log_(std::clog.rdbuf(&log_)) {
+    gild::install_print_routing();
+  }
+  RoutedConsole(const RoutedConsole&) = delete;
+  RoutedConsole& operator=(const RoutedConsole&) = delete;
+  ~RoutedConsole() {
+    gild::remove_print_routing();
+    std::cout.rdbuf(saved_out_);
+    std::cerr.rdbuf(saved_err_);
+    std::clog.rdbuf(saved_log_);
+  }
+
+  std::string out() const { return out_.str(); }
+  std::string err() const { return err_.str(); }
+  std::string log() const { return log_.str(); }
+  std::stringbuf* out_buffer() { return &out_; }
+
+ private:
+  std::stringbuf out_;
+  std::stringbuf err_;
+  std::stringbuf log_;
+  std::streambuf* saved_out_;
+  std::streambuf* saved_err_;
+  std::streambuf* saved_log_;
+};
+
+TEST(Capture, AllThreeStreamsGoToTheBufferInOrder) {
+  RoutedConsole console;
+  auto buffer = std::make_shared<CaptureBuffer>();
+  {
+    CaptureScope scope(buffer);
+    std::cout << "one " << 1;
+    std::cerr << " two";
+    std::clog << " three" << '\n';
+    std::cout.put('!').write("ab", 2) << std::flush;
+  }
+  EXPECT_EQ(buffer->contents(), "one 1 two three\n!ab");
+  EXPECT_EQ(console.out(), "");
+  EXPECT_EQ(console.err(), "");
+  EXPECT_EQ(console.log(), "");
+}
+
+TEST(Capture, WithoutDestinationOutputReachesTheOriginalBuffers) {
+  RoutedConsole console;
+  std::cout << "to out\n";
+  std::cerr << "to err\n";
+  std::clog << "to log\n";
+  std::thread other([] { std::cout << "from another thread\n"; });
+  other.join();
+  EXPECT_EQ(console.out(), "to out\nfrom another thread\n");
+  EXPECT_EQ(console.err(), "to err\n");
+  EXPECT_EQ(console.log(), "to log\n");
+}
+
+TEST(Capture, StopReturnsTheThreadToTheConsole) {
+  RoutedConsole console;
+  auto buffer = std::make_shared<CaptureBuffer>();
+  CaptureScope scope(buffer);
+  std::cout << "captured";
+  EXPECT_EQ(gild::current_capture_buffer(), buffer.get());
+  scope.stop();
+  EXPECT_EQ(gild::current_capture_buffer(), nullptr);
+  std::cout << "shown";
+  EXPECT_EQ(buffer->contents(), "captured");
+  EXPECT_EQ(console.out(), "shown");
+}
+
+TEST(Capture, NullBufferLeavesTheThreadOnTheConsole) {
+  RoutedConsole console;
+  CaptureScope scope(nullptr);
+  std::cout << "shown";
+  EXPECT_EQ(gild::current_capture_buffer(), nullptr);
+  EXPECT_EQ(console.out(), "shown");
+}
+
+TEST(Capture, ConcurrentThreadsKeepTheirBytesApart) {
+  RoutedConsole console;
+  constexpr int thread_count = 8;
+  constexpr int lines = 500;
+  std::vector<std::shared_ptr<CaptureBuffer>> buffers;
+  for (int i = 0; i < thread_count; ++i) buffers.push_back(std::make_shared<CaptureBuffer>());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < thread_count; ++i) {
+    threads.emplace_back([i, buffer = buffers[static_cast<std::size_t>(i)]] {
+      CaptureScope scope(buffer);
+      for (int line = 0; line < lines; ++line) {
+        (line % 2 == 0 ? std::cout : std::cerr) << "thread " << i << " line " << line << '\n';
+      }
+    });
+  }
+  // The main thread prints to the console meanwhile.
+  for (int line = 0; line < lines; ++line) std::cout << "main\n";
+  for (std::thread& thread : threads) thread.join();
+
+  for (int i = 0; i < thread_count; ++i) {
+    std::string expected;
+    for (int line = 0; line < lines; ++line) {
+      expected += "thread " + std::to_string(i) + " line " + std::to_string(line) + "\n";
+    }
+    EXPECT_EQ(buffers[static_cast<std::size_t>(i)]->contents(), expected) << "thread " << i;
+  }
+  std::string main_lines;
+  for (int line = 0; line < lines; ++line) main_lines += "main\n";
+  EXPECT_EQ(console.out(), main_lines);
+  EXPECT_EQ(console.err(), "");
+}
+
+TEST(Capture, RemovingRestoresTheOriginalBuffers) {
+  std::stringbuf replacement;
+  std::streambuf* const saved = std::cout.rdbuf(&replacement);
+  gild::install_print_routing();
+  EXPECT_NE(std::cout.rdbuf(), &replacement);
+  gild::install_print_routing();  // nested: the outer pair decides
+  gild::remove_print_routing();
+  EXPECT_NE(std::cout.rdbuf(), &replacement);
+  gild::remove_print_routing();
+  EXPECT_EQ(std::cout.rdbuf(), &replacement);
+  std::cout.rdbuf(saved);
+}
+
+TEST(Capture, BufferOutlivesTheScopeThatFilledIt) {
+  RoutedConsole console;
+  std::weak_ptr<CaptureBuffer> watcher;
+  std::string seen;
+  std::thread worker([&] {
+    auto buffer = std::make_shared<CaptureBuffer>();
+    watcher = buffer;
+    {
+      CaptureScope scope(buffer);
+      std::cout << "kept";
+    }
+    seen = buffer->contents();
+  });
+  worker.join();
+  EXPECT_EQ(seen, "kept");
+  EXPECT_TRUE(watcher.expired());
+}
+
+TEST(Capture, CrashReadGivesTheBytesWithoutWaiting) {
+  CaptureBuffer buffer;
+  buffer.append("partial ");
+  buffer.append("output");
+  EXPECT_EQ(buffer.contents_unlocked_for_crash(), "partial output");
+  // The crash read keeps the buffer locked for good; reading again must not block.
+  EXPECT_EQ(buffer.contents_unlocked_for_crash(), "partial output");
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#pragma once
+// Drives a console reporter the way the execution loop does, into a memory
+// sink, so that tests can compare the bytes of whole runs.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "report/reporters.hpp"
+#include "report/sink.hpp"
+
+namespace console_events {
+
+using namespace std::chrono_literals;
+using gild::CaseEntry;
+using gild::Duration;
+using gild::TestOutcome;
+
+inline CaseEntry test_case(std::string_view name) {
+  CaseEntry entry;
+  entry.entry.name = name;
+  return entry;
+}
+
+inline CaseEntry ignored_case(std::string_view name, std::optional<std::string_view> message = {}) {
+  CaseEntry entry = test_case(name);
+  entry.entry.ignore = true;
+  entry.entry.ignore_message = message;
+  return entry;
+}
+
+inline CaseEntry bench_case(std::string_view name) {
+  CaseEntry entry = test_case(name);
+  entry.padding = gild::NamePadding::PadOnRight;
+  return entry;
+}
+
+inline gild::BenchSamples samples(double median, double min, double max, std::uint64_t mb_per_second = 0) {
+  return gild::BenchSamples{median, min, max, 0, mb_per_second};
+}
+
+// A reporter with its tally; each call mirrors one event of the loop. The
+// first error a reporter returns is kept in `error` and, as in the loop, ends
+// the run: later events are not delivered.
+struct Session {
+  std::string out;
+  gild::RunTally tally;
+  std::unique_ptr<gild::Reporter> reporter;
+  std::error_code error;
+  std::optional<bool> passed;  // what run_finished returned
+
+  void run_started(std::size_t count, std::optional<std::uint64_t> seed = {}) {
+    tally.total = count;
+    deliver([&] { return reporter->run_started(count, seed); });
+  }
+  void started(const CaseEntry& entry) {
+    deliver([&] { return reporter->test_started(entry); });
+  }
+  void timeout(const CaseEntry& entry) {
+    deliver([&] { return reporter->test_timeout(entry); });
+  }
+
+  void finished(const CaseEntry& entry, const TestOutcome& outcome, std::string output = {},
+                std::optional<Duration> exec_time = {}) {
+    deliver([&] { return reporter->test_finished(entry, outcome, exec_time, output, tally); });
+    if (!error) record(entry, outcome, std::move(output));
+  }
+
+  // One worker: the name goes out before the case runs.
+  void ran(const CaseEntry& entry, const TestOutcome& outcome, std::string output = {},
+           std::optional<Duration> exec_time = {}) {
+    started(entry);
+    finished(entry, outcome, std::move(output), exec_time);
+  }
+
+  void run_finished(std::optional<Duration> run_time = 1234ms) {
+    if (error) return;
+    tally.exec_time = run_time;
+    const gild::Expected<bool> result = reporter->run_finished(tally);
+    if (result.has_value()) {
+      passed = *result;
+    } else {
+      error = result.error();
+    }
+  }
+
+ private:
+  // The loop's bookkeeping after a successful test_finished.
+  void record(const CaseEntry& entry, const TestOutcome& outcome, std::string output) {
+    using gild::OutcomeKind;
+    switch (outcome.kind) {
+      case OutcomeKind::Passed:
+        ++tally.passed;
+        tally.passes.push_back({entry, std::move(output)});
+        break;
+      case OutcomeKind::Failed:
+        ++tally.failed;
+        tally.failures.push_back({entry, std::move(output)});
+        break;
+      case OutcomeKind::FailedWithMessage:
+        ++tally.failed;
+        tally.failures.push_back({entry, std::move(output) + "note: " + outcome.message});
+        break;
+      case OutcomeKind::Ignored:
+        ++tally.ignored;
+        tally.ignores.push_back({entry, std::move(output)});
+        break;
+      case OutcomeKind::Benchmarked:
+        ++tally.measured;
+        tally.metrics[std::string(entry.entry.name)] = *outcome.samples;
+        break;
+      case OutcomeKind::TimeLimitExceeded:
+        ++tally.failed;
+        tally.time_failures.push_back({entry, std::move(output)});
+        break;
+    }
+  }
+
+  template <class Operation>
+  void deliver(Operation operation) {
+    if (!error) error = operation();
+  }
+};
+
+using Script = std::function<void(Session&)>;
+
+// Escape sequences of the xterm-256color description.
+inline constexpr std::string_view red = "\x1b[31m";
+inline constexpr std::string_view green = "\x1b[32m";
+inline constexpr std::string_view yellow = "\x1b[33m";
+inline constexpr std::string_view cyan = "\x1b[36m";
+inline constexpr std::string_view reset = "\x1b(B\x1b[m";
+
+inline std::string in(std::string_view color, std::string_view word) {
+  return std::string(color) + std::string(word) + std::string(reset);
+}
+
+}  // namespace console_events

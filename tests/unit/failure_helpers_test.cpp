@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "gild/error.hpp"
+#include "gild/expected.hpp"
+#include "gild/failure.hpp"
+
+namespace {
+
+TEST(DebugText, ShowsValuesAsEqualityFailuresPrintThem) {
+  EXPECT_EQ(gild::debug_text(std::vector<std::uint8_t>{78, 111, 10}), "[78, 111, 10]");
+  EXPECT_EQ(gild::debug_text(std::vector<std::uint8_t>{}), "[]");
+  EXPECT_EQ(gild::debug_text(-1), "-1");
+  EXPECT_EQ(gild::debug_text(std::int32_t{2147483647}), "2147483647");
+  EXPECT_EQ(gild::debug_text(std::uint64_t{18446744073709551615ULL}), "18446744073709551615");
+  EXPECT_EQ(gild::debug_text(true), "true");
+  EXPECT_EQ(gild::debug_text("a\"b"), "\"a\\\"b\"");
+}
+
+TEST(QuotedText, EscapesQuotesBackslashesAndControls) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Boom", "\"Boom\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"back\\slash", "\"back\\\\slash\""},
+      {"line\nbreak\ttab\rcr", "\"line\\nbreak\\ttab\\rcr\""},
+      {std::string("nul\0", 4), "\"nul\\0\""},
+      {"\x1b[31m\x7f", "\"\\x1b[31m\\x7f\""},
+      {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+  };
+  for (const auto& [text, quoted] : cases) EXPECT_EQ(gild::quoted_text(text), quoted);
+}
+
+TEST(CheckEq, RaisesTheThreeLineTextAtTheCallersPosition) {
+  const int line = __LINE__ + 2;
+  try {
+    gild::check_eq(1, 0, "exit code mismatch for list_empty");
+    FAIL() << "check_eq did not throw";
+  } catch (const gild::Failure& failure) {
+    EXPECT_EQ(failure.message(),
+              "assertion `left == right` failed: exit code mismatch for list_empty\n"
+              "  left: 1\n"
+              " right: 0");
+    EXPECT_EQ(failure.where().line(), static_cast<unsigned>(line));
+    EXPECT_STREQ(failure.where().file_name(), "tests/unit/failure_helpers_test.cpp");
+  }
+}
+
+TEST(CheckEq, WithoutContextAndForByteLists) {
+  try {
+    gild::check_eq(std::vector<std::uint8_t>{78, 111, 10}, std::vector<std::uint8_t>{});
+    FAIL() << "check_eq did not throw";
+  } catch (const gild::Failure& failure) {
+    EXPECT_EQ(failure.message(), "assertion `left == right` failed\n  left: [78, 111, 10]\n right: []");
+  }
+  EXPECT_NO_THROW(gild::check_eq(7, 7));
+}
+
+TEST(Check, PassesOrRaisesItsMessage) {
+  EXPECT_NO_THROW(gild::check(true, "never"));
+  try {
+    gild::check(false, "assertion failed: ready");
+    FAIL() << "check did not throw";
+  } catch (const gild::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "assertion failed: ready");
+  }
+}
+
+TEST(Unwrap, GivesTheValueOrAnUnexpectedErrorFailure) {
+  EXPECT_EQ(gild::unwrap(gild::Expected<int>(5)), 5);
+  try {
+    (void)gild::unwrap(gild::Expected<int>(std::error_code(ENOENT, std::system_category())));
+    FAIL() << "unwrap did not throw";
+  } catch (const gild::Failure& failure) {
+    EXPECT_EQ(failure.message(), "unexpected error: NotFound (os error 2): No such file or directory");
+  }
+}
+
+TEST(DescribeError, NamesKindCodeAndText) {
+  EXPECT_EQ(gild::describe_error(std::error_code(EPIPE, std::system_category())),
+            "BrokenPipe (os error 32): Broken pipe");
+  EXPECT_EQ(gild::describe_error(std::error_code(EACCES, std::generic_category())),
+            "PermissionDenied (os error 13): Permission denied");
+  EXPECT_EQ(gild::describe_error(gild::Errc::not_yet_implemented), "not yet implemented!");
+  EXPECT_EQ(gild::error_text(gild::Errc::invalid_utf8), "stream did not contain valid UTF-8");
+  EXPECT_EQ(gild::error_text(std::error_code(ENOENT, std::system_category())), "No such file or directory");
+  EXPECT_EQ(gild::error_kind(std::error_code(EXDEV, std::system_category())), "CrossesDevices");
+  EXPECT_EQ(gild::error_kind(std::error_code(ENOLINK, std::system_category())), "Other");
+}
+
+}  // namespace

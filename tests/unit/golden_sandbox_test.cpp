@@ -1,0 +1,103 @@
+#include "golden_support/sandbox.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "golden_scratch.hpp"
+#include "golden_support/file_io.hpp"
+#include "golden_support/paths.hpp"
+
+namespace {
+
+using golden_testing::EnvOverride;
+using golden_testing::failure_of;
+using golden_testing::ScratchDir;
+
+bool is_empty_dir(const std::filesystem::path& path) { return std::filesystem::is_empty(path); }
+
+class Sandbox : public ::testing::Test {
+ protected:
+  ScratchDir temp;
+  EnvOverride tmpdir{"TMPDIR", temp.path().string()};
+};
+
+TEST_F(Sandbox, HomeIsANewDotTmpDirectoryInTmpdirWithTheSettingsFile) {
+  std::filesystem::path seen;
+  {
+    const golden::SandboxHome home;
+    seen = home.path();
+    EXPECT_TRUE(home.path().is_absolute());
+    EXPECT_EQ(home.path().parent_path(), temp.path());
+    EXPECT_TRUE(std::regex_match(home.path().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
+        << home.path();
+    const auto settings = golden::read_whole_file(home.path() / ".claude/settings.json");
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(*settings, golden::settings_text(golden::slash_text(golden::default_tool_path())));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(seen));
+  EXPECT_TRUE(is_empty_dir(temp.path()));
+}
+
+TEST_F(Sandbox, SettingsNameTheDefaultToolWhateverTavikBinarySays) {
+  const EnvOverride binary("TAVIK_BINARY", "/opt/other");
+  const golden::SandboxHome home;
+  EXPECT_EQ(*golden::read_whole_file(home.path() / ".claude/settings.json"),
+            golden::settings_text(std::string(GILD_SOURCE_DIR) + "/target/debug/tavik.exe"));
+}
+
+TEST_F(Sandbox, EveryHomeIsItsOwn) {
+  const golden::SandboxHome first;
+  const golden::SandboxHome second;
+  EXPECT_NE(first.path(), second.path());
+}
+
+TEST_F(Sandbox, RemovedWithWhatTheToolWroteWhenAFailureLeavesTheCase) {
+  EXPECT_THROW(
+      {
+        const golden::SandboxHome home;
+        std::filesystem::create_directories(home.path() / ".qev/tavikry/x/deep");
+        std::ofstream(home.path() / ".qev/tavikry/x/deep/file") << "data";
+        ::chmod((home.path() / ".qev/tavikry/x/deep/file").c_str(), 0400);
+        std::filesystem::create_symlink("/", home.path() / "link-to-root");
+        gild::fail("case failed");
+      },
+      gild::Failure);
+  EXPECT_TRUE(is_empty_dir(temp.path()));
+  EXPECT_TRUE(std::filesystem::exists("/"));
+}
+
+TEST_F(Sandbox, RemovedWhenAnyExceptionLeavesTheCase) {
+  EXPECT_THROW(
+      {
+        const golden::SandboxHome home;
+        throw std::runtime_error("not a failure");
+      },
+      std::runtime_error);
+  EXPECT_TRUE(is_empty_dir(temp.path()));
+}
+
+TEST_F(Sandbox, RelativeTmpdirStillGivesAnAbsoluteHome) {
+  const std::filesystem::path relative = std::filesystem::relative(temp.path());
+  const EnvOverride tmp("TMPDIR", relative.string());
+  const golden::SandboxHome home;
+  EXPECT_TRUE(home.path().is_absolute());
+  EXPECT_TRUE(std::filesystem::equivalent(home.path().parent_path(), temp.path()));
+}
+
+TEST_F(Sandbox, MissingTemporaryDirectoryIsAnUnexpectedErrorAtTheCaller) {
+  const EnvOverride tmp("TMPDIR", (temp.path() / "missing").string());
+  const auto expected_line = __LINE__ + 1;
+  const gild::Failure failure = failure_of([] { const golden::SandboxHome home; });
+  EXPECT_EQ(failure.message(), "unexpected error: NotFound (os error 2): No such file or directory");
+  EXPECT_EQ(failure.where().line(), expected_line);
+  EXPECT_TRUE(is_empty_dir(temp.path()));
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gild/error.hpp"
+#include "report/reporters.hpp"
+
+namespace {
+
+using gild::CaseEntry;
+using gild::Duration;
+using gild::TestOutcome;
+using namespace std::chrono_literals;
+
+constexpr std::string_view declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+constexpr std::string_view document_end = "<system-out/><system-err/></testsuite></testsuites>\n";
+
+gild::RunTally counts(std::size_t total, std::size_t passed, std::size_t failed, std::size_t ignored = 0,
+                      std::size_t measured = 0, std::size_t filtered_out = 0,
+                      std::optional<Duration> exec_time = std::nullopt) {
+  gild::RunTally tally;
+  tally.total = total;
+  tally.passed = passed;
+  tally.failed = failed;
+  tally.ignored = ignored;
+  tally.measured = measured;
+  tally.filtered_out = filtered_out;
+  tally.exec_time = exec_time;
+  return tally;
+}
+
+struct Finished {
+  std::string_view name;
+  gild::TestKind kind;
+  TestOutcome outcome;
+  std::optional<Duration> exec_time;
+  std::string_view output;
+};
+
+CaseEntry case_entry(std::string_view name, gild::TestKind kind) {
+  gild::TestEntry entry;
+  entry.name = name;
+  entry.test_kind = kind;
+  return CaseEntry{entry, gild::NamePadding::None};
+}
+
+// The whole run as the loop drives it; returns what was written.
+std::string run_document(const std::vector<Finished>& cases, const gild::RunTally& tally,
+                         std::optional<bool>* succeeded = nullptr) {
+  std::string out;
+  const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::memory(out));
+  EXPECT_FALSE(reporter->run_started(tally.total, std::nullopt));
+  for (const Finished& c : cases) {
+    const CaseEntry entry = case_entry(c.name, c.kind);
+    EXPECT_FALSE(reporter->test_started(entry));
+    EXPECT_FALSE(reporter->test_finished(entry, c.outcome, c.exec_time, c.output, tally));
+  }
+  const gild::Expected<bool> result = reporter->run_finished(tally);
+  EXPECT_TRUE(result.has_value());
+  if (succeeded != nullptr && result.has_value()) *succeeded = *result;
+  return out;
+}
+
+std::string suite_start(std::size_t failures, std::size_t tests, std::size_t skipped) {
+  return "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+         std::to_string(failures) + "\" tests=\"" + std::to_string(tests) + "\" skipped=\"" +
+         std::to_string(skipped) + "\" >";
+}
+
+TEST(JunitReporter, DocumentOfNineCasesWithOneFailure) {
+  using gild::TestKind;
+  const TestKind k = TestKind::Integration;
+  const std::vector<Finished> cases = {
+      {"golden_setup", k, TestOutcome::passed(), {}, ""},
+      {"golden_list_empty", k, TestOutcome::passed(), {}, "printed but not shown\n"},
+      {"golden_deliver", k, TestOutcome::failed(), {}, "the line\n"},
+  };
+  const gild::RunTally tally = counts(9, 8, 1);
+  std::optional<bool> succeeded;
+  EXPECT_EQ(run_document(cases, tally, &succeeded),
+            std::string(declaration) + suite_start(1, 9, 0) +
+                R"(<testcase classname="integration" name="golden_setup" time="0"/>)"
+                R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"
+                R"(<testcase classname="integration" name="golden_deliver" time="0"><failure type="assert"/>)"
+                R"(<system-out><![CDATA[the line]]>&#xA;<![CDATA[]]></system-out></testcase>)" +
+                std::string(document_end));
+  EXPECT_EQ(succeeded, false);
+}
+
+TEST(JunitReporter, EveryOutcome) {
+  using gild::TestKind;
+  const std::vector<Finished> cases = {
+      {"pass_prints", TestKind::Unit, TestOutcome::passed(), 12'345'678ns, "hello\n"},
+      {"unit::nested::name", TestKind::Unit, TestOutcome::passed(), {}, ""},
+      {"fail_quiet", TestKind::Unit, TestOutcome::failed(), {}, ""},
+      {"fail_error_value", TestKind::Unknown, TestOutcome::failed_with_message("said \"no\" & <left>\nbye"),
+       1s, ""},
+      {"doc - adds two (line 3)", TestKind::DocExample,
+       TestOutcome::failed_with_message("m"), {}, "a\n\nb]]><?x\n"},
+      {"slow", TestKind::Integration, TestOutcome::time_limit_exceeded(), 2'500'000'000ns, "printed\n"},
+      {"ignored_with_reason", TestKind::Unit, TestOutcome::ignored(), {}, ""},
+      {"bench_sum", TestKind::Unit, TestOutcome::benchmarked({5.0, 1.0, 9.0, 1234.5, 0}), 3s, "bench out"},
+      {"weird \"name\" <&>\tend", TestKind::Unit, TestOutcome::passed(), {}, ""},
+  };
+  const std::string show_output_body =
+      R"(<testcase classname="unit" name="pass_prints" time="0.012345678"><system-out><![CDATA[hello]]>&#xA;<![CDATA[]]></system-out></testcase>)";
+  const std::string hidden_output_body = R"(<testcase classname="unit" name="pass_prints" time="0.012345678"/>)";
+  const std::string rest =
+      R"(<testcase classname="unit::nested" name="name" time="0"/>)"
+      R"(<testcase classname="unit" name="fail_quiet" time="0"><failure type="assert"/></testcase>)"
+      R"(<testcase classname="unknown" name="fail_error_value" time="1">)"
+      R"(<failure message="said &quot;no&quot; &amp; &lt;left>&#xA;bye" type="assert"/></testcase>)"
+      R"x(<testcase classname="doc" name="adds two (line 3)" time="0"><failure message="m" type="assert"/>)x"
+      R"(<system-out><![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]]]><![CDATA[><]]><![CDATA[?x]]>&#xA;<![CDATA[]]></system-out></testcase>)"
+      R"(<testcase classname="integration" name="slow" time="2.5"><failure type="timeout"/></testcase>)"
+      R"(<testcase classname="benchmark::unit" name="bench_sum" time="1234.5" />)"
+      "<testcase classname=\"unit\" name=\"weird &quot;name&quot; &lt;&amp;>\tend\" time=\"0\"/>";
+
+  for (const bool show_output : {false, true}) {
+    gild::RunTally tally = counts(10, 3, 4, 1, 1, 11);
+    tally.show_output = show_output;
+    std::optional<bool> succeeded;
+    EXPECT_EQ(run_document(cases, tally, &succeeded),
+              std::string(declaration) + suite_start(4, 10, 1) +
+                  (show_output ? show_output_body : hidden_output_body) + rest + std::string(document_end))
+        << "show_output " << show_output;
+    EXPECT_EQ(succeeded, false);
+  }
+}
+
+TEST(JunitReporter, RunWithoutCasesSucceeds) {
+  std::optional<bool> succeeded;
+  EXPECT_EQ(run_document({}, gild::RunTally{}, &succeeded),
+            std::string(declaration) + suite_start(0, 0, 0) + std::string(document_end));
+  EXPECT_EQ(succeeded, true);
+}
+
+TEST(JunitReporter, OnlyTheDeclarationBeforeTheRunEnds) {
+  std::string out;
+  const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::memory(out));
+  EXPECT_FALSE(reporter->run_started(1, 42));
+  const CaseEntry entry = case_entry("a", gild::TestKind::Unit);
+  EXPECT_FALSE(reporter->test_started(entry));
+  EXPECT_FALSE(reporter->test_timeout(entry));
+  EXPECT_FALSE(reporter->test_finished(entry, TestOutcome::failed(), {}, "x", gild::RunTally{}));
+  EXPECT_EQ(out, declaration);
+}
+
+TEST(JunitReporter, RecordsAreConsumedByRunFinished) {
+  std::string out;
+  const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::memory(out));
+  const CaseEntry entry = case_entry("a", gild::TestKind::Unit);
+  EXPECT_FALSE(reporter->test_finished(entry, TestOutcome::passed(), {}, "", gild::RunTally{}));
+  const gild::RunTally tally = counts(1, 1, 0);
+  ASSERT_TRUE(reporter->run_finished(tally).has_value());
+  out.clear();
+  ASSERT_TRUE(reporter->run_finished(tally).has_value());
+  EXPECT_EQ(out, suite_start(0, 1, 0) + std::string(document_end));
+}
+
+TEST(JunitReporter, ListingIsNotImplemented) {
+  std::string out;
+  const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::memory(out));
+  gild::TestEntry entry;
+  entry.name = "a";
+  const std::error_code errors[] = {reporter->listing_started(), reporter->test_listed(entry, "test"),
+                                    reporter->listing_finished(gild::ListingTally{})};
+  for (const std::error_code& error : errors) {
+    EXPECT_EQ(error, gild::Errc::not_yet_implemented);
+    EXPECT_EQ(gild::describe_error(error), "not yet implemented!");
+  }
+  EXPECT_EQ(out, "");
+}
+
+// A write error cuts the document short: it is returned and nothing after it
+// is written.
+TEST(JunitReporter, WriteErrorStopsTheDocument) {
+  const std::error_code broken(EPIPE, std::system_category());
+  const gild::RunTally tally = counts(2, 1, 1);
+  for (std::size_t ok_writes = 0; ok_writes < 12; ++ok_writes) {
+    std::string full;
+    std::string out;
+    const auto reference = gild::make_junit_reporter(gild::ConsoleSink::memory(full));
+    const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::failing(out, ok_writes, broken));
+    const CaseEntry passing = case_entry("p", gild::TestKind::Unit);
+    const CaseEntry failing = case_entry("f", gild::TestKind::Unit);
+
+    ASSERT_FALSE(reference->run_started(2, std::nullopt));
+    const std::error_code started = reporter->run_started(2, std::nullopt);
+    EXPECT_EQ(started, ok_writes == 0 ? broken : std::error_code{});
+    for (gild::Reporter* r : {reference.get(), reporter.get()}) {
+      EXPECT_FALSE(r->test_finished(passing, TestOutcome::passed(), {}, "", tally));
+      EXPECT_FALSE(r->test_finished(failing, TestOutcome::failed(), {}, "out\n", tally));
+    }
+    ASSERT_TRUE(reference->run_finished(tally).has_value());
+    const gild::Expected<bool> finished = reporter->run_finished(tally);
+
+    EXPECT_LT(out.size(), full.size()) << ok_writes;
+    EXPECT_EQ(full.substr(0, out.size()), out) << ok_writes;
+    ASSERT_FALSE(finished.has_value()) << ok_writes;
+    EXPECT_EQ(finished.error(), broken);
+  }
+}
+
+}  // namespace
