@@ -167,9 +167,16 @@ DIRECT = {
 
 # (what the fake is told, {failing case: (exact message, check)}); unlisted cases pass.
 SCENARIOS = {
-    # The deliver case passes: its setup step's status is never looked at.
-    "wrong exit status": ({"FAKE_EXIT": "3"}, {
+    # The status is judged first, before output and markers. The deliver case
+    # passes: its setup step's status is never looked at.
+    "wrong exit status": ({"FAKE_EXIT": "3", "FAKE_STDOUT": r"No\n"}, {
         case: exit_mismatch(case.removeprefix("golden_"), 3) for case in DIRECT}),
+    # Standard output is judged before the marker.
+    "unexpected standard output": ({"FAKE_STDOUT": r"No\n"}, with_changes(marker_failures(""), golden_list_empty=(
+        "assertion `left == right` failed\n  left: [78, 111, 10]\n right: []", STDOUT))),
+    "output that differs only by a final line feed": (
+        {"FAKE_STDOUT": r"\n", "FAKE_STDERR": ALL_MARKERS},
+        {"golden_list_empty": ("assertion `left == right` failed\n  left: [10]\n right: []", STDOUT)}),
     "empty standard error": ({}, marker_failures("")),
     "usage text without the command's name": (
         {"FAKE_STDERR": r"Usage: tavik <command>\n"}, marker_failures("Usage: tavik <command>\n")),

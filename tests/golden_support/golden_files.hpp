@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include "gild/source_location.hpp"
 #include <string_view>
 #include <vector>
+
+#include "gild/source_location.hpp"
 
 namespace golden {
 

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include "gild/source_location.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "gild/source_location.hpp"
 
 namespace golden {
 

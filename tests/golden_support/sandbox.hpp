@@ -2,9 +2,11 @@
 // The throw-away home each case runs the tool in.
 
 #include <filesystem>
-#include "gild/source_location.hpp"
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "gild/source_location.hpp"
 
 namespace golden {
 
