@@ -88,7 +88,9 @@ int run(const RunSettings& settings, std::span<const TestEntry> entries) {
   const bool capture = !settings.no_capture;
   if (capture) install_failure_wrapper();
   RunConsoleEnd end = run_console(settings, entries);
-  if (capture) remove_failure_wrapper();
+  // Abandoned workers may still print through the capture streams: leave them
+  // in place, the process ends without handing the streams back.
+  if (capture && end.abandoned == 0) remove_failure_wrapper();
 
   int status = status_failure;
   if (!end.succeeded) {

@@ -502,7 +502,7 @@ gild::Result prints_then_terminates() {
   std::terminate();
 }
 
-gild::Result prints_then_overflows(); 
+// Each level keeps a 4 KiB frame alive, so a million levels pass any stack.
 int deep(int depth) {
   volatile char frame[4096];
   frame[0] = static_cast<char>(depth);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console_driver.hpp"
+#include "execution.hpp"
 #include "gild/failure.hpp"
 #include "log_file.hpp"
 #include "reporter.hpp"
@@ -91,11 +92,11 @@ class RecordingReporter final : public gild::Reporter {
 // A gate that cases wait at until a test opens it.
 class Gate {
  public:
+  // Notifies under the lock: a waiter that goes on to destroy the gate cannot
+  // get past the lock before the opener is done with it.
   void open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    open_ = true;
     changed_.notify_all();
   }
   void close() {
@@ -497,6 +498,72 @@ TEST(ConsoleDriver, TallyFollowsOutcomes) {
   EXPECT_EQ(tally.time_failures[0].entry.entry.name, "t");
   ASSERT_EQ(tally.metrics.count("b"), 1u);
   EXPECT_EQ(tally.metrics.at("b").median_ns, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColorDecision, AlwaysNeverOrTerminalWithCapture) {
+  const struct {
+    gild::ColorMode mode;
+    bool no_capture;
+    bool terminal;
+    bool color;
+  } table[] = {
+      {gild::ColorMode::Always, true, false, true},   {gild::ColorMode::Never, false, true, false},
+      {gild::ColorMode::Auto, false, true, true},     {gild::ColorMode::Auto, true, true, false},
+      {gild::ColorMode::Auto, false, false, false},
+  };
+  for (const auto& row_case : table) {
+    EXPECT_EQ(gild::use_color(row_case.mode, row_case.no_capture, row_case.terminal), row_case.color)
+        << static_cast<int>(row_case.mode) << row_case.no_capture << row_case.terminal;
+  }
+}
+
+std::string listing_text(gild::ReportFormat format) {
+  RunSettings settings;
+  settings.format = format;
+  std::string out;
+  std::unique_ptr<gild::Reporter> reporter = gild::make_listing_reporter(settings, gild::ConsoleSink::memory(out));
+  if (!reporter) return "<no reporter>";
+  TestEntry entry = row("a", gild::test<passes>());
+  gild::ListingTally tally;
+  tally.tests = 1;
+  EXPECT_FALSE(reporter->listing_started());
+  EXPECT_FALSE(reporter->test_listed(entry, "test"));
+  EXPECT_FALSE(reporter->listing_finished(tally));
+  return out;
+}
+
+TEST(ReporterChoice, ListingReporterByFormat) {
+  EXPECT_EQ(listing_text(gild::ReportFormat::Pretty), "a: test\n\n1 test, 0 benchmarks\n");
+  EXPECT_EQ(listing_text(gild::ReportFormat::Junit), "a: test\n\n1 test, 0 benchmarks\n");
+  EXPECT_EQ(listing_text(gild::ReportFormat::Terse), "a: test\n");
+  EXPECT_EQ(listing_text(gild::ReportFormat::Json).rfind("{ \"type\": \"suite\", \"event\": \"discovery\" }\n", 0), 0u);
+}
+
+std::string one_case_run(gild::ReportFormat format) {
+  RunSettings settings;
+  settings.format = format;
+  std::string out;
+  std::unique_ptr<gild::Reporter> reporter =
+      gild::make_run_reporter(settings, gild::ConsoleSink::memory(out), false, 0, true);
+  if (!reporter) return "<no reporter>";
+  CaseEntry entry{row("a", gild::test<passes>()), gild::NamePadding::None};
+  gild::RunTally tally;
+  tally.total = 1;
+  EXPECT_FALSE(reporter->run_started(1, std::nullopt));
+  EXPECT_FALSE(reporter->test_started(entry));
+  EXPECT_FALSE(reporter->test_finished(entry, gild::TestOutcome::passed(), std::nullopt, "", tally));
+  return out;
+}
+
+TEST(ReporterChoice, RunReporterByFormat) {
+  EXPECT_EQ(one_case_run(gild::ReportFormat::Pretty), "\nrunning 1 test\ntest a ... ok\n");
+  EXPECT_EQ(one_case_run(gild::ReportFormat::Terse), "\nrunning 1 test\n.");
+  EXPECT_EQ(one_case_run(gild::ReportFormat::Json).rfind("{ \"type\": \"suite\", \"event\": \"started\"", 0), 0u);
+  EXPECT_EQ(one_case_run(gild::ReportFormat::Junit).rfind("<?xml", 0), 0u);
 }
 
 }  // namespace
