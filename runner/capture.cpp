@@ -1,5 +1,6 @@
 #include "capture.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -138,6 +139,19 @@ void remove_print_routing() {
   swap_out(std::clog, state.log);
 }
 
-void freeze_console_output() noexcept { g_console_frozen.store(true, std::memory_order_relaxed); }
+CrashConsole freeze_console_output() noexcept {
+  g_console_frozen.store(true, std::memory_order_relaxed);
+  CrashConsole console{::dup(STDOUT_FILENO), ::dup(STDERR_FILENO)};
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  // A stream whose copy failed stays where it is: the report must get out.
+  if (nowhere >= 0) {
+    if (console.out >= 0) ::dup2(nowhere, STDOUT_FILENO);
+    if (console.err >= 0) ::dup2(nowhere, STDERR_FILENO);
+    ::close(nowhere);
+  }
+  if (console.out < 0) console.out = STDOUT_FILENO;
+  if (console.err < 0) console.err = STDERR_FILENO;
+  return console;
+}
 
 }  // namespace gild

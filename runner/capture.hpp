@@ -54,8 +54,17 @@ void abandon_capture_for_crash() noexcept;
 void install_print_routing();
 void remove_print_routing();
 
-// Once set, console writes through the routing buffers block for good, so a
-// dying process shows nothing after the crash report. Signal-safe.
-void freeze_console_output() noexcept;
+// Where a dying process writes its last words once the console is frozen.
+struct CrashConsole {
+  int out;
+  int err;
+};
+
+// Takes the console for good, so that a dying process shows nothing after
+// the crash report: console writes through the routing buffers block, and
+// standard output and error are pointed at /dev/null for writers that go
+// straight to them (the main thread's reports). Only the returned
+// descriptors still reach the console. Signal-safe.
+CrashConsole freeze_console_output() noexcept;
 
 }  // namespace gild

@@ -144,7 +144,6 @@ void run_case_body(const CaseJob& job) {
 // runner do not disturb the timing.
 void run_benchmark(const CaseJob& job) {
   const TestEntry& entry = job.entry.entry;
-  CaseNameScope naming(entry.name);
   CaseCapture capture(job);
   Bencher bencher(Bencher::Mode::Measure);
   const std::optional<FailurePayload> failure =

@@ -1,10 +1,10 @@
 #include "console_driver.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include "failure_report.hpp"
+#include "report/console_text.hpp"
 #include "report/reporters.hpp"
 
 namespace gild {
@@ -39,21 +39,13 @@ std::string outcome_word(const FinishedTest& record) {
 
 }  // namespace
 
-std::string log_seconds_text(Duration duration) {
-  const auto nanoseconds = static_cast<unsigned long long>(duration.count() < 0 ? 0 : duration.count());
-  const unsigned long long milliseconds = (nanoseconds + 500'000) / 1'000'000;
-  char text[40];
-  std::snprintf(text, sizeof text, "%llu.%03llus", milliseconds / 1000, milliseconds % 1000);
-  return text;
-}
-
 std::string log_line(const FinishedTest& record) {
   std::string line = outcome_word(record);
   line += ' ';
   line += record.entry.entry.name;
   if (record.exec_time) {
     line += " <";
-    line += log_seconds_text(*record.exec_time);
+    line += case_duration_text(*record.exec_time);
     line += '>';
   }
   line += '\n';

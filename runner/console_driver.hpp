@@ -17,9 +17,6 @@
 
 namespace gild {
 
-// "1.250s": seconds with three decimals, rounded to the nearest millisecond.
-std::string log_seconds_text(Duration duration);
-
 // The log file's line for a finished case, newline included.
 std::string log_line(const FinishedTest& record);
 

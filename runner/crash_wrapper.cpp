@@ -53,19 +53,19 @@ void write_all(int fd, std::string_view bytes) noexcept {
 // Async-signal-safe from start to end (backtrace() was warmed up at install).
 void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer,
                         std::string_view message) noexcept {
-  freeze_console_output();
+  const CrashConsole console = freeze_console_output();
   abandon_capture_for_crash();
-  write_all(STDOUT_FILENO, buffer.contents_unlocked_for_crash());
-  write_all(STDERR_FILENO, scope.header());
-  write_all(STDERR_FILENO, message);
-  write_all(STDERR_FILENO, "\n");
+  write_all(console.out, buffer.contents_unlocked_for_crash());
+  write_all(console.err, scope.header());
+  write_all(console.err, message);
+  write_all(console.err, "\n");
   if (g_wrapper.backtraces) {
     std::array<void*, 64> frames{};
     const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
-    write_all(STDERR_FILENO, "stack backtrace:\n");
-    ::backtrace_symbols_fd(frames.data(), count, STDERR_FILENO);
+    write_all(console.err, "stack backtrace:\n");
+    ::backtrace_symbols_fd(frames.data(), count, console.err);
   } else if (claim_first_failure_report()) {
-    write_all(STDERR_FILENO, backtrace_hint);
+    write_all(console.err, backtrace_hint);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "gild/text.hpp"
+
 namespace gild {
 
 void fail(std::string message, SourceLocation where) { throw Failure(std::move(message), where); }
@@ -29,7 +31,14 @@ std::string debug_text(std::string_view text) { return quoted_text(text); }
 
 std::string quoted_text(std::string_view text) {
   std::string quoted = "\"";
-  for (const char c : text) {
+  const auto escape = [&quoted](const char* format, unsigned value) {
+    char buffer[12];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    quoted += buffer;
+  };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"': quoted += "\\\""; break;
@@ -40,13 +49,29 @@ std::string quoted_text(std::string_view text) {
       case '\0': quoted += "\\0"; break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-          quoted += escape;
+          escape("\\x%02x", byte);
+        } else if (byte >= 0x80) {
+          // Whole UTF-8 characters stay as they are, but for the C1 controls;
+          // bytes that are not UTF-8 are shown as escapes.
+          std::size_t length = 1;
+          while (length < 4 && !is_valid_utf8(text.substr(pos, length))) ++length;
+          const std::string_view character = text.substr(pos, length);
+          if (!is_valid_utf8(character)) {
+            escape("\\x%02x", byte);
+          } else if (byte == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) {
+            escape("\\u%04x", static_cast<unsigned char>(character[1]));
+            pos += length;
+            continue;
+          } else {
+            quoted += character;
+            pos += length;
+            continue;
+          }
         } else {
           quoted += c;
         }
     }
+    ++pos;
   }
   quoted += '"';
   return quoted;

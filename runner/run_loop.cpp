@@ -107,10 +107,7 @@ class Loop {
       check_worker(worker, record);
       const bool stop = settings_.fail_fast && record.outcome.is_failure();
       if (emit(CaseFinished{std::move(record)})) return false;
-      if (stop) {
-        end_.stopped = true;
-        return false;
-      }
+      if (stop) return false;
     }
     return true;
   }
@@ -165,10 +162,7 @@ class Loop {
       check_worker(worker, *record);
       const bool stop = settings_.fail_fast && record->outcome.is_failure();
       if (emit(CaseFinished{std::move(*record)})) return abandon();
-      if (stop) {
-        end_.stopped = true;
-        return abandon();
-      }
+      if (stop) return abandon();
     }
     return true;
   }

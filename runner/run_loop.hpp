@@ -51,7 +51,6 @@ struct LoopConfig {
 
 struct LoopEnd {
   std::error_code error;       // the handler's error that ended the loop
-  bool stopped = false;        // fail-fast stop
   std::size_t abandoned = 0;   // cases left running when the loop ended early
 };
 

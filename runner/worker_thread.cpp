@@ -21,8 +21,6 @@
 namespace gild {
 namespace {
 
-thread_local std::string_view t_case_name;
-
 // An alternate signal stack for the calling thread while the object lives.
 class AltSignalStack {
  public:
@@ -92,16 +90,7 @@ std::string kernel_thread_name(std::string_view name) {
   return std::string(name.substr(0, cut));
 }
 
-std::string_view current_case_name() noexcept { return t_case_name; }
-
-CaseNameScope::CaseNameScope(std::string_view name) noexcept : previous_(t_case_name) {
-  t_case_name = name;
-}
-
-CaseNameScope::~CaseNameScope() { t_case_name = previous_; }
-
 bool run_guarded(std::string_view name, const std::function<void()>& body) {
-  CaseNameScope naming(name);
   const SourceLocation here = SourceLocation::current();
   FailureReport report{std::string(name), current_thread_id(), here.file_name(), here.line(),
                        here.column(), {}};

@@ -28,21 +28,6 @@ std::size_t stack_size_from_setting(const char* value);
 // without splitting a UTF-8 sequence.
 std::string kernel_thread_name(std::string_view name);
 
-// The name of the case the calling thread runs, empty when none.
-std::string_view current_case_name() noexcept;
-
-// Names the calling thread's case for the scope's lifetime.
-class CaseNameScope {
- public:
-  explicit CaseNameScope(std::string_view name) noexcept;
-  CaseNameScope(const CaseNameScope&) = delete;
-  CaseNameScope& operator=(const CaseNameScope&) = delete;
-  ~CaseNameScope();
-
- private:
-  std::string_view previous_;
-};
-
 // Runs `body` as the thread of case `name` would, catching what escapes it:
 // the escape is reported through the failure reporter and the result is true.
 bool run_guarded(std::string_view name, const std::function<void()>& body);

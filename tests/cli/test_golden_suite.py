@@ -84,9 +84,9 @@ def parse_failures(stdout):
     return failures
 
 
-def run_suite(tool=None, extra_env=None):
-    """Runs the whole suite, TAVIK_BINARY set to `tool` (None leaves it unset),
-    with a temporary directory of its own."""
+def run_suite(tool=None, extra_env=None, args=()):
+    """Runs the suite (the whole of it unless `args` select), TAVIK_BINARY set
+    to `tool` (None leaves it unset), with a temporary directory of its own."""
     env = {name: value for name, value in os.environ.items()
            if name != "TAVIK_BINARY" and not name.startswith("FAKE_")}
     if tool is not None:
@@ -94,7 +94,7 @@ def run_suite(tool=None, extra_env=None):
     env.update(extra_env or {})
     with tempfile.TemporaryDirectory(prefix="golden-suite-") as temp:
         env["TMPDIR"] = temp
-        done = subprocess.run([str(GOLDEN_TAVIK)], cwd=PROJECT_ROOT, env=env, stdin=subprocess.DEVNULL,
+        done = subprocess.run([str(GOLDEN_TAVIK), *args], cwd=PROJECT_ROOT, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=300)
         leftovers = sorted(os.listdir(temp))
     stdout = done.stdout.decode("utf-8")
@@ -191,6 +191,12 @@ SCENARIOS = {
         "golden_deliver": exit_mismatch("deliver", 1),
     }),
     "ready entry that is a directory": ({"FAKE_STDERR": ALL_MARKERS, "FAKE_READY": "dir"}, {}),
+    "ready entry that links to an existing entry": ({"FAKE_STDERR": ALL_MARKERS, "FAKE_READY": "link"}, {}),
+    # A link to nothing is no entry the file system can report on.
+    "ready entry that links to nothing": ({"FAKE_STDERR": ALL_MARKERS, "FAKE_READY": "dangling"}, {
+        "golden_setup": (READY_MESSAGE, READY),
+        "golden_deliver": exit_mismatch("deliver", 1),
+    }),
     # A marker in the valid part still matches; the invalid bytes show as U+FFFD.
     "standard error that is not UTF-8": (
         {"FAKE_STDERR": r"\377READY:testid \342\202"},
@@ -243,6 +249,36 @@ class GoldenSuite(unittest.TestCase):
         # The deliver case starts its setup step through TAVIK_BINARY too.
         expected["golden_deliver"] = (f"setup recvr failed: {NOT_FOUND}", START)
         self.assert_run(run_suite(tool=""), expected)
+
+    def test_deliver_stops_its_perch_only_after_passing(self):
+        # The delivery itself goes through the stand-in; the fake's calls are
+        # the setup before it and the stop after it.
+        table = [
+            ("passing", {"FAKE_STDERR": ALL_MARKERS}, "ok", "setup recvr\nstop recvr\n"),
+            ("wrong status of the delivery", {"FAKE_STDERR": ALL_MARKERS, "FAKE_READY": "none"}, "FAILED",
+             "setup recvr\n"),
+        ]
+        for scenario, fake_env, result, calls in table:
+            with self.subTest(scenario), tempfile.TemporaryDirectory(prefix="golden-log-") as logs:
+                log = Path(logs) / "calls"
+                run = run_suite(tool=self.fake, extra_env=dict(fake_env, FAKE_LOG=str(log)),
+                                args=["--exact", "golden_deliver"])
+                self.assertEqual(run.results, {"golden_deliver": result}, run.stdout)
+                self.assertEqual(log.read_text(), calls)
+                self.assertEqual(run.leftovers, [])
+
+    def test_a_stop_that_cannot_start_does_not_fail_the_delivery(self):
+        with tempfile.TemporaryDirectory(prefix="golden-vanish-") as scratch:
+            vanishing = Path(scratch) / "tavik_fake"
+            shutil.copyfile(FAKE_SOURCE, vanishing)
+            vanishing.chmod(0o755)
+            log = Path(scratch) / "calls"
+            run = run_suite(tool=vanishing, args=["--exact", "golden_deliver"],
+                            extra_env={"FAKE_VANISH_ON": "setup", "FAKE_LOG": str(log)})
+            self.assertFalse(vanishing.exists())
+            self.assertEqual(log.read_text(), "setup recvr\n")
+            self.assertEqual((run.exit_code, run.results), (0, {"golden_deliver": "ok"}), run.stdout)
+            self.assertEqual(run.leftovers, [])
 
     def test_the_tool_sees_the_sandbox_and_the_settings_name_the_default_tool(self):
         # Every marker but list_empty's, whose failure then shows the description.

@@ -1,9 +1,10 @@
 """Listing and selection: filters, --skip, --exact, --ignored and
 --include-ignored, seen through --list and through runs."""
 
+import re
 import unittest
 
-from runner_support import GOLDEN_TAVIK, PROBE, normalise, probe, run
+from runner_support import GOLDEN_TAVIK, PROBE, normalise, probe, run, unstable
 
 PROBE_NAMES = [
     b"bench_sum", b"crash_when_asked", b"doc - adds two (line 3)", b"fail_assert",
@@ -57,6 +58,24 @@ class Listing(unittest.TestCase):
         result = probe(["--list", "slow"], env={"GILD_TEST_THREADS": "0"})
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, b"slow: test\n\n1 test, 0 benchmarks\n")
+
+    def test_listing_counts_the_ignore_flags_left_after_selection(self):
+        table = [
+            ([], b'"tests": 2, "benchmarks": 1, "total": 3, "ignored": 2'),
+            (["--include-ignored"], b'"tests": 2, "benchmarks": 1, "total": 3, "ignored": 0'),
+            (["--ignored"], b'"tests": 2, "benchmarks": 0, "total": 2, "ignored": 0'),
+        ]
+        for extra, counts in table:
+            with self.subTest(extra=extra):
+                result = probe(
+                    ["--list", "-Zunstable-options", "--format=json", *extra, "ignored_", "bench_"],
+                    env=unstable(),
+                )
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(
+                    result.stdout.splitlines()[-1],
+                    b'{ "type": "suite", "event": "completed", ' + counts + b" }",
+                )
 
     def test_selections(self):
         table = [
@@ -135,6 +154,52 @@ class Runs(unittest.TestCase):
         status, out = self.run_probe(["--", "--list"])
         self.assertEqual(status, 0)
         self.assertTrue(out.startswith(b"\nrunning 0 tests\n"), out)
+
+
+_BENCH_NUMBERS = re.compile(rb"bench: +[\d,.]+ ns/iter \(\+/- [\d,.]+\)")
+
+
+class BenchMode(unittest.TestCase):
+    """--bench and --test decide what runs; crash_when_asked ends the
+    process if its function is called, so an unrun case is proven unrun."""
+
+    def test_what_runs_in_each_mode(self):
+        table = [
+            (["--bench"], ["bench_sum", "crash_when_asked", "pass_quiet"],
+             b"test crash_when_asked ... ignored\n"
+             b"test pass_quiet ... ignored\n"
+             b"test bench_sum ... bench: N\n",
+             b"ok. 0 passed; 0 failed; 2 ignored; 1 measured; 17 filtered out"),
+            (["--bench", "--test"], ["bench_sum", "pass_quiet"],
+             b"test pass_quiet ... ok\n"
+             b"test bench_sum ... bench: N\n",
+             b"ok. 1 passed; 0 failed; 0 ignored; 1 measured; 18 filtered out"),
+            ([], ["bench_sum", "pass_quiet"],
+             b"test bench_sum ... ok\n"
+             b"test pass_quiet ... ok\n",
+             b"ok. 2 passed; 0 failed; 0 ignored; 0 measured; 18 filtered out"),
+        ]
+        for extra, names, case_lines, summary in table:
+            for threads in ("1", "2"):
+                with self.subTest(extra=extra, threads=threads):
+                    result = probe(
+                        [*extra, "--exact", *names],
+                        env={"GILD_TEST_THREADS": threads, "PROBE_CRASH": "segv"},
+                    )
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(result.stderr, b"")
+                    output = _BENCH_NUMBERS.sub(b"bench: N", normalise(result.stdout))
+                    head = b"\nrunning %d tests\n" % len(names)
+                    tail = b"\ntest result: " + summary + b"; finished in N.NNs\n\n"
+                    self.assertTrue(output.startswith(head), output)
+                    self.assertTrue(output.endswith(tail), output)
+                    lines = output[len(head):len(output) - len(tail)]
+                    if threads == "1":
+                        self.assertEqual(lines, case_lines)
+                    else:
+                        # Several workers report in completion order.
+                        self.assertEqual(sorted(lines.splitlines(True)),
+                                         sorted(case_lines.splitlines(True)))
 
 
 if __name__ == "__main__":

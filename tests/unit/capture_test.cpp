@@ -1,7 +1,9 @@
 #include "capture.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -165,6 +167,29 @@ TEST(Capture, CrashReadGivesTheBytesWithoutWaiting) {
   EXPECT_EQ(buffer.contents_unlocked_for_crash(), "partial output");
   // The crash read keeps the buffer locked for good; reading again must not block.
   EXPECT_EQ(buffer.contents_unlocked_for_crash(), "partial output");
+}
+
+void write_text(int fd, std::string_view text) {
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// Freezing is for good, so it runs in a child process. Writers that go
+// straight to the descriptors, as the main thread's reports do, are held off.
+void freeze_then_write_late() {
+  ::dup2(STDERR_FILENO, STDOUT_FILENO);  // a death test sees standard error only
+  const gild::CrashConsole console = gild::freeze_console_output();
+  write_text(STDOUT_FILENO, "late output\n");
+  write_text(STDERR_FILENO, "late error\n");
+  std::cout << "late stream output\n";
+  std::cout.flush();
+  write_text(console.out, "captured output\n");
+  write_text(console.err, "crash report\n");
+  std::_Exit(0);
+}
+
+TEST(CaptureDeathTest, FrozenConsoleKeepsOutDirectWrites) {
+  EXPECT_EXIT(freeze_then_write_late(), ::testing::ExitedWithCode(0),
+              "^captured output\ncrash report\n$");
 }
 
 }  // namespace

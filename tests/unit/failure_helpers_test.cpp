@@ -31,6 +31,11 @@ TEST(QuotedText, EscapesQuotesBackslashesAndControls) {
       {std::string("nul\0", 4), "\"nul\\0\""},
       {"\x1b[31m\x7f", "\"\\x1b[31m\\x7f\""},
       {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+      {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\"\xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"c1\xC2\x85" "control", "\"c1\\u0085control\""},
+      {"nbsp\xC2\xA0", "\"nbsp\xC2\xA0\""},
+      {"bad\xFF\xC3", "\"bad\\xff\\xc3\""},
+      {"cut\xE2\x82" "A", "\"cut\\xe2\\x82A\""},
   };
   for (const auto& [text, quoted] : cases) EXPECT_EQ(gild::quoted_text(text), quoted);
 }

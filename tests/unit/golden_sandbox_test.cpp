@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
@@ -89,6 +90,44 @@ TEST_F(Sandbox, RelativeTmpdirStillGivesAnAbsoluteHome) {
   const golden::SandboxHome home;
   EXPECT_TRUE(home.path().is_absolute());
   EXPECT_TRUE(std::filesystem::equivalent(home.path().parent_path(), temp.path()));
+}
+
+// A directory below `base` whose path is exactly `length` bytes long, made.
+std::filesystem::path directory_of_length(const std::filesystem::path& base, std::size_t length) {
+  std::string path = base.string();
+  while (path.size() < length) {
+    std::size_t piece = std::min<std::size_t>(200, length - path.size() - 1);
+    if (length - path.size() - piece - 1 == 1) --piece;  // never leave room for a lone "/"
+    path += "/" + std::string(piece, 'd');
+  }
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+struct LongTmpdirRow {
+  const char* step;
+  // Length of TMPDIR: the home (11 bytes more) still fits the system's path
+  // limit of 4095 bytes, the step's path does not.
+  std::size_t tmpdir_length;
+};
+
+TEST_F(Sandbox, HomeIsRemovedWhenItsSettingsCannotBeMade) {
+  const LongTmpdirRow rows[] = {
+      {".claude", 4080},        // home 4091 bytes, .claude 4099
+      {"settings.json", 4070},  // .claude 4089 bytes, settings.json 4103
+  };
+  for (const LongTmpdirRow& row : rows) {
+    const std::filesystem::path parent = directory_of_length(temp.path(), row.tmpdir_length);
+    ASSERT_EQ(parent.string().size(), row.tmpdir_length);
+    const EnvOverride tmp("TMPDIR", parent.string());
+    const auto expected_line = __LINE__ + 1;
+    const gild::Failure failure = failure_of([] { const golden::SandboxHome home; });
+    EXPECT_EQ(failure.message(), "unexpected error: InvalidFilename (os error 36): File name too long")
+        << row.step;
+    EXPECT_EQ(failure.where().line(), expected_line) << row.step;
+    EXPECT_TRUE(is_empty_dir(parent)) << row.step;
+    for (const auto& made : std::filesystem::directory_iterator(temp.path())) std::filesystem::remove_all(made);
+  }
 }
 
 TEST_F(Sandbox, MissingTemporaryDirectoryIsAnUnexpectedErrorAtTheCaller) {

@@ -143,6 +143,11 @@ TEST(JsonReporter, ResultLineByOutcome) {
        R"({ "type": "test", "name": "c", "event": "ignored" })"},
       {"ignored with message", TestOutcome::ignored(), {}, "", false, "needs network",
        R"({ "type": "test", "name": "c", "event": "ignored", "message": "needs network" })"},
+      {"passed, quiet, with show_output", TestOutcome::passed(), {}, "", true, {},
+       R"({ "type": "test", "name": "c", "event": "ok" })"},
+      {"ignored: output shown as for any outcome but Passed, before the message", TestOutcome::ignored(), 3ms,
+       "x\n", false, "why",
+       R"({ "type": "test", "name": "c", "event": "ignored", "exec_time": 0.003, "stdout": "x\n", "message": "why" })"},
       {"output escaped and decoded", TestOutcome::failed(), {}, "f\xFFo\x01\x7F\\/\n"sv, false, {},
        "{ \"type\": \"test\", \"name\": \"c\", \"event\": \"failed\", \"stdout\": \"f\xEF\xBF\xBDo\\u0001\\u007f\\\\/\\n\" }"},
   };

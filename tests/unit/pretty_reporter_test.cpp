@@ -426,6 +426,19 @@ TEST(PrettyReporter, Sections) {
          s.run_finished();
        },
        "test golden_setup ... ok\n\nsuccesses:\n\nsuccesses:\n    golden_setup\n" + one_passed_summary},
+      {"show_output without a passed case still writes the successes headers",
+       Config{}.several(),
+       [&](Session& s) {
+         s.tally.show_output = true;
+         s.finished(deliver, TestOutcome::failed(), "bad\n");
+         s.run_finished();
+       },
+       "test golden_deliver ... FAILED\n"
+       "\nsuccesses:\n\nsuccesses:\n"
+       "\nfailures:\n\n---- golden_deliver stdout ----\nbad\n\n"
+       "\nfailures:\n    golden_deliver\n"
+       "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0" +
+           passed_summary_tail},
   };
   for (const RunCase& c : cases) EXPECT_EQ(pretty_output(c.config, c.script), c.expected) << c.what;
 }

@@ -305,6 +305,22 @@ TEST_F(RunLoop, LongRunningCaseGetsExactlyOneTimeoutWithSeveralWorkers) {
                                                        "finished slow Passed", "run_finished"}));
 }
 
+// quick's deadline passes after it has finished, while slow still runs: only
+// slow is reported.
+TEST_F(RunLoop, FinishedCasesGetNoTimeout) {
+  const std::vector<TestEntry> entries = {row("quick", gild::test<passes>()),
+                                          row("slow", gild::test<waits_at_first_gate>())};
+  RecordingReporter reporter;
+  reporter.after_call = [](const std::string& call) {
+    if (call.starts_with("timeout ")) first_gate.open();
+  };
+  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, nullptr, short_mark);
+  ASSERT_TRUE(end.succeeded.has_value());
+  EXPECT_EQ(reporter.calls,
+            (std::vector<std::string>{"run_started 2 none", "started quick", "started slow", "finished quick Passed",
+                                      "timeout slow", "finished slow Passed", "run_finished"}));
+}
+
 TEST_F(RunLoop, OneWorkerNeverReportsTimeouts) {
   const std::vector<TestEntry> entries = {row("slow", gild::test<sleeps_past_the_mark>())};
   RecordingReporter reporter;
@@ -460,6 +476,10 @@ TEST(LogLine, WordsAndTimes) {
       {finished("t", gild::TestOutcome::ignored()), "ignored t\n"},
       {ignored_with_message, "ignored: why i\n"},
       {finished("t", gild::TestOutcome::time_limit_exceeded(), 2s), "failed (time limit exceeded) t <2.000s>\n"},
+      // A measurement reads as the report's benchmark text.
+      {finished("b", gild::TestOutcome::benchmarked({1234, 1000, 1500, 0, 0})),
+       "      1,234.00 ns/iter (+/- 500.00) b\n"},
+      {finished("b", gild::TestOutcome::benchmarked({7, 7, 7, 0, 12})), "          7.00 ns/iter (+/- 0.00) = 12 MB/s b\n"},
   };
   for (const auto& row_case : table) EXPECT_EQ(gild::log_line(row_case.record), row_case.line);
 }

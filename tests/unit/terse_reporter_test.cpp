@@ -133,6 +133,23 @@ TEST(TerseReporter, WholeRuns) {
        "\nrunning 2 tests\n..\nsuccesses:\n\n---- golden_setup stdout ----\nhello\n\n"
        "\nsuccesses:\n    golden_deliver\n    golden_setup\n" +
            summary("ok", 2, 0, 0)},
+      {"show_output: successes, then failures without the time-limit ones",
+       {},
+       [&](Session& s) {
+         s.tally.show_output = true;
+         s.run_started(4);
+         s.ran(setup, TestOutcome::passed(), "hello\n");
+         s.ran(deliver, TestOutcome::failed(), "bad\n");
+         s.ran(test_case("golden_slow"), TestOutcome::time_limit_exceeded(), "slow\n");
+         s.ran(test_case("golden_quiet"), TestOutcome::passed());
+         s.run_finished();
+       },
+       "\nrunning 4 tests\n. 1/4\ngolden_deliver --- FAILED\ngolden_slow --- FAILED\n."
+       "\nsuccesses:\n\n---- golden_setup stdout ----\nhello\n\n"
+       "\nsuccesses:\n    golden_quiet\n    golden_setup\n"
+       "\nfailures:\n\n---- golden_deliver stdout ----\nbad\n\n"
+       "\nfailures:\n    golden_deliver\n" +
+           summary("FAILED", 2, 2, 0)},
       {"one selected case, ignored with a message",
        {},
        [&](Session& s) {
