@@ -14,6 +14,7 @@
 #include "case_run.hpp"
 #include "exception_type.hpp"
 #include "failure_report.hpp"
+#include "fd_write.hpp"
 
 namespace gild {
 namespace {
@@ -37,17 +38,6 @@ std::atomic<bool> g_crash_claimed{false};
 
 [[noreturn]] void park_forever() noexcept {
   for (;;) ::pause();
-}
-
-void write_all(int fd, std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 // Async-signal-safe from start to end (backtrace() was warmed up at install).

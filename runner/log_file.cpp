@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "fd_write.hpp"
+
 namespace gild {
 
 Expected<LogFile> LogFile::create(const std::filesystem::path& path) {
@@ -31,16 +33,6 @@ LogFile::~LogFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::error_code LogFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return {errno, std::system_category()};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
+std::error_code LogFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 
 }  // namespace gild

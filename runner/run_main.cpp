@@ -12,6 +12,7 @@
 
 #include "case_run.hpp"
 #include "execution.hpp"
+#include "fd_write.hpp"
 #include "failure_report.hpp"
 #include "gild/gild.hpp"
 #include "gild/text.hpp"
@@ -23,21 +24,10 @@ namespace {
 constexpr int status_success = 0;
 constexpr int status_failure = 101;
 
-// Best effort: what fails here has no other place to be reported.
-void write_fd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 void write_error_line(std::string_view text) {
   std::cerr.flush();
-  write_fd(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
+  // Best effort: what fails here has no other place to be reported.
+  (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
 }
 
 // The argument list as the kernel holds it: NUL-terminated, program name first.
@@ -121,7 +111,7 @@ int run_main(std::span<const TestEntry> entries, const std::vector<std::string>&
   switch (outcome.kind) {
     case CommandLineOutcome::Kind::HelpShown:
       std::cout.flush();
-      write_fd(STDOUT_FILENO, outcome.output);
+      (void)write_all(STDOUT_FILENO, outcome.output);
       return status_success;
     case CommandLineOutcome::Kind::UsageError:
       write_error_line(outcome.message);
@@ -132,7 +122,7 @@ int run_main(std::span<const TestEntry> entries, const std::vector<std::string>&
       break;
   }
   std::cout.flush();
-  write_fd(STDOUT_FILENO, outcome.output);
+  (void)write_all(STDOUT_FILENO, outcome.output);
   return run(outcome.settings, entries);
 }
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "fd_write.hpp"
+
 namespace gild {
 
 ConsoleSink ConsoleSink::standard_output() {
@@ -52,19 +54,9 @@ std::error_code ConsoleSink::write(std::string_view bytes) {
 }
 
 std::error_code ConsoleSink::flush() {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      const std::error_code error(errno, std::system_category());
-      pending_.clear();
-      return error;
-    }
-    done += static_cast<std::size_t>(written);
-  }
+  const std::error_code error = write_all(fd_, pending_);
   pending_.clear();
-  return {};
+  return error;
 }
 
 std::error_code ConsoleSink::set_foreground(TermColor color) {
