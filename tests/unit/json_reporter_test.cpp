@@ -7,6 +7,7 @@
 
 #include "gild/error.hpp"
 #include "report/reporters.hpp"
+#include "tally_fixture.hpp"
 
 namespace {
 
@@ -23,19 +24,7 @@ gild::TestEntry entry_named(std::string_view name) {
   return entry;
 }
 
-gild::RunTally counts(std::size_t total, std::size_t passed, std::size_t failed, std::size_t ignored = 0,
-                      std::size_t measured = 0, std::size_t filtered_out = 0,
-                      std::optional<Duration> exec_time = std::nullopt) {
-  gild::RunTally tally;
-  tally.total = total;
-  tally.passed = passed;
-  tally.failed = failed;
-  tally.ignored = ignored;
-  tally.measured = measured;
-  tally.filtered_out = filtered_out;
-  tally.exec_time = exec_time;
-  return tally;
-}
+using gild::testing::counts;
 
 CaseEntry case_named(std::string_view name) { return CaseEntry{entry_named(name), gild::NamePadding::None}; }
 

@@ -8,6 +8,7 @@
 
 #include "gild/error.hpp"
 #include "report/reporters.hpp"
+#include "tally_fixture.hpp"
 
 namespace {
 
@@ -19,19 +20,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 constexpr std::string_view document_end = "<system-out/><system-err/></testsuite></testsuites>\n";
 
-gild::RunTally counts(std::size_t total, std::size_t passed, std::size_t failed, std::size_t ignored = 0,
-                      std::size_t measured = 0, std::size_t filtered_out = 0,
-                      std::optional<Duration> exec_time = std::nullopt) {
-  gild::RunTally tally;
-  tally.total = total;
-  tally.passed = passed;
-  tally.failed = failed;
-  tally.ignored = ignored;
-  tally.measured = measured;
-  tally.filtered_out = filtered_out;
-  tally.exec_time = exec_time;
-  return tally;
-}
+using gild::testing::counts;
 
 struct Finished {
   std::string_view name;
