@@ -2,92 +2,39 @@
 the xterm-256color description, plain output, sections, the summary, listings
 and a closed standard output. Only the run time and thread ids vary."""
 
-import os
-import pathlib
-import pty
 import re
-import subprocess
-import termios
 import unittest
 
-HERE = pathlib.Path(__file__).resolve().parent
-ROOT = pathlib.Path(os.environ.get("PROJECT_ROOT", HERE.parent.parent))
-BUILD = ROOT / "target" / "debug"
-PROBE = os.environ.get("PROBE", str(BUILD / "probe"))
-SUITE = os.environ.get("GOLDEN_TAVIK", str(BUILD / "golden_tavik"))
-TAVIK = os.environ.get("TAVIK_BUILT", str(BUILD / "tavik.exe"))
-# The two delivery cases always start the tool from its default place.
-DEFAULT_TAVIK = ROOT / "target" / "debug" / "tavik.exe"
-PROBE_SOURCE = (ROOT / "tests" / "probe" / "probe.cpp").read_text()
+import cli_support
+from cli_support import (DEFAULT_TAVIK, GOLDEN_NAMES, GOLDEN_TAVIK, HINT, PROBE, PROBE_NAMES, TAVIK_BUILT,
+                         mask_run_time, mask_thread_ids, run_into_closed_pipe, run_on_terminal)
 
-PROBE_COUNT = 20
-GOLDEN_NAMES = [
-    "golden_cleanup_session_empty",
-    "golden_deliver",
-    "golden_deliver_no_target",
-    "golden_list_empty",
-    "golden_session_resume_empty",
-    "golden_setup",
-    "golden_stop_all",
-    "golden_stop_nonexistent",
-    "golden_unknown_cmd",
-]
+PROBE_TEXT = cli_support.PROBE_SOURCE.read_text()
+
+PROBE_COUNT = len(PROBE_NAMES)
 
 # The xterm-256color description's setaf 1, 2, 3 and its sgr0.
 COLOURS = {"red": b"\x1b[31m", "green": b"\x1b[32m", "yellow": b"\x1b[33m"}
 RESET = b"\x1b(B\x1b[m"
-HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n"
 
 
 def environment(term="xterm-256color", **extra):
-    """The caller's environment without the runner's variables, with TERM
-    set as asked (None: unset)."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("GILD_") and k != "TERM"}
+    """What a run adds to the clean environment: TERM as asked (None: unset)
+    and `extra`."""
+    env = dict(extra)
     if term is not None:
         env["TERM"] = term
-    env.update(extra)
     return env
 
 
 def run(program, args, env=None):
-    return subprocess.run(
-        [program, *args],
-        env=env if env is not None else environment(),
-        stdin=subprocess.DEVNULL,
-        capture_output=True,
-        timeout=120,
-    )
-
-
-def run_on_terminal(program, args, env):
-    """Runs with standard output on a pseudo-terminal that passes bytes
-    through unchanged; returns (status, output, error output)."""
-    controller, terminal = pty.openpty()
-    attributes = termios.tcgetattr(terminal)
-    attributes[1] &= ~termios.OPOST
-    termios.tcsetattr(terminal, termios.TCSANOW, attributes)
-    with subprocess.Popen(
-        [program, *args], env=env, stdin=subprocess.DEVNULL, stdout=terminal, stderr=subprocess.PIPE
-    ) as process:
-        os.close(terminal)
-        chunks = []
-        while True:
-            try:
-                chunk = os.read(controller, 65536)
-            except OSError:  # EIO: the last writer has gone
-                break
-            if not chunk:
-                break
-            chunks.append(chunk)
-        os.close(controller)
-        error_output = process.stderr.read()
-        status = process.wait(timeout=120)
-    return status, b"".join(chunks), error_output
+    return cli_support.run(program, args, env if env is not None else environment(), timeout=120)
 
 
 def normalised(output):
-    output = re.sub(rb"finished in \d+\.\d\ds\n", b"finished in N.NNs\n", output)
-    return re.sub(rb"(thread '[^']*') \(\d+\) failed at", rb"\1 (TID) failed at", output)
+    """Masks the run time and thread ids; positions stay, as they come from
+    the probe's table."""
+    return mask_thread_ids(mask_run_time(output))
 
 
 def styled(word, colour, on):
@@ -96,7 +43,7 @@ def styled(word, colour, on):
 
 def probe_position(name):
     """Where the probe's table puts a case: its row's line, column 4."""
-    line = re.search(r'row\("' + re.escape(name) + r'", (\d+)', PROBE_SOURCE).group(1)
+    line = re.search(r'row\("' + re.escape(name) + r'", (\d+)', PROBE_TEXT).group(1)
     return b"tests/probe/probe.cpp:" + line.encode() + b":4"
 
 
@@ -235,19 +182,7 @@ class ProbePretty(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
 
     def test_closed_standard_output_ends_the_run_with_an_error(self):
-        reader, writer = os.pipe()
-        os.close(reader)
-        try:
-            result = subprocess.run(
-                [PROBE, "--exact", "pass_quiet"],
-                env=environment(),
-                stdin=subprocess.DEVNULL,
-                stdout=writer,
-                stderr=subprocess.PIPE,
-                timeout=120,
-            )
-        finally:
-            os.close(writer)
+        result = run_into_closed_pipe(PROBE, ["--exact", "pass_quiet"], environment(), timeout=120)
         self.assertEqual(result.returncode, 101)
         self.assertRegex(result.stderr, rb"\Aerror: [^\n]*Broken pipe\n\Z")
 
@@ -305,7 +240,7 @@ class ProbeTerse(unittest.TestCase):
 
 class Listing(unittest.TestCase):
     def probe_lines(self):
-        names = re.findall(r'row\("((?:[^"\\]|\\.)*)", \d+,\s*gild::(test|bench)<', PROBE_SOURCE)
+        names = re.findall(r'row\("((?:[^"\\]|\\.)*)", \d+,\s*gild::(test|bench)<', PROBE_TEXT)
         self.assertEqual(len(names), PROBE_COUNT)
         return b"".join(
             name.encode().decode("unicode_escape").encode() + (b": benchmark\n" if kind == "bench" else b": test\n")
@@ -335,10 +270,10 @@ class Listing(unittest.TestCase):
 @unittest.skipUnless(DEFAULT_TAVIK.exists(), "the tool's default build (target/debug/tavik.exe) is missing")
 class GoldenSuite(unittest.TestCase):
     def test_one_worker_in_table_order(self):
-        env = environment(TAVIK_BINARY=TAVIK)
+        env = environment(TAVIK_BINARY=TAVIK_BUILT)
         for colour, on in (("always", True), ("never", False)):
             with self.subTest(colour=colour):
-                result = run(SUITE, ["--color", colour, "--test-threads", "1"], env)
+                result = run(GOLDEN_TAVIK, ["--color", colour, "--test-threads", "1"], env)
                 self.assertEqual(result.stderr, b"")
                 self.assertEqual(
                     normalised(result.stdout),
@@ -350,7 +285,7 @@ class GoldenSuite(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
 
     def test_several_workers_in_completion_order(self):
-        result = run(SUITE, ["--color", "always", "--test-threads", "4"], environment(TAVIK_BINARY=TAVIK))
+        result = run(GOLDEN_TAVIK, ["--color", "always", "--test-threads", "4"], environment(TAVIK_BINARY=TAVIK_BUILT))
         self.assertEqual(result.stderr, b"")
         lines = normalised(result.stdout).split(b"\n")
         self.assertEqual(lines[:2], [b"", b"running 9 tests"])
@@ -362,7 +297,7 @@ class GoldenSuite(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
 
     def test_terse(self):
-        result = run(SUITE, ["-q", "--color", "never"], environment(TAVIK_BINARY=TAVIK))
+        result = run(GOLDEN_TAVIK, ["-q", "--color", "never"], environment(TAVIK_BINARY=TAVIK_BUILT))
         self.assertEqual(result.stderr, b"")
         self.assertEqual(
             normalised(result.stdout), b"\nrunning 9 tests\n........." + summary(b"ok", "green", False, (9, 0, 0, 0))

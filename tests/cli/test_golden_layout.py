@@ -2,13 +2,10 @@
 tests/golden_tavik.cpp; reports and listings print those positions, so the
 file's layout must never drift from the rows."""
 
-import os
 import re
 import unittest
-from pathlib import Path
 
-PROJECT_ROOT = Path(os.environ.get("PROJECT_ROOT") or Path(__file__).resolve().parent.parent.parent)
-SUITE_SOURCE = PROJECT_ROOT / "tests" / "golden_tavik.cpp"
+from cli_support import GOLDEN_SOURCE
 
 ROW = re.compile(r'^    golden_case\("(\w+)", (\d+), gild::test<&(\w+)>\(\)\),$', re.M)
 
@@ -29,7 +26,7 @@ START_COL = 4
 
 class TableLayout(unittest.TestCase):
     def setUp(self):
-        self.text = SUITE_SOURCE.read_text(encoding="utf-8")
+        self.text = GOLDEN_SOURCE.read_text(encoding="utf-8")
         self.lines = self.text.split("\n")
         self.rows = ROW.findall(self.text)
 

@@ -8,10 +8,10 @@ import tempfile
 import unittest
 from pathlib import Path
 
-PROJECT_ROOT = Path(os.environ.get("PROJECT_ROOT") or Path(__file__).resolve().parent.parent.parent)
-TAVIK_BUILT = Path(os.environ.get("TAVIK_BUILT") or PROJECT_ROOT / "target" / "debug" / "tavik.exe")
-RECORD = PROJECT_ROOT / "scripts" / "record-golden"
-COMMITTED = PROJECT_ROOT / "tests" / "golden" / "tavik"
+from cli_support import ROOT, TAVIK_BUILT
+
+RECORD = ROOT / "scripts" / "record-golden"
+COMMITTED = ROOT / "tests" / "golden" / "tavik"
 
 FILES = [
     "cleanup_session_empty.exitcode",

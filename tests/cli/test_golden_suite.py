@@ -11,26 +11,11 @@ import unittest
 from dataclasses import dataclass
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-PROJECT_ROOT = Path(os.environ.get("PROJECT_ROOT") or HERE.parent.parent)
-GOLDEN_TAVIK = Path(os.environ.get("GOLDEN_TAVIK") or PROJECT_ROOT / "target" / "debug" / "golden_tavik")
-TAVIK_BUILT = Path(os.environ.get("TAVIK_BUILT") or PROJECT_ROOT / "target" / "debug" / "tavik.exe")
-SUITE_SOURCE = PROJECT_ROOT / "tests" / "golden_tavik.cpp"
-FAKE_SOURCE = HERE / "fakes" / "tavik_fake"
+from cli_support import DEFAULT_TAVIK, GOLDEN_NAMES, GOLDEN_SOURCE, GOLDEN_TAVIK, HINT, ROOT, TAVIK_BUILT
 
-CASES = (
-    "golden_cleanup_session_empty",
-    "golden_deliver",
-    "golden_deliver_no_target",
-    "golden_list_empty",
-    "golden_session_resume_empty",
-    "golden_setup",
-    "golden_stop_all",
-    "golden_stop_nonexistent",
-    "golden_unknown_cmd",
-)
+FAKE_SOURCE = Path(__file__).resolve().parent / "fakes" / "tavik_fake"
 
-BACKTRACE_NOTE = "note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n"
+BACKTRACE_NOTE = HINT.decode()
 RESULT_LINE = re.compile(r"^test (\S+) \.\.\. (ok|FAILED)$", re.M)
 SECTION_HEADER = re.compile(r"^---- (\S+) stdout ----\n", re.M)
 # Some runner builds leave out the thread id.
@@ -94,7 +79,7 @@ def run_suite(tool=None, extra_env=None, args=()):
     env.update(extra_env or {})
     with tempfile.TemporaryDirectory(prefix="golden-suite-") as temp:
         env["TMPDIR"] = temp
-        done = subprocess.run([str(GOLDEN_TAVIK), *args], cwd=PROJECT_ROOT, env=env, stdin=subprocess.DEVNULL,
+        done = subprocess.run([str(GOLDEN_TAVIK), *args], cwd=ROOT, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=300)
         leftovers = sorted(os.listdir(temp))
     stdout = done.stdout.decode("utf-8")
@@ -103,7 +88,7 @@ def run_suite(tool=None, extra_env=None, args=()):
 
 
 def source_lines():
-    return SUITE_SOURCE.read_text(encoding="utf-8").split("\n")
+    return GOLDEN_SOURCE.read_text(encoding="utf-8").split("\n")
 
 
 def body_lines(case):
@@ -217,7 +202,8 @@ class GoldenSuite(unittest.TestCase):
         cls.tools.cleanup()
 
     def assert_run(self, run, expected_failures):
-        self.assertEqual(run.results, {case: "FAILED" if case in expected_failures else "ok" for case in CASES},
+        self.assertEqual(run.results,
+                         {case: "FAILED" if case in expected_failures else "ok" for case in GOLDEN_NAMES},
                          run.stdout)
         self.assertTrue(run.stdout.startswith("\nrunning 9 tests\n"), run.stdout)
         summary = SUMMARY.search(run.stdout)
@@ -290,7 +276,7 @@ class GoldenSuite(unittest.TestCase):
         description = message.split("got: ", 1)[1].split("\n")
         self.assertEqual(description[7:], [others.rstrip("\n"), ""])
         described = dict(line.split("=", 1) for line in description[:7])
-        default_tool = f"{PROJECT_ROOT}/target/debug/tavik.exe"
+        default_tool = str(DEFAULT_TAVIK)
         home = described["HOME"]
         self.assertRegex(home, r"/\.tmp[A-Za-z0-9]{6}\Z")
         self.assertEqual(described, {

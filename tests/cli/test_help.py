@@ -1,31 +1,22 @@
 """The suite's command line seen from outside: the help text byte for byte,
 usage errors, a bad environment value and the `--logfile` warning."""
 
-import os
 import pathlib
 import re
 import subprocess
 import tempfile
 import unittest
 
-HERE = pathlib.Path(__file__).resolve().parent
-ROOT = pathlib.Path(os.environ.get("PROJECT_ROOT", HERE.parent.parent))
-SUITE = os.environ.get("GOLDEN_TAVIK", str(ROOT / "target" / "debug" / "golden_tavik"))
-REFERENCE = (HERE / "help_reference.txt").read_bytes()
+from cli_support import GOLDEN_TAVIK, clean_environment
+
+REFERENCE = (pathlib.Path(__file__).resolve().parent / "help_reference.txt").read_bytes()
 REFERENCE_PROGRAM = b"golden_tavik"
-
-
-def clean_environment(**extra):
-    """The caller's environment without the runner's own variables."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("GILD_")}
-    env.update(extra)
-    return env
 
 
 def run_suite(args, argv0=None, env=None):
     return subprocess.run(
-        [argv0 if argv0 is not None else SUITE, *args],
-        executable=SUITE,
+        [argv0 if argv0 is not None else GOLDEN_TAVIK, *args],
+        executable=GOLDEN_TAVIK,
         env=env if env is not None else clean_environment(),
         stdin=subprocess.DEVNULL,
         capture_output=True,
@@ -57,7 +48,7 @@ class HelpText(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
 
     def test_usage_line_names_the_program_as_invoked(self):
-        for argv0 in (SUITE, "./some dir/suite", "-"):
+        for argv0 in (GOLDEN_TAVIK, "./some dir/suite", "-"):
             with self.subTest(argv0=argv0):
                 result = run_suite(["-h"], argv0=argv0)
                 self.assertEqual(result.stdout, reference_for(argv0.encode()))
@@ -113,7 +104,7 @@ class UsageErrors(unittest.TestCase):
         self.assertEqual(result.returncode, 101)
 
     def test_unstable_value_is_checked_once_the_gate_is_open(self):
-        result = run_suite(["-Zfoo"], env=clean_environment(GILD_ALLOW_UNSTABLE=""))
+        result = run_suite(["-Zfoo"], env=clean_environment({"GILD_ALLOW_UNSTABLE": ""}))
         self.assertEqual(result.stdout, b"")
         self.assertEqual(result.stderr, b"error: Unrecognized option to `Z`\n")
         self.assertEqual(result.returncode, 101)
@@ -131,7 +122,7 @@ class EnvironmentValues(unittest.TestCase):
         ]
         for name, value, message in cases:
             with self.subTest(name=name, value=value):
-                env = clean_environment(GILD_ALLOW_UNSTABLE="1", **{name: value})
+                env = clean_environment({"GILD_ALLOW_UNSTABLE": "1", name: value})
                 result = run_suite(["-Zunstable-options", "--report-time", "--list"], env=env)
                 self.assertEqual(result.stdout, b"")
                 self.assertRegex(
@@ -142,7 +133,7 @@ class EnvironmentValues(unittest.TestCase):
                 self.assertEqual(result.returncode, 101)
 
     def test_threshold_variables_are_ignored_without_the_time_options(self):
-        env = clean_environment(GILD_TEST_TIME_UNIT="500", GILD_ALLOW_UNSTABLE="1")
+        env = clean_environment({"GILD_TEST_TIME_UNIT": "500", "GILD_ALLOW_UNSTABLE": "1"})
         result = run_suite(["--list", "--format=terse", "no such test"], env=env)
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
 

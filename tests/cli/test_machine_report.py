@@ -4,7 +4,6 @@ byte, and the JUnit document checked against the JUnit schema and read back
 with an XML parser."""
 
 import json
-import os
 import pathlib
 import re
 import shutil
@@ -12,19 +11,10 @@ import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-HERE = pathlib.Path(__file__).resolve().parent
-ROOT = pathlib.Path(os.environ.get("PROJECT_ROOT", HERE.parent.parent))
+import cli_support
+from cli_support import GOLDEN_NAMES, GOLDEN_TAVIK, HINT, PROBE, PROBE_NAMES, ROOT, TAVIK_BUILT, probe_name_line
 
-
-def executable(variable, name):
-    return os.environ.get(variable, str(ROOT / "target" / "debug" / name))
-
-
-PROBE = executable("PROBE", "probe")
-GOLDEN = executable("GOLDEN_TAVIK", "golden_tavik")
-TAVIK = executable("TAVIK_BUILT", "tavik.exe")
 SCHEMA = ROOT.parent / "shared" / "junit" / "junit-10.xsd"
-PROBE_SOURCE = ROOT / "tests" / "probe" / "probe.cpp"
 
 UNSTABLE = ["-Z", "unstable-options"]
 JSON = UNSTABLE + ["--format", "json"]
@@ -32,15 +22,11 @@ JUNIT = UNSTABLE + ["--format", "junit"]
 
 
 def run(program, args, threads=None, **extra):
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("GILD_", "PROBE_", "TAVIK_BINARY"))}
-    env["GILD_ALLOW_UNSTABLE"] = "1"
-    env["TAVIK_BINARY"] = TAVIK
+    env = {"GILD_ALLOW_UNSTABLE": "1", "TAVIK_BINARY": TAVIK_BUILT}
     if threads is not None:
         env["GILD_TEST_THREADS"] = str(threads)
     env.update(extra)
-    return subprocess.run([program, *args], env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120)
+    return cli_support.run(program, args, env, timeout=120)
 
 
 # ---------------------------------------------------------------- json lines
@@ -144,30 +130,13 @@ def check_lines(testcase, actual, expected):
 
 # ------------------------------------------------------------ the probe suite
 
-PROBE_NAMES = [
-    "bench_sum", "crash_when_asked", "doc - adds two (line 3)", "fail_assert",
-    "fail_error_value", "fail_quiet", "ignored_plain", "ignored_with_reason",
-    "kind_unknown", "pass_invalid_utf8", "pass_prints", "pass_quiet",
-    "should_fail_any", "should_fail_but_passes", "should_fail_non_text",
-    "should_fail_text_match", "should_fail_text_mismatch", "slow",
-    "unit::nested::name", 'weird "name" <&>\tend',
-]
 WEIRD = PROBE_NAMES[-1]
-NOTE = "note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n"
+NOTE = HINT.decode()
 
 
 def failure_report(name, message_pattern):
     return (re.escape("\nthread '%s' (" % name) + r"[0-9]+\) failed at tests/probe/probe\.cpp:[0-9]+:[0-9]+:\n"
             + message_pattern + r"\n")
-
-
-def position_of(name):
-    """Line of the comment holding the name; the name starts at column 4."""
-    wanted = ("// " + name).encode()
-    for number, line in enumerate(PROBE_SOURCE.read_bytes().split(b"\n"), start=1):
-        if line == wanted:
-            return number
-    raise AssertionError("no comment line for %r in probe.cpp" % name)
 
 
 DID_NOT_FAIL = object()  # the did-not-fail sentence with the entry's position
@@ -270,13 +239,6 @@ def one_worker_probe_lines(show_output=False, timed=False):
     return lines + [suite_finished(12, 6, 2)]
 
 
-GOLDEN_NAMES = [
-    "golden_cleanup_session_empty", "golden_deliver", "golden_deliver_no_target",
-    "golden_list_empty", "golden_session_resume_empty", "golden_setup", "golden_stop_all",
-    "golden_stop_nonexistent", "golden_unknown_cmd",
-]
-
-
 class JsonRuns(unittest.TestCase):
     def run_json(self, program, args, expected_status, threads=None, **extra):
         result = run(program, JSON + args, threads=threads, **extra)
@@ -337,10 +299,10 @@ class JsonRuns(unittest.TestCase):
         for name in GOLDEN_NAMES:
             expected += [started(name), [("type", "test"), ("name", name), ("event", "ok")]]
         expected.append(suite_finished(9, 0, 0))
-        check_lines(self, self.run_json(GOLDEN, [], 0, threads=1), expected)
+        check_lines(self, self.run_json(GOLDEN_TAVIK, [], 0, threads=1), expected)
 
     def test_golden_filtered_and_timed(self):
-        lines = self.run_json(GOLDEN, ["--report-time", "golden_s"], 0)
+        lines = self.run_json(GOLDEN_TAVIK, ["--report-time", "golden_s"], 0)
         selected = ["golden_session_resume_empty", "golden_setup", "golden_stop_all",
                     "golden_stop_nonexistent"]
         check_line(self, lines[0], suite_started(4))
@@ -362,7 +324,7 @@ class JsonListings(unittest.TestCase):
     def test_probe_listing_points_at_each_name(self):
         expected = [[("type", "suite"), ("event", "discovery")]]
         for name in PROBE_NAMES:
-            line = position_of(name)
+            line = probe_name_line(name)
             length = len(name.encode())
             expected.append([
                 ("type", "benchmark" if name == "bench_sum" else "test"), ("event", "discovered"),
@@ -385,7 +347,7 @@ class JsonListings(unittest.TestCase):
                                      ("benchmarks", 0), ("total", 2), ("ignored", 0)])
 
     def test_golden_listing(self):
-        lines = self.listing(GOLDEN)
+        lines = self.listing(GOLDEN_TAVIK)
         self.assertEqual(len(lines), 11)
         check_line(self, lines[0], [("type", "suite"), ("event", "discovery")])
         for line, name in zip(lines[1:-1], GOLDEN_NAMES):
@@ -452,8 +414,8 @@ class JunitDocuments(unittest.TestCase):
             (PROBE, ["--ensure-time", "--exact", "slow"], None,
              {"PROBE_SLOW_MS": "40", "GILD_TEST_TIME_UNIT": "5,10"}),
             (PROBE, ["no such case"], None, {}),
-            (GOLDEN, [], None, {}),
-            (GOLDEN, ["--report-time"], None, {}),
+            (GOLDEN_TAVIK, [], None, {}),
+            (GOLDEN_TAVIK, ["--report-time"], None, {}),
         ]
         for program, args, threads, extra in runs:
             with self.subTest(program=pathlib.Path(program).name, args=args):
@@ -542,9 +504,9 @@ class JunitDocuments(unittest.TestCase):
         self.assertEqual(self.check_suite(root, failures=0, tests=0, skipped=0), [])
 
     def test_golden(self):
-        document, root = self.run_junit(GOLDEN, [], 0)
+        document, root = self.run_junit(GOLDEN_TAVIK, [], 0)
         cases = self.check_suite(root, failures=0, tests=9, skipped=0)
-        self.assertEqual(sorted(case.get("name") for case in cases), GOLDEN_NAMES)
+        self.assertEqual(sorted(case.get("name") for case in cases), list(GOLDEN_NAMES))
         for case in cases:
             self.assertEqual(case.attrib, {"classname": "integration", "name": case.get("name"), "time": "0"})
             self.assertEqual(len(case), 0)

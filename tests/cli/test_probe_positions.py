@@ -5,7 +5,7 @@ and messages the runner's tests rely on."""
 import json
 import unittest
 
-from runner_support import PROBE_SOURCE, probe, unstable
+from cli_support import PROBE_SOURCE, probe, unstable
 
 EXPECTED_ROWS = [
     # name, kind word, ignore, ignore message

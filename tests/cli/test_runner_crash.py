@@ -4,9 +4,9 @@ output before the failure report, and the process dies by its signal."""
 import signal
 import unittest
 
-from runner_support import normalise, probe, probe_body_line
+from cli_support import normalise, probe, probe_name_line
 
-CRASH_ROW_LINE = probe_body_line("crash_when_asked") - 1
+CRASH_ROW_LINE = probe_name_line("crash_when_asked")
 
 
 class Crash(unittest.TestCase):

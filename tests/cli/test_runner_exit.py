@@ -5,22 +5,7 @@ import os
 import subprocess
 import unittest
 
-from runner_support import GOLDEN_TAVIK, HINT, PROBE, clean_environment, normalise, probe
-
-
-def run_into_closed_pipe(exe, args, env=None):
-    """Runs with standard output on a pipe whose reading end is already gone.
-    The child starts with SIGPIPE at its default action (subprocess restores
-    it), so only the runner's own handling keeps it alive."""
-    read_end, write_end = os.pipe()
-    os.close(read_end)
-    try:
-        return subprocess.run(
-            [exe, *args], env=clean_environment(env), stdin=subprocess.DEVNULL,
-            stdout=write_end, stderr=subprocess.PIPE, timeout=60,
-        )
-    finally:
-        os.close(write_end)
+from cli_support import GOLDEN_TAVIK, HINT, PROBE, clean_environment, normalise, probe, run_into_closed_pipe
 
 
 def run_until_first_line(exe, args, env):

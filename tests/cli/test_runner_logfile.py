@@ -1,13 +1,11 @@
 """--logfile: the deprecation warning, one line per finished or listed case,
 and a log that cannot be created."""
 
-import os
-import re
 import tempfile
 import unittest
 from pathlib import Path
 
-from runner_support import normalise, probe, probe_body_line, unstable
+from cli_support import probe, probe_name_line, unstable
 
 WARNING = b"warning: `--logfile` is deprecated"
 
@@ -37,7 +35,7 @@ class LogFile(unittest.TestCase):
             b"ignored: needs network ignored_with_reason\n"
             b"ok pass_quiet\n"
             b"failed: test did not fail as expected at tests/probe/probe.cpp:%d:4 should_fail_but_passes\n"
-            b"ok should_fail_text_match\n" % (probe_body_line("should_fail_but_passes") - 1),
+            b"ok should_fail_text_match\n" % probe_name_line("should_fail_but_passes"),
         )
 
     def test_times_are_logged_when_time_limits_are_set(self):

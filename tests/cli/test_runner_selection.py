@@ -4,22 +4,11 @@
 import re
 import unittest
 
-from runner_support import GOLDEN_TAVIK, PROBE, normalise, probe, run, unstable
+import cli_support
+from cli_support import GOLDEN_TAVIK, PROBE, normalise, probe, run, unstable
 
-PROBE_NAMES = [
-    b"bench_sum", b"crash_when_asked", b"doc - adds two (line 3)", b"fail_assert",
-    b"fail_error_value", b"fail_quiet", b"ignored_plain", b"ignored_with_reason",
-    b"kind_unknown", b"pass_invalid_utf8", b"pass_prints", b"pass_quiet",
-    b"should_fail_any", b"should_fail_but_passes", b"should_fail_non_text",
-    b"should_fail_text_match", b"should_fail_text_mismatch", b"slow",
-    b"unit::nested::name", b'weird "name" <&>\tend',
-]
-
-GOLDEN_NAMES = [
-    b"golden_cleanup_session_empty", b"golden_deliver", b"golden_deliver_no_target",
-    b"golden_list_empty", b"golden_session_resume_empty", b"golden_setup",
-    b"golden_stop_all", b"golden_stop_nonexistent", b"golden_unknown_cmd",
-]
+PROBE_NAMES = [name.encode() for name in cli_support.PROBE_NAMES]
+GOLDEN_NAMES = [name.encode() for name in cli_support.GOLDEN_NAMES]
 
 
 def listing(names, benchmarks=()):

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import unittest
 
-from runner_support import normalise, probe, unstable
+from cli_support import normalise, probe, unstable
 
 # CPython's bytes hash is SipHash-1-3; PYTHONHASHSEED=0 makes its key zero.
 # The child prints the order that the seeded shuffle must give.

@@ -5,7 +5,7 @@ always run."""
 import os
 import unittest
 
-from runner_support import normalise, probe
+from cli_support import normalise, probe, summary_line
 
 SLOW_TESTS = os.environ.get("GILD_SLOW_TESTS") == "1"
 WARNING = b"test slow has been running for over 60 seconds\n"
@@ -30,30 +30,18 @@ class QuickCases(unittest.TestCase):
 
 @unittest.skipUnless(SLOW_TESTS, "takes over a minute; set GILD_SLOW_TESTS=1")
 class LongRunningCase(unittest.TestCase):
-    def test_several_workers_warn_exactly_once(self):
-        result = slow_run("2", 130_000)
+    def assert_report(self, threads, milliseconds, case_lines):
+        result = slow_run(threads, milliseconds)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(
-            normalise(result.stdout),
-            b"\nrunning 2 tests\n"
-            b"test pass_quiet ... ok\n"
-            + WARNING
-            + b"test slow ... ok\n"
-            b"\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 18 filtered out; "
-            b"finished in N.NNs\n\n",
+            normalise(result.stdout), b"\nrunning 2 tests\n" + case_lines + summary_line(2, 0, 0, 18)
         )
 
+    def test_several_workers_warn_exactly_once(self):
+        self.assert_report("2", 130_000, b"test pass_quiet ... ok\n" + WARNING + b"test slow ... ok\n")
+
     def test_one_worker_never_warns(self):
-        result = slow_run("1", 65_000)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(
-            normalise(result.stdout),
-            b"\nrunning 2 tests\n"
-            b"test pass_quiet ... ok\n"
-            b"test slow ... ok\n"
-            b"\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 18 filtered out; "
-            b"finished in N.NNs\n\n",
-        )
+        self.assert_report("1", 65_000, b"test pass_quiet ... ok\ntest slow ... ok\n")
 
 
 if __name__ == "__main__":

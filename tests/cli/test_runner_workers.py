@@ -3,7 +3,7 @@ case lines, and the sections that follow them."""
 
 import unittest
 
-from runner_support import HINT, normalise, probe, probe_body_line
+from cli_support import fail_quiet_sections, normalise, probe, summary_line
 
 FILTERS = ["pass_", "fail_quiet", "ignored"]
 
@@ -18,37 +18,24 @@ CASE_LINES_IN_TABLE_ORDER = [
 
 
 def sections():
-    return (
-        b"\nfailures:\n\n"
-        b"---- fail_quiet stdout ----\n"
-        b"\nthread 'fail_quiet' (TID) failed at tests/probe/probe.cpp:%d:COL:\n"
-        b"quiet failure\n" % probe_body_line("fail_quiet")
-        + HINT
-        + b"\n"
-        b"\nfailures:\n"
-        b"    fail_quiet\n"
-        b"\ntest result: FAILED. 3 passed; 1 failed; 2 ignored; 0 measured; 14 filtered out; "
-        b"finished in N.NNs\n\n"
-    )
+    return fail_quiet_sections() + summary_line(3, 1, 2, 14)
+
+
+def table_order_report():
+    return b"\nrunning 6 tests\n" + b"".join(CASE_LINES_IN_TABLE_ORDER) + sections()
 
 
 class OneWorker(unittest.TestCase):
     def test_cases_run_one_at_a_time_in_table_order(self):
         result = probe(FILTERS, env={"GILD_TEST_THREADS": "1"})
         self.assertEqual(result.returncode, 101, result.stderr)
-        self.assertEqual(
-            normalise(result.stdout),
-            b"\nrunning 6 tests\n" + b"".join(CASE_LINES_IN_TABLE_ORDER) + sections(),
-        )
+        self.assertEqual(normalise(result.stdout), table_order_report())
         self.assertEqual(result.stderr, b"")
 
     def test_test_threads_option_wins_over_the_variable(self):
         result = probe(["--test-threads", "1", *FILTERS], env={"GILD_TEST_THREADS": "0"})
         self.assertEqual(result.returncode, 101, result.stderr)
-        self.assertEqual(
-            normalise(result.stdout),
-            b"\nrunning 6 tests\n" + b"".join(CASE_LINES_IN_TABLE_ORDER) + sections(),
-        )
+        self.assertEqual(normalise(result.stdout), table_order_report())
 
 
 class SeveralWorkers(unittest.TestCase):
@@ -81,8 +68,7 @@ class SeveralWorkers(unittest.TestCase):
                     normalise(result.stdout),
                     b"\nrunning 2 tests\n"
                     + b"".join(lines)
-                    + b"\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
-                    b"18 filtered out; finished in N.NNs\n\n",
+                    + summary_line(2, 0, 0, 18),
                 )
 
 

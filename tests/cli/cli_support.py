@@ -1,0 +1,180 @@
+"""Shared by the black-box tests: where the project and its built executables
+are, the suites' case names, a clean environment, ways to run a program, and
+the masking of what varies between runs."""
+
+import os
+import pty
+import re
+import subprocess
+import termios
+from pathlib import Path
+
+# CTest names the project and the executables of its build; run directly, a
+# module falls back to the debug build.
+ROOT = Path(os.environ.get("PROJECT_ROOT") or Path(__file__).resolve().parents[2])
+DEBUG_BUILD = ROOT / "target" / "debug"
+
+
+def executable(variable, name):
+    """The built executable named by `variable`, else the debug build's."""
+    return os.environ.get(variable) or str(DEBUG_BUILD / name)
+
+
+PROBE = executable("PROBE", "probe")
+GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
+TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
+# Where the golden suite starts the tool when TAVIK_BINARY does not say.
+DEFAULT_TAVIK = DEBUG_BUILD / "tavik.exe"
+PROBE_SOURCE = ROOT / "tests" / "probe" / "probe.cpp"
+GOLDEN_SOURCE = ROOT / "tests" / "golden_tavik.cpp"
+
+# Both tables in byte order of the names.
+PROBE_NAMES = (
+    "bench_sum", "crash_when_asked", "doc - adds two (line 3)", "fail_assert",
+    "fail_error_value", "fail_quiet", "ignored_plain", "ignored_with_reason",
+    "kind_unknown", "pass_invalid_utf8", "pass_prints", "pass_quiet",
+    "should_fail_any", "should_fail_but_passes", "should_fail_non_text",
+    "should_fail_text_match", "should_fail_text_mismatch", "slow",
+    "unit::nested::name", 'weird "name" <&>\tend',
+)
+GOLDEN_NAMES = (
+    "golden_cleanup_session_empty", "golden_deliver", "golden_deliver_no_target",
+    "golden_list_empty", "golden_session_resume_empty", "golden_setup", "golden_stop_all",
+    "golden_stop_nonexistent", "golden_unknown_cmd",
+)
+
+HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n"
+
+# Variables of the runner and of the probe that would change a run; TERM goes
+# too, so that colour depends on what a test asks for alone.
+_OWN_PREFIXES = ("GILD_", "PROBE_")
+
+
+def clean_environment(extra=None):
+    """The caller's environment without the runner's, the probe's and the
+    terminal's variables, then `extra`."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(_OWN_PREFIXES) and k != "TERM"}
+    env.update(extra or {})
+    return env
+
+
+def run(exe, args=(), env=None, timeout=60, **kwargs):
+    """Runs `exe` with `args` in the clean environment plus `env`; stdout and
+    stderr as bytes."""
+    return subprocess.run(
+        [exe, *args],
+        env=clean_environment(env),
+        stdin=subprocess.DEVNULL,
+        stdout=kwargs.pop("stdout", subprocess.PIPE),
+        stderr=subprocess.PIPE,
+        timeout=timeout,
+        **kwargs,
+    )
+
+
+def probe(args=(), env=None, **kwargs):
+    return run(PROBE, args, env, **kwargs)
+
+
+def unstable(extra=None):
+    """Environment that lets -Z unstable-options through."""
+    env = {"GILD_ALLOW_UNSTABLE": "1"}
+    env.update(extra or {})
+    return env
+
+
+def run_into_closed_pipe(exe, args, env=None, timeout=60):
+    """Runs with standard output on a pipe whose reading end is already gone.
+    The child starts with SIGPIPE at its default action (subprocess restores
+    it), so only the runner's own handling keeps it alive."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        return run(exe, args, env, timeout=timeout, stdout=write_end)
+    finally:
+        os.close(write_end)
+
+
+def run_on_terminal(exe, args, env=None, timeout=120):
+    """Runs with standard output on a pseudo-terminal that passes bytes
+    through unchanged (no carriage return before a line feed); the
+    environment as in `run`. Returns (status, output, error output)."""
+    controller, terminal = pty.openpty()
+    try:
+        attributes = termios.tcgetattr(terminal)
+        attributes[1] &= ~termios.OPOST
+        termios.tcsetattr(terminal, termios.TCSANOW, attributes)
+        with subprocess.Popen(
+            [exe, *args], env=clean_environment(env), stdin=subprocess.DEVNULL,
+            stdout=terminal, stderr=subprocess.PIPE,
+        ) as process:
+            os.close(terminal)
+            terminal = None
+            chunks = []
+            while True:
+                try:
+                    chunk = os.read(controller, 65536)
+                except OSError:  # EIO: the last writer has gone
+                    break
+                if not chunk:
+                    break
+                chunks.append(chunk)
+            error_output = process.stderr.read()
+            status = process.wait(timeout=timeout)
+        return status, b"".join(chunks), error_output
+    finally:
+        if terminal is not None:
+            os.close(terminal)
+        os.close(controller)
+
+
+_RUN_TIME = re.compile(rb"finished in \d+\.\d\ds")
+_THREAD_ID = re.compile(rb"(thread '[^'\n]*') \(\d+\) failed at ")
+_FAILURE_COLUMN = re.compile(rb"(thread '[^'\n]*' \(TID\) failed at [^\n]*:\d+):\d+:\n")
+
+
+def mask_run_time(output):
+    return _RUN_TIME.sub(b"finished in N.NNs", output)
+
+
+def mask_thread_ids(output):
+    return _THREAD_ID.sub(rb"\1 (TID) failed at ", output)
+
+
+def normalise(output):
+    """Masks the run time, thread ids and failure columns (the column of a
+    failing call depends on the compiler)."""
+    return _FAILURE_COLUMN.sub(rb"\1:COL:\n", mask_thread_ids(mask_run_time(output)))
+
+
+def summary_line(passed, failed, ignored, filtered_out, measured=0):
+    """The pretty report's closing line, its run time masked."""
+    word = b"FAILED" if failed else b"ok"
+    return (
+        b"\ntest result: %s. %d passed; %d failed; %d ignored; %d measured; %d filtered out; "
+        b"finished in N.NNs\n\n" % (word, passed, failed, ignored, measured, filtered_out)
+    )
+
+
+def fail_quiet_sections():
+    """The failures sections of a run in which fail_quiet alone failed, as
+    `normalise` leaves them; the result line follows."""
+    return (
+        b"\nfailures:\n\n"
+        b"---- fail_quiet stdout ----\n"
+        b"\nthread 'fail_quiet' (TID) failed at tests/probe/probe.cpp:%d:COL:\n"
+        b"quiet failure\n" % probe_body_line("fail_quiet")
+        + HINT
+        + b"\n\nfailures:\n    fail_quiet\n"
+    )
+
+
+def probe_name_line(name):
+    """Line of the `// <name>` comment: the probe table's position of the case."""
+    lines = PROBE_SOURCE.read_text(encoding="utf-8").split("\n")
+    return lines.index("// " + name) + 1
+
+
+def probe_body_line(name):
+    """Line of the first statement line after the `// <name>` comment."""
+    return probe_name_line(name) + 1
