@@ -172,7 +172,7 @@ std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ign
     return std::nullopt;
   }
 
-  CaseJob job{settings.no_capture, settings.time_limits, id, entry, sender};
+  const CaseJob job{settings.no_capture, settings.time_limits, id, entry, sender};
   if (entry.runs_as_benchmark() && entry.entry.run.is_benchmark()) {
     run_benchmark(job);
     return std::nullopt;
@@ -180,14 +180,13 @@ std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ign
 
   const std::string name(entry.entry.name);
   Expected<NativeThread> started =
-      NativeThread::start(name, [job = std::move(job)] { run_case_body(job); });
+      NativeThread::start(name, [job] { run_case_body(job); });
   if (started) {
     return WorkerThread(std::make_shared<WorkerThread::State>(std::move(started.value())));
   }
   if (started.error() == std::errc::resource_unavailable_try_again) {
     // Out of threads for now: run it here rather than not at all.
-    CaseJob in_place{settings.no_capture, settings.time_limits, id, entry, sender};
-    run_guarded(name, [&in_place] { run_case_body(in_place); });
+    run_guarded(name, [&job] { run_case_body(job); });
     return std::nullopt;
   }
   fail_on_main_thread("failed to spawn thread to run test: " + describe_error(started.error()));

@@ -58,8 +58,10 @@ RunConsoleEnd run_console(const RunSettings& settings, std::span<const TestEntry
   const std::size_t workers = settings.test_threads ? static_cast<std::size_t>(*settings.test_threads)
                                                     : thread_count();
   const bool color = use_color(settings.color, settings.no_capture, ::isatty(STDOUT_FILENO) == 1);
+  // Without colour the terminal description would go unused: skip reading it.
+  ConsoleSink sink = color ? ConsoleSink::standard_output() : ConsoleSink::plain_standard_output();
   std::unique_ptr<Reporter> reporter =
-      make_run_reporter(settings, ConsoleSink::standard_output(), color, name_width(entries), workers > 1);
+      make_run_reporter(settings, std::move(sink), color, name_width(entries), workers > 1);
   if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
 
   std::optional<LogFile> log;

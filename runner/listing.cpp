@@ -9,7 +9,7 @@
 namespace gild {
 
 std::error_code list_console(const RunSettings& settings, std::span<const TestEntry> entries) {
-  std::unique_ptr<Reporter> reporter = make_listing_reporter(settings, ConsoleSink::standard_output());
+  std::unique_ptr<Reporter> reporter = make_listing_reporter(settings, ConsoleSink::plain_standard_output());
   if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
 
   std::optional<LogFile> log;
