@@ -47,11 +47,7 @@ Schedule build_schedule(const RunSettings& settings, std::span<const TestEntry> 
 // Joins the case's worker; a thread that failed after its case passed turns
 // the pass into a failure.
 void check_worker(std::optional<WorkerThread>& worker, FinishedTest& record) {
-  if (!worker) return;
-  const bool thread_failed = worker->join();
-  if (thread_failed && record.outcome.kind == OutcomeKind::Passed) {
-    record.outcome = TestOutcome::failed_with_message(std::string(after_success_text));
-  }
+  if (worker) apply_worker_end(worker->join(), record.outcome);
 }
 
 class Loop {
@@ -188,6 +184,12 @@ class Loop {
 };
 
 }  // namespace
+
+void apply_worker_end(bool thread_failed, TestOutcome& outcome) {
+  if (thread_failed && outcome.kind == OutcomeKind::Passed) {
+    outcome = TestOutcome::failed_with_message(std::string(after_success_text));
+  }
+}
 
 LoopEnd run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
                            const LoopConfig& config, const RunEventHandler& handle) {

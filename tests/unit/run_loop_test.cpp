@@ -460,6 +460,32 @@ gild::FinishedTest finished(std::string_view name, gild::TestOutcome outcome,
   return record;
 }
 
+TEST(WorkerCheck, OnlyAPassFollowedByAThreadFailureChanges) {
+  struct Case {
+    gild::TestOutcome outcome;
+    bool thread_failed;
+    OutcomeKind expected;
+  };
+  const Case cases[] = {
+      {gild::TestOutcome::passed(), true, OutcomeKind::FailedWithMessage},
+      {gild::TestOutcome::passed(), false, OutcomeKind::Passed},
+      {gild::TestOutcome::failed(), true, OutcomeKind::Failed},
+      {gild::TestOutcome::ignored(), true, OutcomeKind::Ignored},
+      {gild::TestOutcome::time_limit_exceeded(), true, OutcomeKind::TimeLimitExceeded},
+      {gild::TestOutcome::failed_with_message("own text"), true, OutcomeKind::FailedWithMessage},
+  };
+  for (const Case& c : cases) {
+    gild::TestOutcome outcome = c.outcome;
+    gild::apply_worker_end(c.thread_failed, outcome);
+    EXPECT_EQ(outcome.kind, c.expected);
+    if (c.outcome.kind == OutcomeKind::Passed && c.thread_failed) {
+      EXPECT_EQ(outcome.message, "test thread failed after the test reported success");
+    } else {
+      EXPECT_EQ(outcome.message, c.outcome.message);
+    }
+  }
+}
+
 TEST(LogLine, WordsAndTimes) {
   gild::FinishedTest ignored_with_message = finished("i", gild::TestOutcome::ignored());
   ignored_with_message.entry.entry.ignore_message = "why";
