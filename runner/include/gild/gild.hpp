@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gild/bench.hpp"
+#include "gild/cleanup.hpp"
 #include "gild/entry.hpp"
 #include "gild/error.hpp"
 #include "gild/expected.hpp"

@@ -1,0 +1,49 @@
+#pragma once
+// Clean-ups for what a case leaves outside the process when the process ends
+// under it.
+//
+// A case that makes something outside the process (a temporary directory, a
+// child process) owns it and removes it when the case ends. When the process
+// ends before the case does -- SIGINT, SIGTERM or SIGHUP during a run, a call
+// to exit() during a run, or the runner ending the process while cases still
+// run (fail-fast, a closed output) -- the runner first calls every registered
+// clean-up, newest first.
+//
+// A clean-up runs on a runner thread, never inside a signal handler, while
+// the case that registered it may still be running: it must not wait for
+// that case, and it must not register or unregister clean-ups itself.
+
+#include <cstdint>
+#include <functional>
+
+namespace gild {
+
+// Keeps one clean-up registered for as long as it lives.
+class [[nodiscard]] CleanupRegistration {
+ public:
+  CleanupRegistration() noexcept = default;
+  CleanupRegistration(CleanupRegistration&& other) noexcept;
+  CleanupRegistration& operator=(CleanupRegistration&& other) noexcept;
+  CleanupRegistration(const CleanupRegistration&) = delete;
+  CleanupRegistration& operator=(const CleanupRegistration&) = delete;
+  // Unregisters; waits while the clean-up is running on another thread.
+  ~CleanupRegistration();
+
+  // Unregisters now; afterwards the clean-up is never called.
+  void release() noexcept;
+  bool registered() const noexcept { return id_ != 0; }
+
+ private:
+  friend CleanupRegistration register_cleanup(std::function<void()> cleanup);
+  explicit CleanupRegistration(std::uint64_t id) noexcept : id_(id) {}
+  std::uint64_t id_ = 0;
+};
+
+CleanupRegistration register_cleanup(std::function<void()> cleanup);
+
+// Calls every registered clean-up once, newest first, and forgets them. The
+// runner calls this before it ends a process with cases still running; a
+// suite that ends its process by itself may call it too.
+void run_cleanups() noexcept;
+
+}  // namespace gild
