@@ -1,10 +1,11 @@
 """The json event stream and the JUnit document seen from outside: every json
-line of probe and golden_tavik runs, member by member in order and byte for
-byte, and the JUnit document checked against the JUnit schema and read back
-with an XML parser."""
+line of probe and golden_tavik runs and every JUnit testcase element compared
+with literal expected text, byte for byte; the JUnit documents also checked
+against the JUnit schema and read back with an XML parser.
 
-import json
-import pathlib
+Only what varies between runs is masked first (report_normaliser): thread
+ids and columns in failure reports become (TID) and COL, durations SECONDS."""
+
 import re
 import shutil
 import subprocess
@@ -12,13 +13,17 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import cli_support
-from cli_support import GOLDEN_NAMES, GOLDEN_TAVIK, HINT, PROBE, PROBE_NAMES, ROOT, TAVIK_BUILT, probe_name_line
+from cli_support import GOLDEN_TAVIK, PROBE, PROBE_NAMES, PROBE_SOURCE, ROOT, TAVIK_BUILT, probe_name_line
+from report_normaliser import normalise
 
 SCHEMA = ROOT.parent / "shared" / "junit" / "junit-10.xsd"
 
 UNSTABLE = ["-Z", "unstable-options"]
 JSON = UNSTABLE + ["--format", "json"]
 JUNIT = UNSTABLE + ["--format", "junit"]
+
+SEED = "18446744073709551615"
+HINT = "note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace"
 
 
 def run(program, args, threads=None, **extra):
@@ -29,222 +34,121 @@ def run(program, args, threads=None, **extra):
     return cli_support.run(program, args, env, timeout=120)
 
 
+def line_of(statement):
+    """The line of probe.cpp that holds `statement`, which must be unique."""
+    lines = [number for number, text in enumerate(PROBE_SOURCE.read_text().split("\n"), 1) if statement in text]
+    assert len(lines) == 1, (statement, lines)
+    return lines[0]
+
+
+# Where each failing probe case reports its failure: the failing call, or the
+# entry's own line when the failure carries no position.
+FAILURE_LINES = {
+    "fail_assert": line_of("gild::check_eq(2 + 2, 5);"),
+    "fail_error_value": probe_name_line("fail_error_value"),
+    "fail_quiet": line_of('gild::fail("quiet failure");'),
+    "ignored_plain": line_of("void ignored_plain()"),
+    "ignored_with_reason": line_of("void ignored_with_reason()"),
+    "should_fail_any": line_of('gild::fail("any failure");'),
+    "should_fail_non_text": probe_name_line("should_fail_non_text"),
+    "should_fail_text_match": line_of('gild::fail("big boom here");'),
+    "should_fail_text_mismatch": line_of('gild::fail("Boom");'),
+}
+DID_NOT_FAIL_LINE = probe_name_line("should_fail_but_passes")
+
+
 # ---------------------------------------------------------------- json lines
 
-class Raw(str):
-    """A json number exactly as written."""
+def json_header(name):
+    """A failure report's header as a json string holds it."""
+    return r"\nthread '%s' (TID) failed at tests/probe/probe.cpp:%d:COL:\n" % (name, FAILURE_LINES[name])
 
 
-ESCAPES = {0x22: '\\"', 0x5C: "\\\\", 0x08: "\\b", 0x09: "\\t", 0x0A: "\\n",
-           0x0C: "\\f", 0x0D: "\\r", 0x7F: "\\u007f"}
-
-
-def escape(text):
-    return "".join(ESCAPES.get(ord(c), "\\u%04x" % ord(c) if ord(c) < 0x20 else c)
-                   for c in text)
-
-
-def encode_value(value):
-    if isinstance(value, bool):
-        return "true" if value else "false"
-    if isinstance(value, Raw):
-        return str(value)
-    if isinstance(value, str):
-        return '"' + escape(value) + '"'
-    raise AssertionError("unexpected json value %r" % (value,))
-
-
-def encode_line(pairs):
-    """The line as the reporter must have written it."""
-    members = ('"%s": %s' % (escape(key), encode_value(value)) for key, value in pairs)
-    return "{ " + ", ".join(members) + " }\n"
-
-
-def json_lines(testcase, stdout):
-    """Every line parsed into (key, value) pairs in order. Each line must be
-    exactly what its members give, escaping and spacing included."""
-    text = stdout.decode("utf-8")
-    testcase.assertTrue(text.endswith("\n"), text)
-    lines = []
-    for raw in text.splitlines(keepends=True):
-        pairs = json.loads(raw, object_pairs_hook=list, parse_int=Raw, parse_float=Raw)
-        testcase.assertIsInstance(pairs, list, raw)
-        testcase.assertEqual(encode_line(pairs), raw)
-        lines.append(pairs)
-    return lines
-
-
-class Match:
-    """A string value that varies only where the runner may: thread ids,
-    failure positions, the name of a thrown type."""
-
-    def __init__(self, pattern):
-        self.pattern = pattern
-
-    def __repr__(self):
-        return "Match(%r)" % self.pattern
-
-
-class Seconds:
-    """A duration: a non-negative number with no exponent."""
-
-    def __repr__(self):
-        return "Seconds()"
-
-
-SECONDS = Seconds()
-
-
-def check_value(testcase, key, actual, expected, context):
-    where = "%s: member %r" % (context, key)
-    if isinstance(expected, Seconds):
-        testcase.assertIsInstance(actual, Raw, where)
-        testcase.assertRegex(actual, r"\A(0|[1-9][0-9]*)(\.[0-9]*[1-9])?\Z", where)
-    elif isinstance(expected, Match):
-        testcase.assertIsInstance(actual, str, where)
-        testcase.assertNotIsInstance(actual, Raw, where)
-        testcase.assertRegex(actual, r"\A(?:" + expected.pattern + r")\Z", where)
-    elif isinstance(expected, bool):
-        testcase.assertIs(actual, expected, where)
-    elif isinstance(expected, int):
-        testcase.assertIsInstance(actual, Raw, where)
-        testcase.assertRegex(actual, r"\A(0|[1-9][0-9]*)\Z", where)
-        testcase.assertEqual(int(actual), expected, where)
-    else:
-        testcase.assertNotIsInstance(actual, Raw, where)
-        testcase.assertEqual(actual, expected, where)
-
-
-def check_line(testcase, actual, expected, context=""):
-    context = "%s %s" % (context, actual)
-    testcase.assertEqual([key for key, _ in actual], [key for key, _ in expected], context)
-    for (key, value), (_, wanted) in zip(actual, expected):
-        check_value(testcase, key, value, wanted, context)
-
-
-def check_lines(testcase, actual, expected):
-    for index, (got, wanted) in enumerate(zip(actual, expected)):
-        check_line(testcase, got, wanted, "line %d" % (index + 1))
-    testcase.assertEqual(len(actual), len(expected))
-
-
-# ------------------------------------------------------------ the probe suite
-
-WEIRD = PROBE_NAMES[-1]
-NOTE = HINT.decode()
-
-
-def failure_report(name, message_pattern):
-    return (re.escape("\nthread '%s' (" % name) + r"[0-9]+\) failed at tests/probe/probe\.cpp:[0-9]+:[0-9]+:\n"
-            + message_pattern + r"\n")
-
-
-DID_NOT_FAIL = object()  # the did-not-fail sentence with the entry's position
-
-
-# What each probe case prints (as a pattern) and how it ends, when it runs
-# without the backtrace hint. None: prints nothing.
-PROBE_CASES = {
-    "bench_sum": ("ok", None, []),
-    "crash_when_asked": ("ok", re.escape("about to crash"), []),
-    "doc - adds two (line 3)": ("ok", None, []),
-    "fail_assert": ("failed", re.escape("before failing\n") + failure_report(
-        "fail_assert", re.escape("assertion `left == right` failed\n  left: 4\n right: 5")), []),
-    "fail_error_value": ("failed", failure_report("fail_error_value", "returned error"), []),
-    "fail_quiet": ("failed", failure_report("fail_quiet", "quiet failure"), []),
-    "ignored_plain": ("ignored", None, []),
-    "ignored_with_reason": ("ignored", None, [("message", "needs network")]),
-    "kind_unknown": ("ok", None, []),
-    "pass_invalid_utf8": ("ok", re.escape("f\ufffdo\n"), []),
-    "pass_prints": ("ok", re.escape("hello from stdout\nhello from stderr\n"), []),
-    "pass_quiet": ("ok", None, []),
-    "should_fail_any": ("ok", failure_report("should_fail_any", "any failure"), []),
-    "should_fail_but_passes": ("failed", None, [("message", DID_NOT_FAIL)]),
-    "should_fail_non_text": ("failed", failure_report("should_fail_non_text", r"[^\n]+"), [
-        ("message", Match(re.escape("expected a failure with a text message\n found non-string value: `")
-                          + r"[^`\n]+" + re.escape('`\n     expected substring: "x"')))]),
-    "should_fail_text_match": ("ok", failure_report("should_fail_text_match", "big boom here"), []),
-    "should_fail_text_mismatch": ("failed", failure_report("should_fail_text_mismatch", "Boom"), [
-        ("message", 'failure message did not contain the expected text\n'
-                    '    failure message: "Boom"\n expected substring: "boom"')]),
-    "slow": ("ok", None, []),
-    "unit::nested::name": ("ok", None, []),
-    WEIRD: ("ok", re.escape('quote " backslash \\ ]]> <?x'), []),
+# Per probe case, as the json result line writes it: the name and event
+# members, the stdout value when the case prints (the first failure of a
+# one-worker run carries the hint), and the members after stdout.
+PROBE_RESULTS = {
+    "bench_sum": ('"name": "bench_sum", "event": "ok"', None, ""),
+    "crash_when_asked": ('"name": "crash_when_asked", "event": "ok"', "about to crash", ""),
+    "doc - adds two (line 3)": ('"name": "doc - adds two (line 3)", "event": "ok"', None, ""),
+    "fail_assert": ('"name": "fail_assert", "event": "failed"',
+                    r"before failing\n" + json_header("fail_assert")
+                    + r"assertion `left == right` failed\n  left: 4\n right: 5\n" + HINT + r"\n", ""),
+    "fail_error_value": ('"name": "fail_error_value", "event": "failed"',
+                         json_header("fail_error_value") + r"returned error\n", ""),
+    "fail_quiet": ('"name": "fail_quiet", "event": "failed"', json_header("fail_quiet") + r"quiet failure\n", ""),
+    "ignored_plain": ('"name": "ignored_plain", "event": "ignored"', None, ""),
+    "ignored_with_reason": ('"name": "ignored_with_reason", "event": "ignored"', None,
+                            ', "message": "needs network"'),
+    "kind_unknown": ('"name": "kind_unknown", "event": "ok"', None, ""),
+    "pass_invalid_utf8": ('"name": "pass_invalid_utf8", "event": "ok"', "f\N{REPLACEMENT CHARACTER}o" + r"\n", ""),
+    "pass_prints": ('"name": "pass_prints", "event": "ok"', r"hello from stdout\nhello from stderr\n", ""),
+    "pass_quiet": ('"name": "pass_quiet", "event": "ok"', None, ""),
+    "should_fail_any": ('"name": "should_fail_any", "event": "ok"', json_header("should_fail_any") + r"any failure\n",
+                        ""),
+    "should_fail_but_passes": ('"name": "should_fail_but_passes", "event": "failed"', None,
+                               ', "message": "test did not fail as expected at tests/probe/probe.cpp:%d:4"'
+                               % DID_NOT_FAIL_LINE),
+    "should_fail_non_text": ('"name": "should_fail_non_text", "event": "failed"',
+                             json_header("should_fail_non_text") + r"test failed with a value of type `int`\n",
+                             r', "message": "expected a failure with a text message\n found non-string value: `int`'
+                             r'\n     expected substring: \"x\""'),
+    "should_fail_text_match": ('"name": "should_fail_text_match", "event": "ok"',
+                               json_header("should_fail_text_match") + r"big boom here\n", ""),
+    "should_fail_text_mismatch": ('"name": "should_fail_text_mismatch", "event": "failed"',
+                                  json_header("should_fail_text_mismatch") + r"Boom\n",
+                                  r', "message": "failure message did not contain the expected text\n'
+                                  r'    failure message: \"Boom\"\n expected substring: \"boom\""'),
+    "slow": ('"name": "slow", "event": "ok"', None, ""),
+    "unit::nested::name": ('"name": "unit::nested::name", "event": "ok"', None, ""),
+    'weird "name" <&>\tend': (r'"name": "weird \"name\" <&>\tend", "event": "ok"',
+                              r'quote \" backslash \\ ]]> <?x', ""),
 }
-FIRST_FAILURE = "fail_assert"  # in table order, the first case whose failure is reported
+assert sorted(PROBE_RESULTS) == sorted(PROBE_NAMES)
 
 
-def probe_output(name, note):
-    """The pattern of a case's captured output, None when it prints nothing."""
-    output = PROBE_CASES[name][1]
-    if output is not None and note == "always":
-        output += re.escape(NOTE)
-    elif output is not None and note == "maybe" and output.endswith(r"\n"):
-        output += "(?:" + re.escape(NOTE) + ")?"
-    return output
-
-
-_listed_lines = {}
-
-
-def listed_line(name):
-    """The entry's start line as the probe's own listing tells it: the
-    did-not-fail message repeats the entry's position, true or not."""
-    if not _listed_lines:
-        result = run(PROBE, JSON + ["--list"])
-        for raw in result.stdout.decode("utf-8").splitlines():
-            member = dict(json.loads(raw, object_pairs_hook=list))
-            if member.get("event") == "discovered":
-                _listed_lines[member["name"]] = member["start_line"]
-    return _listed_lines[name]
-
-
-def with_position(name, extra):
-    sentence = "test did not fail as expected at tests/probe/probe.cpp:%d:4"
-    return [(key, sentence % listed_line(name) if value is DID_NOT_FAIL else value)
-            for key, value in extra]
-
-
-def probe_result(name, show_output=False, timed=False, note="never"):
-    event, output, extra = PROBE_CASES[name]
-    extra = with_position(name, extra)
-    pairs = [("type", "test"), ("name", name), ("event", event)]
-    if timed and event != "ignored":
-        pairs.append(("exec_time", SECONDS))
-    if output is not None and (show_output or event != "ok"):
-        pairs.append(("stdout", Match(probe_output(name, note))))
-    return pairs + extra
+def probe_result(name, show_output=False, timed=False, hint=True):
+    """The masked result line of a probe case. `stdout` is there when the
+    case printed and either output is shown or the case did not pass;
+    `exec_time` when times are measured and the case ran."""
+    members, stdout, rest = PROBE_RESULTS[name]
+    if stdout is not None and not hint:
+        stdout = stdout.replace(HINT + r"\n", "")
+    line = '{ "type": "test", ' + members
+    if timed and '"event": "ignored"' not in members:
+        line += ', "exec_time": SECONDS'
+    if stdout is not None and (show_output or '"event": "ok"' not in members):
+        line += ', "stdout": "%s"' % stdout
+    return line + rest + " }"
 
 
 def started(name):
-    return [("type", "test"), ("event", "started"), ("name", name)]
+    return '{ "type": "test", "event": "started", "name": "%s" }' % name
 
 
-def suite_started(count, seed=None):
-    pairs = [("type", "suite"), ("event", "started"), ("test_count", count)]
-    return pairs + ([("shuffle_seed", seed)] if seed is not None else [])
-
-
-def suite_finished(passed, failed, ignored, filtered_out=0, measured=0):
-    return [("type", "suite"), ("event", "ok" if failed == 0 else "failed"), ("passed", passed),
-            ("failed", failed), ("ignored", ignored), ("measured", measured),
-            ("filtered_out", filtered_out), ("exec_time", SECONDS)]
+def suite_finished(passed, failed, ignored, filtered_out=0):
+    return ('{ "type": "suite", "event": "%s", "passed": %d, "failed": %d, "ignored": %d, "measured": 0, '
+            '"filtered_out": %d, "exec_time": SECONDS }'
+            % ("ok" if failed == 0 else "failed", passed, failed, ignored, filtered_out))
 
 
 def one_worker_probe_lines(show_output=False, timed=False):
-    lines = [suite_started(20)]
+    lines = ['{ "type": "suite", "event": "started", "test_count": 20 }']
     for name in PROBE_NAMES:
-        note = "always" if name == FIRST_FAILURE else "never"
-        lines += [started(name), probe_result(name, show_output, timed, note)]
+        quoted = name.replace('"', r"\"").replace("\t", r"\t")
+        lines += [started(quoted), probe_result(name, show_output, timed)]
     return lines + [suite_finished(12, 6, 2)]
 
 
 class JsonRuns(unittest.TestCase):
-    def run_json(self, program, args, expected_status, threads=None, **extra):
+    def run_json(self, program, args, expected_status, threads=None, timed=False, **extra):
+        """The run's lines with what varies masked (one worker's way: no
+        reordering)."""
         result = run(program, JSON + args, threads=threads, **extra)
         self.assertEqual(result.returncode, expected_status, result.stderr)
         self.assertEqual(result.stderr, b"")
-        return json_lines(self, result.stdout)
+        self.assertTrue(result.stdout.endswith(b"\n"), result.stdout)
+        return normalise(result.stdout, "json", several=False, timed=timed).decode("utf-8").split("\n")[:-1]
 
     def test_probe_one_worker_every_line(self):
         table = [
@@ -255,132 +159,218 @@ class JsonRuns(unittest.TestCase):
         ]
         for args, expected in table:
             with self.subTest(args=args):
-                check_lines(self, self.run_json(PROBE, args, 101, threads=1), expected)
+                self.assertEqual(self.run_json(PROBE, args, 101, threads=1, timed="--report-time" in args), expected)
 
     def test_probe_shuffled_on_several_workers(self):
         # With every output shown, exactly one carries the backtrace hint.
-        lines = self.run_json(PROBE, ["--show-output", "--shuffle-seed", "18446744073709551615"], 101,
-                              threads=4)
-        check_line(self, lines[0], suite_started(20, 18446744073709551615))
-        check_line(self, lines[-1], suite_finished(12, 6, 2))
-        started_at = {}
-        for index, line in enumerate(lines[1:-1], start=1):
-            name = dict(line)["name"]
-            if dict(line)["event"] == "started":
-                self.assertNotIn(name, started_at)
-                check_line(self, line, started(name))
-                started_at[name] = index
-            else:
-                self.assertLess(started_at.get(name, len(lines)), index, name)
-                check_line(self, line, probe_result(name, show_output=True, note="maybe"))
-        self.assertEqual(sorted(started_at), sorted(PROBE_NAMES))
-        self.assertEqual(len(lines), 2 + 2 * len(PROBE_NAMES))
-        notes = [dict(line)["name"] for line in lines if dict(line).get("stdout", "").endswith(NOTE)]
-        self.assertEqual(len(notes), 1, notes)
+        lines = self.run_json(PROBE, ["--show-output", "--shuffle-seed", SEED], 101, threads=4)
+        self.assertEqual(sum(line.count(HINT) for line in lines), 1)
+        lines = [line.replace(HINT + r"\n", "") for line in lines]
+        self.assertEqual(lines[0], '{ "type": "suite", "event": "started", "test_count": 20, "shuffle_seed": %s }' % SEED)
+        self.assertEqual(lines[-1], suite_finished(12, 6, 2))
+        started_lines = [line for line in lines if line.startswith('{ "type": "test", "event": "started", ')]
+        results = [line for line in lines[1:-1] if line not in started_lines]
+        self.assertEqual(sorted(results), sorted(probe_result(name, show_output=True, hint=False)
+                                                 for name in PROBE_NAMES))
+        self.assertEqual(sorted(started_lines), sorted(line for line in one_worker_probe_lines()[1:-1:2]))
+        for result in results:
+            name = re.match(r'\{ "type": "test", "name": "((?:[^"\\]|\\.)*)"', result).group(1)
+            self.assertLess(lines.index(started(name)), lines.index(result), name)
 
     def test_nothing_selected(self):
-        lines = self.run_json(PROBE, ["no such case"], 0)
-        check_lines(self, lines, [suite_started(0), suite_finished(0, 0, 0, filtered_out=20)])
+        self.assertEqual(self.run_json(PROBE, ["no such case"], 0), [
+            '{ "type": "suite", "event": "started", "test_count": 0 }',
+            suite_finished(0, 0, 0, filtered_out=20),
+        ])
 
     def test_time_limit_exceeded(self):
-        lines = self.run_json(PROBE, ["--ensure-time", "--exact", "slow"], 101,
-                              PROBE_SLOW_MS="40", GILD_TEST_TIME_UNIT="5,10")
-        check_lines(self, lines, [
-            suite_started(1),
+        result = run(PROBE, JSON + ["--ensure-time", "--exact", "slow"], PROBE_SLOW_MS="40",
+                     GILD_TEST_TIME_UNIT="5,10")
+        self.assertEqual((result.returncode, result.stderr), (101, b""))
+        self.assertEqual(normalise(result.stdout, "json", several=False, timed=True).decode().split("\n"), [
+            '{ "type": "suite", "event": "started", "test_count": 1 }',
             started("slow"),
-            [("type", "test"), ("name", "slow"), ("event", "failed"), ("exec_time", SECONDS),
-             ("reason", "time limit exceeded")],
+            '{ "type": "test", "name": "slow", "event": "failed", "exec_time": SECONDS, "reason": "time limit exceeded" }',
             suite_finished(0, 1, 0, filtered_out=19),
+            "",
         ])
-        self.assertGreaterEqual(float(dict(lines[2])["exec_time"]), 0.04)
+        seconds = re.search(rb'"name": "slow", "event": "failed", "exec_time": ([0-9.]+),', result.stdout).group(1)
+        self.assertGreaterEqual(float(seconds), 0.04)
 
     def test_golden_one_worker_every_line(self):
-        expected = [suite_started(9)]
-        for name in GOLDEN_NAMES:
-            expected += [started(name), [("type", "test"), ("name", name), ("event", "ok")]]
+        expected = ['{ "type": "suite", "event": "started", "test_count": 9 }']
+        for name in cli_support.GOLDEN_NAMES:
+            expected += [started(name), '{ "type": "test", "name": "%s", "event": "ok" }' % name]
         expected.append(suite_finished(9, 0, 0))
-        check_lines(self, self.run_json(GOLDEN_TAVIK, [], 0, threads=1), expected)
+        self.assertEqual(self.run_json(GOLDEN_TAVIK, [], 0, threads=1), expected)
 
     def test_golden_filtered_and_timed(self):
-        lines = self.run_json(GOLDEN_TAVIK, ["--report-time", "golden_s"], 0)
-        selected = ["golden_session_resume_empty", "golden_setup", "golden_stop_all",
-                    "golden_stop_nonexistent"]
-        check_line(self, lines[0], suite_started(4))
-        check_line(self, lines[-1], suite_finished(4, 0, 0, filtered_out=5))
-        results = [line for line in lines[1:-1] if dict(line)["event"] != "started"]
-        self.assertEqual(sorted(dict(line)["name"] for line in results), selected)
-        for line in results:
-            check_line(self, line, [("type", "test"), ("name", dict(line)["name"]), ("event", "ok"),
-                                    ("exec_time", SECONDS)])
+        lines = self.run_json(GOLDEN_TAVIK, ["--report-time", "golden_s"], 0, timed=True)
+        selected = ["golden_session_resume_empty", "golden_setup", "golden_stop_all", "golden_stop_nonexistent"]
+        self.assertEqual(lines[0], '{ "type": "suite", "event": "started", "test_count": 4 }')
+        self.assertEqual(lines[-1], suite_finished(4, 0, 0, filtered_out=5))
+        self.assertEqual([line for line in lines if '"event": "started", "name"' in line],
+                         [started(name) for name in selected])
+        self.assertEqual(sorted(line for line in lines[1:-1] if '"event": "started"' not in line),
+                         ['{ "type": "test", "name": "%s", "event": "ok", "exec_time": SECONDS }' % name
+                          for name in selected])
+
+
+# The probe's listing, with LINE for the line of the case's name.
+PROBE_LISTING = [
+    '{ "type": "benchmark", "event": "discovered", "name": "bench_sum", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 13 }',
+    '{ "type": "test", "event": "discovered", "name": "crash_when_asked", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 20 }',
+    '{ "type": "test", "event": "discovered", "name": "doc - adds two (line 3)", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 27 }',
+    '{ "type": "test", "event": "discovered", "name": "fail_assert", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 15 }',
+    '{ "type": "test", "event": "discovered", "name": "fail_error_value", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 20 }',
+    '{ "type": "test", "event": "discovered", "name": "fail_quiet", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 14 }',
+    '{ "type": "test", "event": "discovered", "name": "ignored_plain", "ignore": true, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 17 }',
+    '{ "type": "test", "event": "discovered", "name": "ignored_with_reason", "ignore": true, "ignore_message": "needs network", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 23 }',
+    '{ "type": "test", "event": "discovered", "name": "kind_unknown", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 16 }',
+    '{ "type": "test", "event": "discovered", "name": "pass_invalid_utf8", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 21 }',
+    '{ "type": "test", "event": "discovered", "name": "pass_prints", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 15 }',
+    '{ "type": "test", "event": "discovered", "name": "pass_quiet", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 14 }',
+    '{ "type": "test", "event": "discovered", "name": "should_fail_any", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 19 }',
+    '{ "type": "test", "event": "discovered", "name": "should_fail_but_passes", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 26 }',
+    '{ "type": "test", "event": "discovered", "name": "should_fail_non_text", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 24 }',
+    '{ "type": "test", "event": "discovered", "name": "should_fail_text_match", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 26 }',
+    '{ "type": "test", "event": "discovered", "name": "should_fail_text_mismatch", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 29 }',
+    '{ "type": "test", "event": "discovered", "name": "slow", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 8 }',
+    '{ "type": "test", "event": "discovered", "name": "unit::nested::name", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 22 }',
+    r'{ "type": "test", "event": "discovered", "name": "weird \"name\" <&>\tend", "ignore": false, "ignore_message": "", "source_path": "tests/probe/probe.cpp", "start_line": LINE, "start_col": 4, "end_line": LINE, "end_col": 24 }',
+]
+
+
+def listed(lines_with_names):
+    return [line.replace("LINE", str(probe_name_line(name))) for line, name in lines_with_names]
 
 
 class JsonListings(unittest.TestCase):
-    def listing(self, program):
-        result = run(program, JSON + ["--list"])
+    def listing(self, program, args=()):
+        result = run(program, JSON + ["--list", *args])
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, b"")
-        return json_lines(self, result.stdout)
+        self.assertTrue(result.stdout.endswith(b"\n"), result.stdout)
+        return result.stdout.decode("utf-8").split("\n")[:-1]
 
     def test_probe_listing_points_at_each_name(self):
-        expected = [[("type", "suite"), ("event", "discovery")]]
-        for name in PROBE_NAMES:
-            line = probe_name_line(name)
-            length = len(name.encode())
-            expected.append([
-                ("type", "benchmark" if name == "bench_sum" else "test"), ("event", "discovered"),
-                ("name", name), ("ignore", name.startswith("ignored_")),
-                ("ignore_message", "needs network" if name == "ignored_with_reason" else ""),
-                ("source_path", "tests/probe/probe.cpp"), ("start_line", line), ("start_col", 4),
-                ("end_line", line), ("end_col", 4 + length)])
-        expected.append([("type", "suite"), ("event", "completed"), ("tests", 19),
-                         ("benchmarks", 1), ("total", 20), ("ignored", 2)])
-        check_lines(self, self.listing(PROBE), expected)
+        self.assertEqual(self.listing(PROBE), [
+            '{ "type": "suite", "event": "discovery" }',
+            *listed(zip(PROBE_LISTING, PROBE_NAMES)),
+            '{ "type": "suite", "event": "completed", "tests": 19, "benchmarks": 1, "total": 20, "ignored": 2 }',
+        ])
 
     def test_probe_listing_of_ignored_only(self):
-        result = run(PROBE, JSON + ["--list", "--ignored"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        lines = json_lines(self, result.stdout)
-        self.assertEqual([dict(line).get("name") for line in lines[1:-1]],
-                         ["ignored_plain", "ignored_with_reason"])
-        self.assertEqual([dict(line)["ignore"] for line in lines[1:-1]], [False, False])
-        check_line(self, lines[-1], [("type", "suite"), ("event", "completed"), ("tests", 2),
-                                     ("benchmarks", 0), ("total", 2), ("ignored", 0)])
+        # The flag is cleared for what --ignored selects; the message stays.
+        ignored = [(PROBE_LISTING[6].replace('"ignore": true', '"ignore": false'), "ignored_plain"),
+                   (PROBE_LISTING[7].replace('"ignore": true', '"ignore": false'), "ignored_with_reason")]
+        self.assertEqual(self.listing(PROBE, ["--ignored"]), [
+            '{ "type": "suite", "event": "discovery" }',
+            *listed(ignored),
+            '{ "type": "suite", "event": "completed", "tests": 2, "benchmarks": 0, "total": 2, "ignored": 0 }',
+        ])
 
     def test_golden_listing(self):
-        lines = self.listing(GOLDEN_TAVIK)
-        self.assertEqual(len(lines), 11)
-        check_line(self, lines[0], [("type", "suite"), ("event", "discovery")])
-        for line, name in zip(lines[1:-1], GOLDEN_NAMES):
-            values = dict(line)
-            check_line(self, line, [
-                ("type", "test"), ("event", "discovered"), ("name", name), ("ignore", False),
-                ("ignore_message", ""), ("source_path", values["source_path"]),
-                ("start_line", int(values["start_line"])), ("start_col", int(values["start_col"])),
-                ("end_line", int(values["start_line"])),
-                ("end_col", int(values["start_col"]) + len(name))])
-        check_line(self, lines[-1], [("type", "suite"), ("event", "completed"), ("tests", 9),
-                                     ("benchmarks", 0), ("total", 9), ("ignored", 0)])
+        # (name, line) as the suite's table gives them.
+        rows = [("golden_cleanup_session_empty", 160), ("golden_deliver", 218), ("golden_deliver_no_target", 264),
+                ("golden_list_empty", 88), ("golden_session_resume_empty", 175), ("golden_setup", 194),
+                ("golden_stop_all", 295), ("golden_stop_nonexistent", 138), ("golden_unknown_cmd", 112)]
+        self.assertEqual(self.listing(GOLDEN_TAVIK), [
+            '{ "type": "suite", "event": "discovery" }',
+            *('{ "type": "test", "event": "discovered", "name": "%s", "ignore": false, "ignore_message": "", '
+              r'"source_path": "tests\\golden_tavik", "start_line": %d, "start_col": 4, "end_line": %d, '
+              '"end_col": %d }' % (name, line, line, 4 + len(name)) for name, line in rows),
+            '{ "type": "suite", "event": "completed", "tests": 9, "benchmarks": 0, "total": 9, "ignored": 0 }',
+        ])
 
 
 # -------------------------------------------------------------- JUnit documents
 
-DECLARATION = b'<?xml version="1.0" encoding="UTF-8"?>'
-DOCUMENT_END = b"<system-out/><system-err/></testsuite></testsuites>\n"
+DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>'
+DOCUMENT_END = "<system-out/><system-err/></testsuite></testsuites>\n"
 
 
-def junit_names(name):
-    if name == "doc - adds two (line 3)":
-        return "doc", "adds two (line 3)"
-    if name == "kind_unknown":
-        return "unknown", name
-    if name == "unit::nested::name":
-        return "unit::nested", "name"
-    return "unit", name
+def suite_start(failures, tests, skipped):
+    return ('<testsuites><testsuite name="test" package="test" id="0" errors="0" failures="%d" tests="%d" '
+            'skipped="%d" >' % (failures, tests, skipped))
 
 
-def parsed_name(name):
-    # An XML parser turns a tab inside an attribute value into a space.
-    return name.replace("\t", " ")
+def cdata_header(name):
+    """A failure report's header inside CDATA sections."""
+    return ("]]>&#xA;<![CDATA[thread '%s' (TID) failed at tests/probe/probe.cpp:%d:COL:]]>&#xA;<![CDATA["
+            % (name, FAILURE_LINES[name]))
+
+
+# Per probe case that runs, as its testcase element writes it: the class and
+# name attributes, the failure element (None: the case passed), and the
+# captured output in CDATA sections (None: prints nothing).
+PROBE_TESTCASES = {
+    "bench_sum": ('classname="unit" name="bench_sum"', None, None),
+    "crash_when_asked": ('classname="unit" name="crash_when_asked"', None, "<![CDATA[about to crash]]>"),
+    "doc - adds two (line 3)": ('classname="doc" name="adds two (line 3)"', None, None),
+    "fail_assert": ('classname="unit" name="fail_assert"', '<failure type="assert"/>',
+                    "<![CDATA[before failing]]>&#xA;&#xA;<![CDATA[thread 'fail_assert' (TID) failed at "
+                    "tests/probe/probe.cpp:%d:COL:]]>&#xA;<![CDATA[assertion `left == right` failed]]>&#xA;"
+                    "<![CDATA[  left: 4]]>&#xA;<![CDATA[ right: 5]]>&#xA;<![CDATA[%s]]>&#xA;<![CDATA[]]>"
+                    % (FAILURE_LINES["fail_assert"], HINT)),
+    "fail_error_value": ('classname="unit" name="fail_error_value"', '<failure type="assert"/>',
+                         "<![CDATA[" + cdata_header("fail_error_value") + "returned error]]>&#xA;<![CDATA[]]>"),
+    "fail_quiet": ('classname="unit" name="fail_quiet"', '<failure type="assert"/>',
+                   "<![CDATA[" + cdata_header("fail_quiet") + "quiet failure]]>&#xA;<![CDATA[]]>"),
+    "kind_unknown": ('classname="unknown" name="kind_unknown"', None, None),
+    "pass_invalid_utf8": ('classname="unit" name="pass_invalid_utf8"', None,
+                          "<![CDATA[f\N{REPLACEMENT CHARACTER}o]]>&#xA;<![CDATA[]]>"),
+    "pass_prints": ('classname="unit" name="pass_prints"', None,
+                    "<![CDATA[hello from stdout]]>&#xA;<![CDATA[hello from stderr]]>&#xA;<![CDATA[]]>"),
+    "pass_quiet": ('classname="unit" name="pass_quiet"', None, None),
+    "should_fail_any": ('classname="unit" name="should_fail_any"', None,
+                        "<![CDATA[" + cdata_header("should_fail_any") + "any failure]]>&#xA;<![CDATA[]]>"),
+    "should_fail_but_passes": ('classname="unit" name="should_fail_but_passes"',
+                               '<failure message="test did not fail as expected at tests/probe/probe.cpp:%d:4" '
+                               'type="assert"/>' % DID_NOT_FAIL_LINE, None),
+    "should_fail_non_text": ('classname="unit" name="should_fail_non_text"',
+                             '<failure message="expected a failure with a text message&#xA; found non-string value: '
+                             '`int`&#xA;     expected substring: &quot;x&quot;" type="assert"/>',
+                             "<![CDATA[" + cdata_header("should_fail_non_text")
+                             + "test failed with a value of type `int`]]>&#xA;<![CDATA[]]>"),
+    "should_fail_text_match": ('classname="unit" name="should_fail_text_match"', None,
+                               "<![CDATA[" + cdata_header("should_fail_text_match") + "big boom here]]>&#xA;<![CDATA[]]>"),
+    "should_fail_text_mismatch": ('classname="unit" name="should_fail_text_mismatch"',
+                                  '<failure message="failure message did not contain the expected text&#xA;    '
+                                  'failure message: &quot;Boom&quot;&#xA; expected substring: &quot;boom&quot;" '
+                                  'type="assert"/>',
+                                  "<![CDATA[" + cdata_header("should_fail_text_mismatch") + "Boom]]>&#xA;<![CDATA[]]>"),
+    "slow": ('classname="unit" name="slow"', None, None),
+    "unit::nested::name": ('classname="unit::nested" name="name"', None, None),
+    # Four characters as references, the tab kept; "]]>" and "<?" split
+    # across sections.
+    'weird "name" <&>\tend': ('classname="unit" name="weird &quot;name&quot; &lt;&amp;>\tend"', None,
+                              '<![CDATA[quote " backslash \\ ]]]]><![CDATA[> <]]><![CDATA[?x]]>'),
+}
+RAN = [name for name in PROBE_NAMES if not name.startswith("ignored_")]
+assert sorted(PROBE_TESTCASES) == sorted(RAN)
+
+
+def probe_testcase(name, show_output, time="0", hint=True):
+    """A passed case's output only with --show-output; a failed one's always."""
+    attributes, failure, output = PROBE_TESTCASES[name]
+    if output is not None and not hint:
+        output = output.replace("<![CDATA[%s]]>&#xA;" % HINT, "")
+    start = '<testcase %s time="%s"' % (attributes, time)
+    shown = "<system-out>%s</system-out>" % output if output is not None else ""
+    if failure is None:
+        return start + ">" + shown + "</testcase>" if show_output and shown else start + "/>"
+    return start + ">" + failure + shown + "</testcase>"
+
+
+_TESTCASE = re.compile(r'<testcase(?: [a-z]+="[^"]*")* ?(?:/>|>.*?</testcase>)')
+
+
+def testcases(body):
+    """The testcase elements of a document body, which must hold nothing else."""
+    cases = _TESTCASE.findall(body)
+    assert "".join(cases) == body, body
+    return cases
 
 
 def xmllint(document):
@@ -389,15 +379,22 @@ def xmllint(document):
 
 
 class JunitDocuments(unittest.TestCase):
-    def run_junit(self, program, args, expected_status, threads=None, **extra):
+    def run_junit(self, program, args, expected_status, threads=None, timed=False, **extra):
+        """The document with what varies masked, after checking that it is
+        one line of well-formed XML."""
         result = run(program, JUNIT + args, threads=threads, **extra)
         self.assertEqual(result.returncode, expected_status, result.stderr)
         self.assertEqual(result.stderr, b"")
-        document = result.stdout
-        self.assertTrue(document.startswith(DECLARATION + b"<testsuites><testsuite "), document)
+        self.assertEqual(result.stdout.count(b"\n"), 1)
+        ElementTree.fromstring(result.stdout)
+        return normalise(result.stdout, "junit", several=False, timed=timed).decode("utf-8")
+
+    def body(self, document, failures, tests, skipped):
+        """The testcase elements between the fixed start and end."""
+        start = DECLARATION + suite_start(failures, tests, skipped)
+        self.assertTrue(document.startswith(start), document)
         self.assertTrue(document.endswith(DOCUMENT_END), document)
-        self.assertEqual(document.count(b"\n"), 1)
-        return document, ElementTree.fromstring(document)
+        return document[len(start):-len(DOCUMENT_END)]
 
     def test_documents_validate_against_the_schema(self):
         if not SCHEMA.is_file():
@@ -405,7 +402,7 @@ class JunitDocuments(unittest.TestCase):
         if shutil.which("xmllint") is None:
             self.skipTest("xmllint is not installed")
         # The schema must be able to say no: a testsuite without its counts.
-        broken = DECLARATION + b'<testsuites><testsuite name="test"></testsuite></testsuites>\n'
+        broken = DECLARATION.encode() + b'<testsuites><testsuite name="test"></testsuite></testsuites>\n'
         self.assertNotEqual(xmllint(broken).returncode, 0)
         runs = [
             (PROBE, [], 1, {}),
@@ -418,98 +415,43 @@ class JunitDocuments(unittest.TestCase):
             (GOLDEN_TAVIK, ["--report-time"], None, {}),
         ]
         for program, args, threads, extra in runs:
-            with self.subTest(program=pathlib.Path(program).name, args=args):
+            with self.subTest(program=program.rsplit("/", 1)[-1], args=args):
                 document = run(program, JUNIT + args, threads=threads, **extra).stdout
                 checked = xmllint(document)
                 self.assertEqual(checked.returncode, 0, checked.stderr)
 
-    def check_suite(self, root, failures, tests, skipped):
-        self.assertEqual(root.tag, "testsuites")
-        self.assertEqual([child.tag for child in root], ["testsuite"])
-        suite = root[0]
-        self.assertEqual(suite.attrib, {
-            "name": "test", "package": "test", "id": "0", "errors": "0",
-            "failures": str(failures), "tests": str(tests), "skipped": str(skipped)})
-        self.assertEqual([child.tag for child in suite][-2:], ["system-out", "system-err"])
-        for child in suite[-2:]:
-            self.assertEqual((child.text, len(child)), (None, 0))
-        return [child for child in suite if child.tag == "testcase"]
-
-    def check_probe_case(self, case, name, show_output, note):
-        classname, short_name = junit_names(name)
-        self.assertEqual((case.get("classname"), case.get("name")), (classname, parsed_name(short_name)))
-        event, output, extra = PROBE_CASES[name]
-        extra = with_position(name, extra)
-        expected_children = []
-        if event == "failed":
-            message = dict(extra).get("message")
-            expected_children.append("failure")
-            failure = case[0]
-            self.assertEqual(failure.get("type"), "assert", name)
-            if message is None:
-                self.assertEqual(sorted(failure.attrib), ["type"], name)
-            elif isinstance(message, Match):
-                self.assertRegex(failure.get("message"), r"\A(?:" + message.pattern + r")\Z")
-            else:
-                self.assertEqual(failure.get("message"), message, name)
-        if output is not None and (show_output or event == "failed"):
-            expected_children.append("system-out")
-            self.assertRegex(case[-1].text, r"\A(?:" + probe_output(name, note) + r")\Z", name)
-        self.assertEqual([child.tag for child in case], expected_children, name)
-
     def test_probe_one_worker(self):
         for show_output in (False, True):
             with self.subTest(show_output=show_output):
-                args = ["--show-output"] if show_output else []
-                document, root = self.run_junit(PROBE, args, 101, threads=1)
-                cases = self.check_suite(root, failures=6, tests=20, skipped=2)
-                ran = [name for name in PROBE_NAMES if not name.startswith("ignored_")]
-                self.assertEqual(len(cases), len(ran))
-                for case, name in zip(cases, ran):
-                    self.assertEqual(case.get("time"), "0")
-                    self.check_probe_case(case, name, show_output,
-                                          "always" if name == FIRST_FAILURE else "never")
-                # The attribute as written: four characters as references, the tab kept.
-                self.assertIn(b'<testcase classname="unit" name="weird &quot;name&quot; &lt;&amp;>\tend" time="0"',
-                              document)
+                document = self.run_junit(PROBE, ["--show-output"] if show_output else [], 101, threads=1)
+                self.assertEqual(document, DECLARATION + suite_start(6, 20, 2)
+                                 + "".join(probe_testcase(name, show_output) for name in RAN) + DOCUMENT_END)
 
     def test_probe_several_workers_with_time(self):
-        document, root = self.run_junit(PROBE, ["--report-time", "--show-output"], 101, threads=4)
-        cases = self.check_suite(root, failures=6, tests=20, skipped=2)
-        names = {}
-        for name in PROBE_NAMES:
-            classname, short_name = junit_names(name)
-            names[(classname, parsed_name(short_name))] = name
-        by_name = {names[(case.get("classname"), case.get("name"))]: case for case in cases}
-        self.assertEqual(len(by_name), len(cases))
-        self.assertEqual(sorted(by_name), sorted(n for n in PROBE_NAMES if not n.startswith("ignored_")))
-        for name, case in by_name.items():
-            self.assertRegex(case.get("time"), r"\A(0|[1-9][0-9]*)(\.[0-9]*[1-9])?\Z")
-            self.check_probe_case(case, name, True, "maybe")
-        notes = [case for case in cases if case.find("system-out") is not None
-                 and case.find("system-out").text.endswith(NOTE)]
-        self.assertEqual(len(notes), 1)
+        document = self.run_junit(PROBE, ["--report-time", "--show-output"], 101, threads=4, timed=True)
+        self.assertEqual(document.count(HINT), 1)
+        cases = testcases(self.body(document, failures=6, tests=20, skipped=2))
+        self.assertEqual(sorted(case.replace("<![CDATA[%s]]>&#xA;" % HINT, "") for case in cases),
+                         sorted(probe_testcase(name, True, "SECONDS", hint=False) for name in RAN))
 
     def test_time_limit_exceeded(self):
-        document, root = self.run_junit(PROBE, ["--ensure-time", "--exact", "slow"], 101,
-                                        PROBE_SLOW_MS="40", GILD_TEST_TIME_UNIT="5,10")
-        cases = self.check_suite(root, failures=1, tests=1, skipped=0)
-        self.assertEqual(len(cases), 1)
-        self.assertEqual([(child.tag, child.attrib) for child in cases[0]],
-                         [("failure", {"type": "timeout"})])
-        self.assertGreaterEqual(float(cases[0].get("time")), 0.04)
+        result = run(PROBE, JUNIT + ["--ensure-time", "--exact", "slow"], PROBE_SLOW_MS="40",
+                     GILD_TEST_TIME_UNIT="5,10")
+        self.assertEqual((result.returncode, result.stderr), (101, b""))
+        self.assertEqual(normalise(result.stdout, "junit", several=False, timed=True).decode(),
+                         DECLARATION + suite_start(1, 1, 0)
+                         + '<testcase classname="unit" name="slow" time="SECONDS"><failure type="timeout"/></testcase>'
+                         + DOCUMENT_END)
+        self.assertGreaterEqual(float(re.search(rb' time="([0-9.]+)"', result.stdout).group(1)), 0.04)
 
     def test_nothing_selected(self):
-        document, root = self.run_junit(PROBE, ["no such case"], 0)
-        self.assertEqual(self.check_suite(root, failures=0, tests=0, skipped=0), [])
+        self.assertEqual(self.run_junit(PROBE, ["no such case"], 0), DECLARATION + suite_start(0, 0, 0) + DOCUMENT_END)
 
     def test_golden(self):
-        document, root = self.run_junit(GOLDEN_TAVIK, [], 0)
-        cases = self.check_suite(root, failures=0, tests=9, skipped=0)
-        self.assertEqual(sorted(case.get("name") for case in cases), list(GOLDEN_NAMES))
-        for case in cases:
-            self.assertEqual(case.attrib, {"classname": "integration", "name": case.get("name"), "time": "0"})
-            self.assertEqual(len(case), 0)
+        document = self.run_junit(GOLDEN_TAVIK, [], 0)
+        self.assertEqual(sorted(testcases(self.body(document, failures=0, tests=9, skipped=0))),
+                         ['<testcase classname="integration" name="%s" time="0"/>' % name
+                          for name in cli_support.GOLDEN_NAMES])
 
     def test_junit_listing_is_the_pretty_listing(self):
         junit = run(PROBE, JUNIT + ["--list"])
