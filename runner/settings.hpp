@@ -1,6 +1,6 @@
 #pragma once
 // Everything the command line and the environment decide about a run. Built
-// once by parse_command_line, then only read.
+// once by parse_command_line and add_engine_variables, then only read.
 
 #include <chrono>
 #include <cstddef>

@@ -112,6 +112,7 @@ TEST(ReadShardPlan, BadValuesNameTheVariableAndItsValue) {
 
 void noop() {}
 
+// The entries view the names: `names` must outlive them.
 std::vector<TestEntry> rows(const Names& names) {
   std::vector<TestEntry> entries;
   for (const std::string& name : names) {
@@ -174,7 +175,8 @@ TEST(KeepShardShare, EverySizeSplitsIntoDisjointSharesThatMakeTheWhole) {
 }
 
 TEST(SelectEntries, ShardsDealTheSelectionAfterEveryOtherStep) {
-  std::vector<TestEntry> entries = rows({"a1", "a2", "b1", "a3", "a4", "a5", "x"});
+  const Names table = {"a1", "a2", "b1", "a3", "a4", "a5", "x"};
+  std::vector<TestEntry> entries = rows(table);
   entries[1].ignore = true;  // a2
   entries[4].ignore = true;  // a4
   struct Case {
