@@ -9,6 +9,8 @@
 #include "failure_report.hpp"
 #include "log_file.hpp"
 #include "report/reporters.hpp"
+#include "report/result_file_reporter.hpp"
+#include "shard.hpp"
 
 namespace gild {
 
@@ -63,12 +65,16 @@ RunConsoleEnd run_console(const RunSettings& settings, std::span<const TestEntry
   std::unique_ptr<Reporter> reporter =
       make_run_reporter(settings, std::move(sink), color, name_width(entries), workers > 1);
   if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
+  reporter = with_result_files(std::move(reporter), settings);
 
   std::optional<LogFile> log;
   if (settings.log_file) {
     Expected<LogFile> created = LogFile::create(*settings.log_file);
     if (!created) return {created.error(), 0};
     log.emplace(std::move(created).value());
+  }
+  if (settings.shard) {
+    if (const std::error_code error = touch_status_file(*settings.shard)) return {error, 0};
   }
   const LoopConfig config{workers};
   RunEnd end = drive_run(settings, entries, *reporter, log ? &*log : nullptr, config);

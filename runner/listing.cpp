@@ -5,6 +5,7 @@
 #include "execution.hpp"
 #include "failure_report.hpp"
 #include "log_file.hpp"
+#include "shard.hpp"
 
 namespace gild {
 
@@ -17,6 +18,9 @@ std::error_code list_console(const RunSettings& settings, std::span<const TestEn
     Expected<LogFile> created = LogFile::create(*settings.log_file);
     if (!created) return created.error();
     log.emplace(std::move(created).value());
+  }
+  if (settings.shard) {
+    if (const std::error_code error = touch_status_file(*settings.shard)) return error;
   }
   if (const std::error_code error = reporter->listing_started()) return error;
 

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "case_run.hpp"
+#include "engine_variables.hpp"
 #include "execution.hpp"
 #include "fd_write.hpp"
 #include "failure_report.hpp"
 #include "gild/gild.hpp"
 #include "gild/text.hpp"
 #include "options.hpp"
+#include "result_files.hpp"
 
 namespace gild {
 namespace {
@@ -60,6 +62,7 @@ std::vector<std::string> process_arguments() {
 // Abandoned workers may still run: end without static destructors, which
 // could pull state from under them, once everything written is out.
 [[noreturn]] void end_process_now(int status) {
+  remove_premature_exit_marker();
   std::cout.flush();
   std::cerr.flush();
   std::clog.flush();
@@ -99,6 +102,11 @@ int run_main(std::span<const TestEntry> entries) { return run_main(entries, proc
 int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
   // A closed standard output must be an I/O error value, not a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
+  const PrematureExitMarker marker;
+  if (marker.error()) {
+    write_error_line("io error when creating the premature-exit file: " + describe_error(marker.error()));
+    return status_failure;
+  }
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_valid_utf8(args[i])) {
@@ -121,9 +129,10 @@ int run_main(std::span<const TestEntry> entries, const std::vector<std::string>&
     case CommandLineOutcome::Kind::Settings:
       break;
   }
+  const RunSettings settings = with_engine_variables(outcome.settings);
   std::cout.flush();
   (void)write_all(STDOUT_FILENO, outcome.output);
-  return run(outcome.settings, entries);
+  return run(settings, entries);
 }
 
 }  // namespace gild

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shard.hpp"
+
 namespace gild {
 namespace {
 
@@ -28,6 +30,7 @@ std::vector<TestEntry> select_entries(const RunSettings& settings, std::span<con
     if (settings.ignored_mode != IgnoredMode::Exclude) kept.ignore = false;
     selected.push_back(kept);
   }
+  if (settings.shard) keep_shard_share(selected, *settings.shard);
   return selected;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Everything the command line and the environment decide about a run. Built
-// once by parse_command_line, then only read.
+// once by parse_command_line and add_engine_variables, then only read.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,15 @@ struct TimeLimits {
 // fixed limits of 60 and 120 seconds.
 ThresholdPair thresholds_for(const TimeLimits& limits, TestKind kind);
 
+// This process's share of a run split across machines: the positions p of the
+// selection with p % total == index.
+struct ShardPlan {
+  std::size_t index = 0;
+  std::size_t total = 1;
+  // Touched at the start, so the engine knows this runner shards.
+  std::optional<std::filesystem::path> status_file;
+};
+
 struct RunSettings {
   bool list = false;
   std::vector<std::string> filters;
@@ -55,6 +65,10 @@ struct RunSettings {
   bool shuffle = false;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<TimeLimits> time_limits;
+  // Set by a test engine's environment (Bazel, a CI job matrix).
+  std::optional<ShardPlan> shard;
+  std::optional<std::filesystem::path> junit_file;     // the run's JUnit document, written at its end
+  std::optional<std::filesystem::path> warnings_file;  // long-running warnings appended
 };
 
 }  // namespace gild

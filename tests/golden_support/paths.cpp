@@ -4,10 +4,18 @@
 #include <cstdlib>
 
 #include "gild/text.hpp"
+#include "golden_support/runfiles_root.hpp"
 
 namespace golden {
 
-std::filesystem::path project_root() { return std::filesystem::path(TAVIK_PROJECT_ROOT); }
+// Bazel builds define the workspace name instead of a fixed root.
+std::filesystem::path project_root() {
+#ifdef TAVIK_RUNFILES_WORKSPACE
+  return runfiles_project_root(TAVIK_RUNFILES_WORKSPACE);
+#else
+  return std::filesystem::path(TAVIK_PROJECT_ROOT);
+#endif
+}
 
 std::filesystem::path default_tool_path() {
   return (project_root() / "target" / "debug" / "tavik").replace_extension("exe");

@@ -6,7 +6,7 @@
 
 namespace golden {
 
-// Fixed when the suite is built.
+// Fixed when the suite is built; under Bazel, the runfiles tree.
 std::filesystem::path project_root();
 
 // <root>/target/debug/tavik.exe

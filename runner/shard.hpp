@@ -1,0 +1,54 @@
+#pragma once
+// Splitting one run across machines the way test engines do it: the engine
+// starts the same executable once per shard and names the shard through the
+// environment; each process runs every total-th entry of the selection.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "gild/entry.hpp"
+#include "gild/source_location.hpp"
+#include "options.hpp"
+#include "settings.hpp"
+
+namespace gild {
+
+// The names of one family of shard variables.
+struct ShardVariables {
+  std::string_view total;
+  std::string_view index;
+  std::string_view status_file;
+};
+
+inline constexpr ShardVariables gild_shard_variables{"GILD_TOTAL_SHARDS", "GILD_SHARD_INDEX",
+                                                     "GILD_SHARD_STATUS_FILE"};
+// Bazel's test protocol; read only when neither GILD_ variable of the pair is set.
+inline constexpr ShardVariables bazel_shard_variables{"TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX",
+                                                      "TEST_SHARD_STATUS_FILE"};
+
+// A bad value of an engine's variable, and the line that found it; it stops
+// the process on the main thread.
+struct EnvironmentProblem {
+  std::string message;
+  SourceLocation where;
+};
+
+// None when neither family's pair is present. A pair with one variable
+// missing, a value that is not a number, a total of 0 or an index not below
+// the total is a problem. The status file comes from the pair's own family.
+std::variant<std::optional<ShardPlan>, EnvironmentProblem> read_shard_plan(const EnvLookup& env);
+
+// Keeps the entries at the positions p with p % total == index, in order:
+// round robin spreads a run of slow, similarly named entries over the shards.
+void keep_shard_share(std::vector<TestEntry>& selection, const ShardPlan& plan);
+
+// Creates the plan's status file, or sets its modification time when it
+// exists; nothing without one.
+std::error_code touch_status_file(const ShardPlan& plan);
+
+}  // namespace gild

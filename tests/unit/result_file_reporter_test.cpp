@@ -1,0 +1,178 @@
+#include "report/result_file_reporter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "console_events.hpp"
+#include "golden_scratch.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console_events::Script;
+using console_events::Session;
+using console_events::test_case;
+using gild::ConsoleSink;
+using gild::TestOutcome;
+using golden_testing::ScratchDir;
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::unique_ptr<gild::Reporter> pretty(std::string& out, bool multithreaded = true) {
+  return gild::make_pretty_reporter(ConsoleSink::memory(out), false, 0, multithreaded, std::nullopt);
+}
+
+gild::RunSettings files(std::optional<fs::path> junit, std::optional<fs::path> warnings = std::nullopt) {
+  gild::RunSettings settings;
+  settings.junit_file = std::move(junit);
+  settings.warnings_file = std::move(warnings);
+  return settings;
+}
+
+// A run with a pass, a failure with output, a message failure, an ignored
+// case and a timeout, so every part of the document shows.
+void mixed_run(Session& s) {
+  s.run_started(4);
+  s.started(test_case("b_fails"));
+  s.started(test_case("a_passes"));
+  s.timeout(test_case("b_fails"));
+  s.finished(test_case("a_passes"), TestOutcome::passed(), "printed by a pass\n");
+  s.finished(test_case("b_fails"), TestOutcome::failed(), "line one\nline <two> ]]>\n");
+  s.ran(test_case("c_message"), TestOutcome::failed_with_message("said \"no\" & left"));
+  s.ran(console_events::ignored_case("d_ignored", "why"), TestOutcome::ignored());
+  s.run_finished();
+}
+
+TEST(WithResultFiles, WithoutFilesTheConsoleReporterIsUsedItself) {
+  std::string out;
+  std::unique_ptr<gild::Reporter> console = pretty(out);
+  gild::Reporter* const raw = console.get();
+  EXPECT_EQ(gild::with_result_files(std::move(console), gild::RunSettings{}).get(), raw);
+}
+
+TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
+  for (const bool show_output : {false, true}) {
+    SCOPED_TRACE(show_output ? "with --show-output" : "without --show-output");
+    const ScratchDir dir;
+    const fs::path document = dir.path() / "test.xml";
+
+    Session junit;  // what --format junit prints for the same events
+    junit.tally.show_output = show_output;
+    junit.reporter = gild::make_junit_reporter(ConsoleSink::memory(junit.out));
+    mixed_run(junit);
+
+    Session plain;
+    plain.tally.show_output = show_output;
+    plain.reporter = pretty(plain.out);
+    mixed_run(plain);
+
+    Session both;
+    both.tally.show_output = show_output;
+    both.reporter = gild::with_result_files(pretty(both.out), files(document));
+    mixed_run(both);
+
+    ASSERT_FALSE(both.error) << both.error.message();
+    EXPECT_EQ(both.passed, std::optional<bool>(false));
+    EXPECT_EQ(both.out, plain.out);
+    EXPECT_EQ(read_all(document), junit.out);
+    EXPECT_NE(junit.out.find(R"(name="c_message" time="0"><failure message="said &quot;no&quot; &amp; left")"),
+              std::string::npos)
+        << junit.out;
+  }
+}
+
+TEST(WithResultFiles, TheDocumentAppearsOnlyWhenTheRunEnds) {
+  const ScratchDir dir;
+  const fs::path document = dir.path() / "test.xml";
+  Session s;
+  s.reporter = gild::with_result_files(pretty(s.out), files(document));
+  s.run_started(1);
+  s.ran(test_case("only"), TestOutcome::passed());
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  s.run_finished();
+  EXPECT_EQ(s.passed, std::optional<bool>(true));
+  EXPECT_TRUE(read_all(document).ends_with("</testsuites>\n"));
+}
+
+TEST(WithResultFiles, AFileThatCannotBeWrittenIsTheRunsError) {
+  const ScratchDir dir;
+  Session s;
+  s.reporter = gild::with_result_files(pretty(s.out), files(dir.path() / "missing" / "test.xml"));
+  s.run_started(1);
+  s.ran(test_case("only"), TestOutcome::passed());
+  s.run_finished();
+  EXPECT_EQ(s.error, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(s.passed.has_value());
+  // The console report is complete before the file is written.
+  EXPECT_NE(s.out.find("test result: ok. 1 passed"), std::string::npos) << s.out;
+}
+
+TEST(WithResultFiles, AConsoleErrorEndsTheRunWithoutAFile) {
+  const ScratchDir dir;
+  const fs::path document = dir.path() / "test.xml";
+  std::string out;
+  Session s;
+  s.reporter = gild::with_result_files(
+      gild::make_pretty_reporter(ConsoleSink::failing(out, 3, std::make_error_code(std::errc::broken_pipe)), false,
+                                 0, false, std::nullopt),
+      files(document));
+  s.run_started(2);
+  s.ran(test_case("first"), TestOutcome::passed());
+  s.ran(test_case("second"), TestOutcome::passed());
+  s.run_finished();
+  EXPECT_EQ(s.error, std::errc::broken_pipe);
+  EXPECT_FALSE(fs::exists(document));
+}
+
+TEST(WithResultFiles, LongRunningWarningsGoToTheWarningsFileLineByLine) {
+  const ScratchDir dir;
+  const fs::path warnings = dir.path() / "warnings";
+  const auto two_timeouts = [](Session& s) {
+    s.run_started(2);
+    s.started(test_case("slow_one"));
+    s.started(test_case("slow_two"));
+    s.timeout(test_case("slow_one"));
+    s.timeout(test_case("slow_two"));
+    s.finished(test_case("slow_one"), TestOutcome::passed());
+    s.finished(test_case("slow_two"), TestOutcome::passed());
+    s.run_finished();
+  };
+  Session plain;
+  plain.reporter = pretty(plain.out);
+  two_timeouts(plain);
+
+  Session s;
+  s.reporter = gild::with_result_files(pretty(s.out), files(std::nullopt, warnings));
+  two_timeouts(s);
+  ASSERT_FALSE(s.error);
+  EXPECT_EQ(s.out, plain.out);
+  const std::string expected =
+      "test slow_one has been running for over 60 seconds\n"
+      "test slow_two has been running for over 60 seconds\n";
+  EXPECT_EQ(read_all(warnings), expected);
+  // The same lines as the console's warnings.
+  EXPECT_NE(plain.out.find(expected), std::string::npos) << plain.out;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no other file";
+}
+
+TEST(WithResultFiles, AWarningThatCannotBeWrittenIsTheRunsError) {
+  const ScratchDir dir;
+  Session s;
+  s.reporter = gild::with_result_files(pretty(s.out), files(std::nullopt, dir.path() / "missing" / "warnings"));
+  s.run_started(1);
+  s.started(test_case("slow"));
+  s.timeout(test_case("slow"));
+  EXPECT_EQ(s.error, std::errc::no_such_file_or_directory);
+}
+
+}  // namespace

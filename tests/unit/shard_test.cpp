@@ -1,0 +1,267 @@
+#include "shard.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine_variables.hpp"
+#include "selection.hpp"
+
+namespace {
+
+using gild::EnvironmentProblem;
+using gild::RunSettings;
+using gild::ShardPlan;
+using gild::TestEntry;
+using Env = std::map<std::string, std::string>;
+using Names = std::vector<std::string>;
+
+gild::EnvLookup lookup(const Env& env) {
+  return [&env](std::string_view name) -> std::optional<std::string> {
+    const auto found = env.find(std::string(name));
+    if (found == env.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+std::string plan_text(const std::optional<ShardPlan>& plan) {
+  if (!plan) return "unsharded";
+  return std::to_string(plan->index) + "/" + std::to_string(plan->total) + " status=" +
+         (plan->status_file ? plan->status_file->string() : "none");
+}
+
+// The line of shard.cpp that `where` names must be the one that built the problem.
+void expect_raised_by_a_check(const EnvironmentProblem& problem) {
+  ASSERT_EQ(std::string(problem.where.file_name()), "runner/shard.cpp");
+  std::ifstream source(std::string(GILD_SOURCE_DIR) + "/runner/shard.cpp");
+  std::string line;
+  for (std::uint_least32_t n = 0; n < problem.where.line() && std::getline(source, line); ++n) {
+  }
+  EXPECT_NE(line.find("problem("), std::string::npos) << "line " << problem.where.line() << ": " << line;
+}
+
+TEST(ReadShardPlan, PairsAndTheirStatusFiles) {
+  struct Case {
+    Env env;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, "unsharded"},
+      {{{"GILD_SHARD_STATUS_FILE", "/s"}, {"TEST_SHARD_STATUS_FILE", "/t"}}, "unsharded"},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}}, "2/3 status=none"},
+      {{{"GILD_TOTAL_SHARDS", "1"}, {"GILD_SHARD_INDEX", "0"}, {"GILD_SHARD_STATUS_FILE", "/s"}}, "0/1 status=/s"},
+      {{{"GILD_TOTAL_SHARDS", "+4"}, {"GILD_SHARD_INDEX", "003"}}, "3/4 status=none"},
+      {{{"TEST_TOTAL_SHARDS", "5"}, {"TEST_SHARD_INDEX", "0"}, {"TEST_SHARD_STATUS_FILE", "/t"}}, "0/5 status=/t"},
+      // The GILD_ pair wins, with its own status file; Bazel's values are not looked at.
+      {{{"GILD_TOTAL_SHARDS", "2"}, {"GILD_SHARD_INDEX", "1"}, {"TEST_TOTAL_SHARDS", "x"},
+        {"TEST_SHARD_INDEX", "9"}, {"TEST_SHARD_STATUS_FILE", "/t"}},
+       "1/2 status=none"},
+      {{{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}, {"GILD_SHARD_STATUS_FILE", "/s"}},
+       "1/2 status=none"},
+      // An empty status file name asks for nothing.
+      {{{"GILD_TOTAL_SHARDS", "2"}, {"GILD_SHARD_INDEX", "1"}, {"GILD_SHARD_STATUS_FILE", ""}},
+       "1/2 status=none"},
+  };
+  for (const Case& c : cases) {
+    const auto plan = gild::read_shard_plan(lookup(c.env));
+    ASSERT_TRUE(std::holds_alternative<std::optional<ShardPlan>>(plan))
+        << c.expected << ": " << std::get<EnvironmentProblem>(plan).message;
+    EXPECT_EQ(plan_text(std::get<std::optional<ShardPlan>>(plan)), c.expected);
+  }
+}
+
+TEST(ReadShardPlan, BadValuesNameTheVariableAndItsValue) {
+  struct Case {
+    Env env;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{{"GILD_SHARD_INDEX", "0"}}, "GILD_SHARD_INDEX is set but GILD_TOTAL_SHARDS is not."},
+      {{{"GILD_TOTAL_SHARDS", "2"}}, "GILD_TOTAL_SHARDS is set but GILD_SHARD_INDEX is not."},
+      {{{"TEST_SHARD_INDEX", "0"}}, "TEST_SHARD_INDEX is set but TEST_TOTAL_SHARDS is not."},
+      {{{"TEST_TOTAL_SHARDS", "2"}}, "TEST_TOTAL_SHARDS is set but TEST_SHARD_INDEX is not."},
+      // Half a GILD_ pair is an error even when Bazel's pair is whole.
+      {{{"GILD_TOTAL_SHARDS", "2"}, {"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}},
+       "GILD_TOTAL_SHARDS is set but GILD_SHARD_INDEX is not."},
+      {{{"GILD_TOTAL_SHARDS", "x"}, {"GILD_SHARD_INDEX", "0"}}, "GILD_TOTAL_SHARDS is `x`, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", ""}, {"GILD_SHARD_INDEX", "0"}}, "GILD_TOTAL_SHARDS is ``, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", " 2"}, {"GILD_SHARD_INDEX", "0"}}, "GILD_TOTAL_SHARDS is ` 2`, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", "18446744073709551616"}, {"GILD_SHARD_INDEX", "0"}},
+       "GILD_TOTAL_SHARDS is `18446744073709551616`, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", "0"}, {"GILD_SHARD_INDEX", "0"}}, "GILD_TOTAL_SHARDS is `0`, should be at least 1."},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "-1"}}, "GILD_SHARD_INDEX is `-1`, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "3"}},
+       "GILD_SHARD_INDEX is `3`, should be below GILD_TOTAL_SHARDS (3)."},
+      {{{"TEST_TOTAL_SHARDS", "+2"}, {"TEST_SHARD_INDEX", "17"}},
+       "TEST_SHARD_INDEX is `17`, should be below TEST_TOTAL_SHARDS (2)."},
+      // The total is judged first.
+      {{{"GILD_TOTAL_SHARDS", "0"}, {"GILD_SHARD_INDEX", "x"}}, "GILD_TOTAL_SHARDS is `0`, should be at least 1."},
+  };
+  for (const Case& c : cases) {
+    const auto plan = gild::read_shard_plan(lookup(c.env));
+    ASSERT_TRUE(std::holds_alternative<EnvironmentProblem>(plan)) << c.message;
+    EXPECT_EQ(std::get<EnvironmentProblem>(plan).message, c.message);
+    expect_raised_by_a_check(std::get<EnvironmentProblem>(plan));
+  }
+}
+
+void noop() {}
+
+// The entries view the names: `names` must outlive them.
+std::vector<TestEntry> rows(const Names& names) {
+  std::vector<TestEntry> entries;
+  for (const std::string& name : names) {
+    TestEntry entry;
+    entry.name = name;
+    entry.run = gild::test<noop>();
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+Names names_of(const std::vector<TestEntry>& entries) {
+  Names names;
+  for (const TestEntry& entry : entries) names.emplace_back(entry.name);
+  return names;
+}
+
+TEST(KeepShardShare, DealsPositionsRoundRobin) {
+  const Names all = {"a", "b", "c", "d", "e", "f", "g"};
+  struct Case {
+    std::size_t index, total;
+    Names kept;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, all},
+      {0, 3, {"a", "d", "g"}},
+      {1, 3, {"b", "e"}},
+      {2, 3, {"c", "f"}},
+      {6, 7, {"g"}},
+      {5, 9, {"f"}},
+      {8, 9, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TestEntry> entries = rows(all);
+    std::vector<TestEntry> selection = entries;
+    gild::keep_shard_share(selection, ShardPlan{c.index, c.total, std::nullopt});
+    EXPECT_EQ(names_of(selection), c.kept) << c.index << "/" << c.total;
+  }
+}
+
+TEST(KeepShardShare, EverySizeSplitsIntoDisjointSharesThatMakeTheWhole) {
+  Names all;
+  for (std::size_t size = 0; size <= 12; ++size) {
+    for (std::size_t total = 1; total <= 6; ++total) {
+      Names joined;
+      for (std::size_t index = 0; index < total; ++index) {
+        std::vector<TestEntry> selection = rows(all);
+        gild::keep_shard_share(selection, ShardPlan{index, total, std::nullopt});
+        const Names share = names_of(selection);
+        // Shares differ in size by at most one, the earlier shards taking the rest.
+        EXPECT_EQ(share.size(), size / total + (index < size % total ? 1 : 0)) << size << " " << index << "/" << total;
+        joined.insert(joined.end(), share.begin(), share.end());
+      }
+      std::set<std::string> distinct(joined.begin(), joined.end());
+      EXPECT_EQ(distinct.size(), joined.size()) << "an entry in two shards, size " << size << " total " << total;
+      EXPECT_EQ(distinct, std::set<std::string>(all.begin(), all.end())) << size << " " << total;
+    }
+    all.push_back("case" + std::to_string(size));
+  }
+}
+
+TEST(SelectEntries, ShardsDealTheSelectionAfterEveryOtherStep) {
+  const Names table = {"a1", "a2", "b1", "a3", "a4", "a5", "x"};
+  std::vector<TestEntry> entries = rows(table);
+  entries[1].ignore = true;  // a2
+  entries[4].ignore = true;  // a4
+  struct Case {
+    Names filters;
+    gild::IgnoredMode mode;
+    std::size_t index, total;
+    Names selected;
+  };
+  const std::vector<Case> cases = {
+      // The filter leaves a1 a2 a3 a4 a5: positions count within that.
+      {{"a"}, gild::IgnoredMode::Exclude, 0, 2, {"a1", "a3", "a5"}},
+      {{"a"}, gild::IgnoredMode::Exclude, 1, 2, {"a2", "a4"}},
+      // Only the ignored a2 a4 are left before dealing.
+      {{"a"}, gild::IgnoredMode::Only, 1, 2, {"a4"}},
+      {{}, gild::IgnoredMode::Include, 2, 3, {"b1", "a5"}},
+  };
+  for (const Case& c : cases) {
+    RunSettings settings;
+    settings.filters = c.filters;
+    settings.ignored_mode = c.mode;
+    settings.shard = ShardPlan{c.index, c.total, std::nullopt};
+    const std::vector<TestEntry> selected = gild::select_entries(settings, entries);
+    EXPECT_EQ(names_of(selected), c.selected) << c.index << "/" << c.total;
+  }
+  // Ignored entries keep their flag in their shard, so each shard reports them.
+  RunSettings settings;
+  settings.shard = ShardPlan{1, 2, std::nullopt};
+  const std::vector<TestEntry> selected = gild::select_entries(settings, entries);
+  ASSERT_EQ(names_of(selected), (Names{"a2", "a3", "a5"}));
+  EXPECT_TRUE(selected[0].ignore);
+  EXPECT_FALSE(selected[1].ignore);
+}
+
+std::string settings_text(const RunSettings& s) {
+  std::string text = "filters=";
+  for (const std::string& filter : s.filters) text += "[" + filter + "]";
+  text += " junit=" + (s.junit_file ? s.junit_file->string() : std::string("none"));
+  text += " warnings=" + (s.warnings_file ? s.warnings_file->string() : std::string("none"));
+  text += " shard=" + plan_text(s.shard);
+  return text;
+}
+
+TEST(AddEngineVariables, ResultFilesAndTheTestFilter) {
+  struct Case {
+    Names filters;  // from the command line
+    Env env;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, "filters= junit=none warnings=none shard=unsharded"},
+      {{}, {{"XML_OUTPUT_FILE", "/o/test.xml"}}, "filters= junit=/o/test.xml warnings=none shard=unsharded"},
+      {{}, {{"GILD_JUNIT_FILE", "g.xml"}, {"XML_OUTPUT_FILE", "/o/test.xml"}},
+       "filters= junit=g.xml warnings=none shard=unsharded"},
+      {{}, {{"GILD_JUNIT_FILE", ""}, {"XML_OUTPUT_FILE", "/o/test.xml"}},
+       "filters= junit=/o/test.xml warnings=none shard=unsharded"},
+      {{}, {{"XML_OUTPUT_FILE", ""}}, "filters= junit=none warnings=none shard=unsharded"},
+      {{}, {{"TEST_WARNINGS_OUTPUT_FILE", "/o/warnings"}}, "filters= junit=none warnings=/o/warnings shard=unsharded"},
+      {{}, {{"TESTBRIDGE_TEST_ONLY", "golden_s"}}, "filters=[golden_s] junit=none warnings=none shard=unsharded"},
+      {{}, {{"TESTBRIDGE_TEST_ONLY", ""}}, "filters= junit=none warnings=none shard=unsharded"},
+      // The command line's filters win over the engine's.
+      {{"a", "b"}, {{"TESTBRIDGE_TEST_ONLY", "golden_s"}}, "filters=[a][b] junit=none warnings=none shard=unsharded"},
+      {{}, {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "1"}, {"TEST_SHARD_STATUS_FILE", "/o/status"}},
+       "filters= junit=none warnings=none shard=1/3 status=/o/status"},
+  };
+  for (const Case& c : cases) {
+    RunSettings settings;
+    settings.filters = c.filters;
+    const auto added = gild::add_engine_variables(settings, lookup(c.env));
+    ASSERT_TRUE(std::holds_alternative<RunSettings>(added)) << std::get<EnvironmentProblem>(added).message;
+    EXPECT_EQ(settings_text(std::get<RunSettings>(added)), c.expected);
+  }
+}
+
+TEST(AddEngineVariables, ABadShardValueIsTheProblem) {
+  const Env env = {{"TEST_TOTAL_SHARDS", "two"}, {"TEST_SHARD_INDEX", "0"}, {"XML_OUTPUT_FILE", "/o/test.xml"}};
+  const auto added = gild::add_engine_variables(RunSettings{}, lookup(env));
+  ASSERT_TRUE(std::holds_alternative<EnvironmentProblem>(added));
+  EXPECT_EQ(std::get<EnvironmentProblem>(added).message, "TEST_TOTAL_SHARDS is `two`, should be a number.");
+}
+
+TEST(WithEngineVariablesDeathTest, ABadValueFailsOnTheMainThread) {
+  const Env env = {{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "5"}};
+  EXPECT_EXIT((void)gild::with_engine_variables(RunSettings{}, lookup(env)), testing::ExitedWithCode(101),
+              "thread 'main' \\([0-9]+\\) failed at runner/shard\\.cpp:[0-9]+:[0-9]+:\n"
+              "GILD_SHARD_INDEX is `5`, should be below GILD_TOTAL_SHARDS \\(3\\)\\.\n");
+}
+
+}  // namespace
