@@ -16,6 +16,8 @@
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "judge.hpp"
+#include "result_delivery.hpp"
+#include "running_cases.hpp"
 #include "worker_thread.hpp"
 
 namespace gild {
@@ -113,6 +115,7 @@ class CaseCapture {
     crash_.reset();
   }
   std::string contents() const { return buffer_->contents(); }
+  const std::shared_ptr<CaptureBuffer>& buffer() const noexcept { return buffer_; }
 
  private:
   std::shared_ptr<CaptureBuffer> buffer_;
@@ -123,8 +126,13 @@ class CaseCapture {
 void run_case_body(const CaseJob& job) {
   const TestEntry& entry = job.entry.entry;
   CaseCapture capture(job);
+  ResultDelivery delivery(job.id, job.entry, job.sender, capture.buffer());
+  const RunningCase running(entry.name, capture.buffer().get());
   std::optional<Clock::time_point> start;
-  if (job.time_limits) start = Clock::now();
+  if (job.time_limits) {
+    start = Clock::now();
+    delivery.start_clock();
+  }
 
   const std::optional<FailurePayload> failure =
       call_catching(entry, [&entry] { return call_as_test(entry); });
@@ -135,7 +143,7 @@ void run_case_body(const CaseJob& job) {
 
   TestOutcome outcome = judge_case(entry, failure, job.time_limits, exec_time);
   FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, capture.contents()};
-  if (!job.sender->send(std::move(record))) {
+  if (!delivery.deliver(std::move(record))) {
     fail("failed to deliver the test's result: " + describe_error(make_error_code(Errc::receiver_gone)));
   }
 }
@@ -145,6 +153,7 @@ void run_case_body(const CaseJob& job) {
 void run_benchmark(const CaseJob& job) {
   const TestEntry& entry = job.entry.entry;
   CaseCapture capture(job);
+  const RunningCase running(entry.name, capture.buffer().get());
   Bencher bencher(Bencher::Mode::Measure);
   const std::optional<FailurePayload> failure =
       call_catching(entry, [&entry, &bencher] { return entry.run.bench(bencher); });
