@@ -20,6 +20,8 @@ def executable(variable, name):
     return os.environ.get(variable) or str(DEBUG_BUILD / name)
 
 
+# "address", "thread", or empty: the sanitizer the executables were built with.
+SANITIZER = os.environ.get("BUILD_SANITIZER", "")
 PROBE = executable("PROBE", "probe")
 MISBEHAVE = executable("MISBEHAVE", "misbehave")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")

@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import unittest
 
-from cli_support import GOLDEN_TAVIK, MISBEHAVE, PROBE, clean_environment, misbehave
+from cli_support import GOLDEN_TAVIK, MISBEHAVE, PROBE, SANITIZER, clean_environment, misbehave
 
 # A private mount namespace whose /proc is an empty file system.
 WITHOUT_PROC = [
@@ -23,6 +23,9 @@ def run_without_proc(exe, args):
 
 
 def proc_can_be_hidden():
+    # The sanitizers' runtimes read /proc themselves and stop without it.
+    if SANITIZER:
+        return False
     if shutil.which("unshare") is None:
         return False
     check = subprocess.run([*WITHOUT_PROC, "test", "!", "-e", "/proc/self"], capture_output=True)
@@ -32,7 +35,7 @@ def proc_can_be_hidden():
 class ArgumentsFromMain(unittest.TestCase):
     def test_arguments_reach_the_runner_without_proc(self):
         if not proc_can_be_hidden():
-            self.skipTest("needs a mount namespace (root)")
+            self.skipTest("needs a mount namespace (root) and a build without sanitizers")
         table = [
             (PROBE, ["--exact", "pass_quiet"], b"test pass_quiet ... ok\n"),
             (GOLDEN_TAVIK, ["--list", "--exact", "golden_setup"], b"golden_setup: test\n"),
@@ -53,7 +56,7 @@ class ArgumentsFromProc(unittest.TestCase):
 
     def test_unreadable_proc_stops_with_an_error_line(self):
         if not proc_can_be_hidden():
-            self.skipTest("needs a mount namespace (root)")
+            self.skipTest("needs a mount namespace (root) and a build without sanitizers")
         result = run_without_proc(MISBEHAVE, ["--exact", "a_passes"])
         self.assertEqual(result.returncode, 101)
         self.assertEqual(result.stdout, b"")

@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from cli_support import MISBEHAVE, clean_environment, normalise, unstable
+from cli_support import MISBEHAVE, SANITIZER, clean_environment, normalise, unstable
 
 READY = b"clean-up registered\n"
 
@@ -81,6 +81,7 @@ class InterruptedRun(unittest.TestCase):
         self.assertEqual(status, -signal.SIGTERM, stderr)
         self.assertFalse(os.path.exists(marker))
 
+    @unittest.skipIf(SANITIZER == "address", "UBSan's type check needs a descriptor of its own")
     def test_without_a_descriptor_to_spare_the_run_still_works(self):
         marker = marker_file(self)
         process = start(["--test-threads=1", "--exact", "cleanup_then_wait"],

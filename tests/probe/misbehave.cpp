@@ -32,6 +32,11 @@
 
 #include "gild/gild.hpp"
 
+// No leak check for this suite: its cases leave the runtime's own leaks (a
+// thrown object whose destructor threw is never freed) and end processes
+// whose other threads' memory a check cannot see (a child forked by a case).
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 const char* marker_path() { return std::getenv("MISBEHAVE_MARKER"); }
@@ -74,14 +79,15 @@ void cleanup_then_wait() {
   if (marker == nullptr) return;
   const std::string path(marker);
   const gild::CleanupRegistration registration = gild::register_cleanup([path] { ::unlink(path.c_str()); });
+  constexpr std::string_view ready = "clean-up registered\n";
+  // Straight to the descriptor, and before the others go on (one of them may
+  // end the process): the test reads it while the case runs.
+  (void)!::write(STDERR_FILENO, ready.data(), ready.size());
   {
     const std::lock_guard lock(g_cleanup.mutex);
     g_cleanup.registered = true;
   }
   g_cleanup.changed.notify_all();
-  constexpr std::string_view ready = "clean-up registered\n";
-  // Straight to the descriptor: the test reads it while the case runs.
-  (void)!::write(STDERR_FILENO, ready.data(), ready.size());
   std::mutex never_signalled;
   std::unique_lock lock(never_signalled);
   std::condition_variable().wait(lock, [] { return false; });

@@ -22,6 +22,11 @@
 #include "gild/failure.hpp"
 #include "worker_thread.hpp"
 
+// The C++ runtime never frees a thrown object whose destructor threw (the
+// free comes after the destructor): LeakSanitizer is told that this leak is
+// the runtime's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__cxa_allocate_exception\n"; }
+
 namespace {
 
 using gild::CaseEntry;
