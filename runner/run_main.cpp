@@ -31,9 +31,9 @@ void write_error_line(std::string_view text) {
   (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
 }
 
-// Abandoned workers may still run: end without static destructors, which
-// could pull state from under them, once everything written is out.
-// What the cases left outside the process goes first.
+// Abandoned workers may still run: run their clean-ups, then end without
+// static destructors, which could pull state from under them, once
+// everything written is out.
 [[noreturn]] void end_process_now(int status) {
   run_cleanups();
   std::cout.flush();
