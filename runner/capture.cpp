@@ -68,9 +68,16 @@ struct Routing {
   int installed = 0;
 };
 
+// Never destroyed: a process that exits while the routing is in place (a
+// child forked by a case) flushes std::cout after static destructors ran.
 Routing& routing() {
-  static Routing instance;
-  return instance;
+  union NeverDestroyed {
+    Routing value;
+    NeverDestroyed() : value() {}
+    ~NeverDestroyed() {}
+  };
+  static NeverDestroyed instance;
+  return instance.value;
 }
 
 void swap_in(std::ostream& stream, RoutingBuffer& buffer) {

@@ -16,6 +16,8 @@
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "judge.hpp"
+#include "result_delivery.hpp"
+#include "running_cases.hpp"
 #include "worker_thread.hpp"
 
 namespace gild {
@@ -66,27 +68,35 @@ void report_at_entry(const TestEntry& entry, std::string message) {
 
 // Runs the case function. A failure is reported here, inside the handler and
 // while capture is still on, so the report ends up in the case's output.
-std::optional<FailurePayload> call_catching(const TestEntry& entry,
-                                            const std::function<Result()>& function) {
+// The payload is kept in a local until the handler has ended: the end of a
+// handler destroys the caught object, whose destructor may throw, and a
+// return value made inside the handler would then leak (g++ 12).
+// The thread's forced unwind (pthread_exit) is caught by a reference that the
+// runtime binds to null, having no C++ object for it: the sanitizer's null
+// check does not apply to that handler.
+__attribute__((no_sanitize("null"))) std::optional<FailurePayload> call_catching(
+    const TestEntry& entry, const std::function<Result()>& function) {
+  std::optional<FailurePayload> payload;
   try {
     const Result result = function();
     if (result.is_ok()) return std::nullopt;
     report_at_entry(entry, result.error_message());
-    return FailurePayload::message(result.error_message());
+    payload = FailurePayload::message(result.error_message());
   } catch (abi::__forced_unwind&) {
     throw;
   } catch (const Failure& failure) {
     report_at(entry, failure.where().file_name(), failure.where().line(), failure.where().column(),
               failure.message());
-    return FailurePayload::message(failure.message());
+    payload = FailurePayload::message(failure.message());
   } catch (const std::exception& error) {
     report_at_entry(entry, error.what());
-    return FailurePayload::message(error.what());
+    payload = FailurePayload::message(error.what());
   } catch (...) {
     std::string type = current_exception_type_name();
     report_at_entry(entry, non_text_failure_message(type));
-    return FailurePayload::non_text(std::move(type));
+    payload = FailurePayload::non_text(std::move(type));
   }
+  return payload;
 }
 
 // A benchmark that does not run as one is called once, as an ordinary case.
@@ -113,6 +123,7 @@ class CaseCapture {
     crash_.reset();
   }
   std::string contents() const { return buffer_->contents(); }
+  const std::shared_ptr<CaptureBuffer>& buffer() const noexcept { return buffer_; }
 
  private:
   std::shared_ptr<CaptureBuffer> buffer_;
@@ -123,8 +134,13 @@ class CaseCapture {
 void run_case_body(const CaseJob& job) {
   const TestEntry& entry = job.entry.entry;
   CaseCapture capture(job);
+  ResultDelivery delivery(job.id, job.entry, job.sender, capture.buffer());
+  const RunningCase running(entry.name, capture.buffer().get());
   std::optional<Clock::time_point> start;
-  if (job.time_limits) start = Clock::now();
+  if (job.time_limits) {
+    start = Clock::now();
+    delivery.start_clock();
+  }
 
   const std::optional<FailurePayload> failure =
       call_catching(entry, [&entry] { return call_as_test(entry); });
@@ -135,7 +151,7 @@ void run_case_body(const CaseJob& job) {
 
   TestOutcome outcome = judge_case(entry, failure, job.time_limits, exec_time);
   FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, capture.contents()};
-  if (!job.sender->send(std::move(record))) {
+  if (!delivery.deliver(std::move(record))) {
     fail("failed to deliver the test's result: " + describe_error(make_error_code(Errc::receiver_gone)));
   }
 }
@@ -145,6 +161,7 @@ void run_case_body(const CaseJob& job) {
 void run_benchmark(const CaseJob& job) {
   const TestEntry& entry = job.entry.entry;
   CaseCapture capture(job);
+  const RunningCase running(entry.name, capture.buffer().get());
   Bencher bencher(Bencher::Mode::Measure);
   const std::optional<FailurePayload> failure =
       call_catching(entry, [&entry, &bencher] { return entry.run.bench(bencher); });

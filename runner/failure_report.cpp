@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "capture.hpp"
+#include "gild/cleanup.hpp"
 
 namespace gild {
 namespace {
@@ -117,6 +118,7 @@ void report_failure(const FailureReport& report) { g_reporter.load()(report); }
   abandon_capture_for_crash();
   report_failure(FailureReport{"main", current_thread_id(), where.file_name(), where.line(),
                                where.column(), message});
+  run_cleanups();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

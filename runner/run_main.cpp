@@ -1,7 +1,5 @@
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "case_run.hpp"
+#include "console_flush.hpp"
 #include "engine_variables.hpp"
 #include "execution.hpp"
 #include "fd_write.hpp"
@@ -18,7 +17,9 @@
 #include "gild/gild.hpp"
 #include "gild/text.hpp"
 #include "options.hpp"
+#include "process_arguments.hpp"
 #include "result_files.hpp"
+#include "run_guard.hpp"
 
 namespace gild {
 namespace {
@@ -27,41 +28,16 @@ constexpr int status_success = 0;
 constexpr int status_failure = 101;
 
 void write_error_line(std::string_view text) {
-  std::cerr.flush();
+  flush_standard_streams();
   // Best effort: what fails here has no other place to be reported.
   (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
 }
 
-// The argument list as the kernel holds it: NUL-terminated, program name first.
-std::vector<std::string> process_arguments() {
-  std::vector<std::string> args;
-  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return args;
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find('\0', start);
-    if (end == std::string::npos) {
-      args.push_back(bytes.substr(start));
-      break;
-    }
-    args.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
-// Abandoned workers may still run: end without static destructors, which
-// could pull state from under them, once everything written is out.
+// Abandoned workers may still run: run their clean-ups, then end without
+// static destructors, which could pull state from under them, once
+// everything written is out.
 [[noreturn]] void end_process_now(int status) {
+  run_cleanups();
   remove_premature_exit_marker();
   std::cout.flush();
   std::cerr.flush();
@@ -80,7 +56,10 @@ int run(const RunSettings& settings, std::span<const TestEntry> entries) {
   }
   const bool capture = !settings.no_capture;
   if (capture) install_failure_wrapper();
-  RunConsoleEnd end = run_console(settings, entries);
+  RunConsoleEnd end = [&] {
+    const RunGuard guard;
+    return run_console(settings, entries);
+  }();
   // Abandoned workers may still print through the capture streams: leave them
   // in place, the process ends without handing the streams back.
   if (capture && end.abandoned == 0) remove_failure_wrapper();
@@ -97,7 +76,19 @@ int run(const RunSettings& settings, std::span<const TestEntry> entries) {
 
 }  // namespace
 
-int run_main(std::span<const TestEntry> entries) { return run_main(entries, process_arguments()); }
+int run_main(std::span<const TestEntry> entries) {
+  Expected<std::vector<std::string>> args = read_arguments_file(kernel_arguments_path);
+  if (!args) {
+    write_error_line(std::string("cannot read the arguments from ") + kernel_arguments_path + ": " +
+                     describe_error(args.error()) + "; pass them on: gild::run_main(tests, argc, argv)");
+    return status_failure;
+  }
+  return run_main(entries, args.value());
+}
+
+int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv) {
+  return run_main(entries, arguments_from(argc, argv));
+}
 
 int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
   // A closed standard output must be an I/O error value, not a death by signal.
@@ -118,7 +109,7 @@ int run_main(std::span<const TestEntry> entries, const std::vector<std::string>&
   const CommandLineOutcome outcome = parse_command_line(args);
   switch (outcome.kind) {
     case CommandLineOutcome::Kind::HelpShown:
-      std::cout.flush();
+      flush_standard_streams();
       (void)write_all(STDOUT_FILENO, outcome.output);
       return status_success;
     case CommandLineOutcome::Kind::UsageError:
@@ -130,7 +121,7 @@ int run_main(std::span<const TestEntry> entries, const std::vector<std::string>&
       break;
   }
   const RunSettings settings = with_engine_variables(outcome.settings);
-  std::cout.flush();
+  flush_standard_streams();
   (void)write_all(STDOUT_FILENO, outcome.output);
   return run(settings, entries);
 }

@@ -90,7 +90,9 @@ std::string kernel_thread_name(std::string_view name) {
   return std::string(name.substr(0, cut));
 }
 
-bool run_guarded(std::string_view name, const std::function<void()>& body) {
+// The forced unwind's handler binds a null reference (see call_catching).
+__attribute__((no_sanitize("null"))) bool run_guarded(std::string_view name,
+                                                      const std::function<void()>& body) {
   const SourceLocation here = SourceLocation::current();
   FailureReport report{std::string(name), current_thread_id(), here.file_name(), here.line(),
                        here.column(), {}};

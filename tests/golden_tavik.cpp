@@ -302,4 +302,4 @@ void stop_all() {
 
 }  // namespace
 
-int main() { return gild::run_main(golden_table); }
+int main(int argc, char** argv) { return gild::run_main(golden_table, argc, argv); }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "console_flush.hpp"
 #include "fd_write.hpp"
 
 namespace gild {
@@ -54,6 +55,9 @@ std::error_code ConsoleSink::write(std::string_view bytes) {
 }
 
 std::error_code ConsoleSink::flush() {
+  if (pending_.empty()) return {};
+  // What the cases left in the standard streams reaches the console first.
+  flush_standard_streams();
   const std::error_code error = write_all(fd_, pending_);
   pending_.clear();
   return error;

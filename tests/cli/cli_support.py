@@ -20,12 +20,16 @@ def executable(variable, name):
     return os.environ.get(variable) or str(DEBUG_BUILD / name)
 
 
+# "address", "thread", or empty: the sanitizer the executables were built with.
+SANITIZER = os.environ.get("BUILD_SANITIZER", "")
 PROBE = executable("PROBE", "probe")
+MISBEHAVE = executable("MISBEHAVE", "misbehave")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
 TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
 # Where the golden suite starts the tool when TAVIK_BINARY does not say.
 DEFAULT_TAVIK = DEBUG_BUILD / "tavik.exe"
 PROBE_SOURCE = ROOT / "tests" / "probe" / "probe.cpp"
+MISBEHAVE_SOURCE = ROOT / "tests" / "probe" / "misbehave.cpp"
 GOLDEN_SOURCE = ROOT / "tests" / "golden_tavik.cpp"
 
 # Both tables in byte order of the names.
@@ -45,9 +49,9 @@ GOLDEN_NAMES = (
 
 HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n"
 
-# Variables of the runner and of the probe that would change a run; TERM goes
+# Variables of the runner and of the test suites that would change a run; TERM goes
 # too, so that colour depends on what a test asks for alone.
-_OWN_PREFIXES = ("GILD_", "PROBE_")
+_OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_")
 
 
 def clean_environment(extra=None):
@@ -173,6 +177,17 @@ def probe_name_line(name):
     """Line of the `// <name>` comment: the probe table's position of the case."""
     lines = PROBE_SOURCE.read_text(encoding="utf-8").split("\n")
     return lines.index("// " + name) + 1
+
+
+def misbehave_row_line(name):
+    """Line of the misbehave table's row for `name`: the case's position."""
+    lines = MISBEHAVE_SOURCE.read_text(encoding="utf-8").split("\n")
+    prefix = '    row("%s", ' % name
+    return next(i for i, line in enumerate(lines, 1) if line.startswith(prefix))
+
+
+def misbehave(args=(), env=None, **kwargs):
+    return run(MISBEHAVE, args, env, **kwargs)
 
 
 def probe_body_line(name):

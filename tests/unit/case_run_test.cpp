@@ -22,6 +22,11 @@
 #include "gild/failure.hpp"
 #include "worker_thread.hpp"
 
+// The C++ runtime never frees a thrown object whose destructor threw (the
+// free comes after the destructor): LeakSanitizer is told that this leak is
+// the runtime's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__cxa_allocate_exception\n"; }
+
 namespace {
 
 using gild::CaseEntry;
@@ -78,6 +83,24 @@ gild::Result returns_error() {
   note_thread();
   std::cout << "partial\n";
   return gild::Result::error("returned error");
+}
+
+gild::Result exits_its_thread() {
+  note_thread();
+  std::cout << "before pthread_exit\n";
+  ::pthread_exit(nullptr);
+}
+
+struct ThrowsWhenDestroyed {
+  ThrowsWhenDestroyed() = default;
+  ThrowsWhenDestroyed(const ThrowsWhenDestroyed&) = default;
+  ~ThrowsWhenDestroyed() noexcept(false) { throw std::runtime_error("from the destructor"); }
+};
+
+gild::Result throws_a_throwing_destructor() {
+  note_thread();
+  std::cout << "before throwing\n";
+  throw ThrowsWhenDestroyed{};
 }
 
 gild::Result sleeps_briefly() {
@@ -389,6 +412,37 @@ TEST_F(CaseRun, WorkerStackIsTwoMebibytesByDefault) {
   run_one(entry_for("stack", &records_stack_size));
   EXPECT_GE(g_stack_size, gild::default_worker_stack_size);
   EXPECT_LT(g_stack_size, gild::default_worker_stack_size + 256 * 1024);
+}
+
+TEST_F(CaseRun, ThreadThatEndsWithoutAResultStillDeliversOneRecord) {
+  const struct {
+    std::string_view name;
+    gild::TestFunction function;
+    std::string_view captured_start;
+  } rows[] = {
+      {"exits_thread", &exits_its_thread, "before pthread_exit\n"},
+      {"throwing_destructor", &throws_a_throwing_destructor, "before throwing\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunSettings settings;
+    settings.time_limits = gild::TimeLimits{};
+    auto channel = std::make_shared<ResultChannel>();
+    std::optional<WorkerThread> worker =
+        gild::run_case(settings, false, 4, CaseEntry{entry_for(row.name, row.function), NamePadding::None},
+                       channel);
+    ASSERT_TRUE(worker.has_value());
+    worker->join();
+    // Exactly one record, already there once the thread has ended.
+    const std::optional<FinishedTest> record = channel->receive_until(ResultChannel::Clock::now());
+    ASSERT_TRUE(record.has_value());
+    EXPECT_FALSE(channel->receive_until(ResultChannel::Clock::now()).has_value());
+    EXPECT_EQ(record->id, 4u);
+    EXPECT_EQ(record->outcome.kind, OutcomeKind::FailedWithMessage);
+    EXPECT_EQ(record->outcome.message, "the test thread ended without reporting a result");
+    EXPECT_EQ(record->captured_output.substr(0, row.captured_start.size()), row.captured_start);
+    EXPECT_TRUE(record->exec_time.has_value());
+  }
 }
 
 TEST_F(CaseRun, LostReceiverEndsTheWorkerByFailure) {

@@ -1,11 +1,12 @@
 #pragma once
 // The gild runner. A test executable defines a constant table of TestEntry rows
-// and ends main with `return gild::run_main(table);`.
+// and ends main with `return gild::run_main(table, argc, argv);`.
 //
 // What a case prints through std::cout, std::cerr and std::clog is captured
-// per case and shown only where the report asks for it. Output written straight
-// to a file descriptor (printf, puts, write(2)) bypasses the capture and reaches
-// the terminal as it happens.
+// per case and shown only where the report asks for it. Output of the C
+// streams (printf, puts) and writes straight to a file descriptor bypass the
+// capture and reach the console as they happen, always before the runner's
+// next line.
 
 #include <span>
 #include <string>
@@ -20,8 +21,12 @@
 
 namespace gild {
 
-// Reads the process's arguments, runs or lists the selected entries and
-// returns the exit status: 0 when everything passed, 101 otherwise.
+// Runs or lists the entries that main's arguments select and returns the
+// exit status: 0 when everything passed, 101 otherwise.
+int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv);
+
+// The same, reading the arguments from /proc/self/cmdline; when that cannot
+// be read it writes an error line and returns 101 without running anything.
 int run_main(std::span<const TestEntry> entries);
 
 // The same with an explicit argument list, program name first.

@@ -1,0 +1,33 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP during a run: the registered clean-ups run
+// before the signal ends the process, which still dies by that signal.
+//
+// The handler only writes the signal's number to a close-on-exec self-pipe;
+// a watcher thread blocked on the pipe runs the clean-ups, restores the
+// signal's default action and raises it again. A second signal while the
+// clean-ups run ends the process at once. No thread's signal mask changes.
+//
+// Only signals at their default action are taken over: a suite that handles
+// or ignores one itself (nohup) keeps it. A child forked by a case gets the
+// action that was in place before the run. Without a free descriptor for the
+// pipe, or a thread for the watcher, the run goes on without signal
+// clean-ups.
+
+namespace gild {
+
+class SignalCleanup {
+ public:
+  SignalCleanup();
+  SignalCleanup(const SignalCleanup&) = delete;
+  SignalCleanup& operator=(const SignalCleanup&) = delete;
+  // Restores the previous actions and stops the watcher.
+  ~SignalCleanup();
+
+  // The handlers are in place for this run.
+  bool active() const noexcept { return active_; }
+
+ private:
+  bool active_ = false;
+};
+
+}  // namespace gild
