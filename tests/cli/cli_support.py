@@ -45,9 +45,10 @@ GOLDEN_NAMES = (
 
 HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n"
 
-# Variables of the runner and of the probe that would change a run; TERM goes
-# too, so that colour depends on what a test asks for alone.
-_OWN_PREFIXES = ("GILD_", "PROBE_")
+# Variables of the runner, of the probe and of the golden suite (which could
+# make it record) that would change a run; TERM goes too, so that colour
+# depends on what a test asks for alone.
+_OWN_PREFIXES = ("GILD_", "PROBE_", "GOLDEN_TAVIK_")
 
 
 def clean_environment(extra=None):
