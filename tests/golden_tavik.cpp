@@ -1,5 +1,5 @@
 // The golden suite: each case runs tavik in a throw-away home and compares what
-// it did with the files recorded under tests/golden/tavik.
+// it did with tests/golden/tavik (with GOLDEN_TAVIK_RECORD=1, records it there).
 //
 // The table registers every case with the position of its name in this file,
 // so each "// golden_..." line must stay on the line its row gives
@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "gild/gild.hpp"
-#include "golden_support/golden_files.hpp"
+#include "golden_support/golden_record.hpp"
 #include "golden_support/process.hpp"
 #include "golden_support/sandbox.hpp"
 #include "golden_support/tool.hpp"
@@ -92,8 +92,8 @@ void list_empty() {
   const SandboxHome home;
   const ToolOutput output =
       run_captured(with_args(tool_command(home), {"list"}), "failed to run tavik.sh list");
-  gild::check_eq(output.exit_code, golden_exit_code("list_empty"), "exit code mismatch for list_empty");
-  gild::check_eq(output.stdout_bytes, golden_stdout("list_empty"));
+  gild::check_eq(output.exit_code, golden_exit_code(output, "list_empty"), "exit code mismatch for list_empty");
+  gild::check_eq(output.stdout_bytes, golden_stdout(output, "list_empty"));
   check_marker(stderr_text(output), "No taviks.", "list_empty stderr should contain 'No taviks.', got: ");
 }
 
@@ -115,7 +115,7 @@ void unknown_cmd() {
   const SandboxHome home;
   const ToolOutput output =
       run_captured(with_args(tool_command(home), {"foobar"}), "failed to run tavik.sh foobar");
-  gild::check_eq(output.exit_code, golden_exit_code("unknown_cmd"), "exit code mismatch for unknown_cmd");
+  gild::check_eq(output.exit_code, golden_exit_code(output, "unknown_cmd"), "exit code mismatch for unknown_cmd");
   const std::string errors = stderr_text(output);
   // The usage text is looked for only once the command is named.
   check_marker(errors, "foobar", "unknown_cmd stderr should mention 'foobar', got: ");
@@ -141,7 +141,7 @@ void stop_nonexistent() {
   const SandboxHome home;
   const ToolOutput output = run_captured(with_args(tool_command(home), {"stop", "nosuchid"}),
                                          "failed to run tavik.sh stop nosuchid");
-  gild::check_eq(output.exit_code, golden_exit_code("stop_nonexistent"),
+  gild::check_eq(output.exit_code, golden_exit_code(output, "stop_nonexistent"),
                  "exit code mismatch for stop_nonexistent");
   check_marker(stderr_text(output), "STOPPED:nosuchid",
                "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: ");
@@ -162,7 +162,7 @@ void cleanup_session_empty() {
   const SandboxHome home;
   const ToolOutput output = run_captured(with_args(tool_command(home), {"cleanup-session"}),
                                          "failed to run tavik.sh cleanup-session");
-  gild::check_eq(output.exit_code, golden_exit_code("cleanup_session_empty"),
+  gild::check_eq(output.exit_code, golden_exit_code(output, "cleanup_session_empty"),
                  "exit code mismatch for cleanup_session_empty");
 }
 
@@ -177,7 +177,7 @@ void session_resume_empty() {
   const SandboxHome home;
   const ToolOutput output = run_captured(with_args(tool_command(home), {"session-resume"}),
                                          "failed to run tavik.sh session-resume");
-  gild::check_eq(output.exit_code, golden_exit_code("session_resume_empty"),
+  gild::check_eq(output.exit_code, golden_exit_code(output, "session_resume_empty"),
                  "exit code mismatch for session_resume_empty");
 }
 
@@ -197,7 +197,7 @@ void setup() {
   const SandboxHome home;
   const ToolOutput output = run_captured(with_args(tool_command(home), {"setup", "testid"}),
                                          "failed to run tavik.sh setup testid");
-  gild::check_eq(output.exit_code, golden_exit_code("setup"), "exit code mismatch for setup");
+  gild::check_eq(output.exit_code, golden_exit_code(output, "setup"), "exit code mismatch for setup");
   check_marker(stderr_text(output), "READY:testid", "setup stderr should contain 'READY:testid', got: ");
   // Any entry counts, a directory too; one the file system cannot report on does not.
   std::error_code unreadable;
@@ -225,7 +225,7 @@ void deliver() {
   const ToolOutput output =
       run_captured(delivery_pipeline(home, "hello world", {"deliver", "recvr", "senderid"}),
                    "deliver failed");
-  gild::check_eq(output.exit_code, golden_exit_code("deliver"), "exit code mismatch for deliver");
+  gild::check_eq(output.exit_code, golden_exit_code(output, "deliver"), "exit code mismatch for deliver");
   check_marker(stderr_text(output), "SENT:recvr", "deliver stderr should contain 'SENT:recvr', got: ");
 
   // Stops what the setup started. Whatever happens here, a tool that cannot
@@ -268,7 +268,7 @@ void deliver_no_target() {
   const ToolOutput output =
       run_captured(delivery_pipeline(home, "msg", {"deliver", "nosuchid", "fromid"}),
                    "deliver_no_target failed");
-  gild::check_eq(output.exit_code, golden_exit_code("deliver_no_target"),
+  gild::check_eq(output.exit_code, golden_exit_code(output, "deliver_no_target"),
                  "exit code mismatch for deliver_no_target");
   check_marker(stderr_text(output), "NO_PERCH:nosuchid",
                "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: ");
@@ -297,7 +297,7 @@ void stop_all() {
   const SandboxHome home;
   const ToolOutput output = run_captured(with_args(tool_command(home), {"stop", "--all"}),
                                          "failed to run tavik.sh stop --all");
-  gild::check_eq(output.exit_code, golden_exit_code("stop_all"), "exit code mismatch for stop_all");
+  gild::check_eq(output.exit_code, golden_exit_code(output, "stop_all"), "exit code mismatch for stop_all");
 }
 
 }  // namespace

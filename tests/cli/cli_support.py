@@ -49,9 +49,10 @@ GOLDEN_NAMES = (
 
 HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n"
 
-# Variables of the runner and of the test suites that would change a run; TERM goes
-# too, so that colour depends on what a test asks for alone.
-_OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_")
+# Variables of the runner, of the test suites and of the golden suite (which
+# could make it record) that would change a run; TERM goes too, so that colour
+# depends on what a test asks for alone.
+_OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "GOLDEN_TAVIK_")
 
 
 def clean_environment(extra=None):

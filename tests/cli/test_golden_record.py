@@ -1,70 +1,192 @@
-"""scripts/record-golden: records from the tool's own runs, names every file it
-changes and stays silent about the rest."""
+"""golden_tavik with GOLDEN_TAVIK_RECORD=1: a tool that still does what the
+golden files say leaves them untouched and nothing is printed, the suite's
+other checks still fail a case, only the value 1 records, and where CI is set
+every case fails instead of recording.
+
+These runs use the repository's own golden files, which other tests read at
+the same time, so every record run here is one that must write nothing: either
+CI refuses it, or a compare run with the same tool has shown first that the
+tool does what the files say. That a changed file is rewritten and named is
+shown on a scratch directory by tests/unit/golden_record_test.cpp, through the
+same code."""
 
 import os
+import re
+import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-from cli_support import ROOT, TAVIK_BUILT
+from cli_support import GOLDEN_NAMES, GOLDEN_TAVIK, ROOT, TAVIK_BUILT, mask_run_time
+from test_golden_suite import (ALL_MARKERS, FAKE_SOURCE, READY, READY_MESSAGE, RESULT_LINE, marker_failures,
+                               parse_failures, source_lines)
 
-RECORD = ROOT / "scripts" / "record-golden"
-COMMITTED = ROOT / "tests" / "golden" / "tavik"
-
-FILES = [
-    "cleanup_session_empty.exitcode",
-    "deliver.exitcode",
-    "deliver_no_target.exitcode",
-    "list_empty.exitcode",
-    "list_empty.stdout",
-    "session_resume_empty.exitcode",
-    "setup.exitcode",
-    "stop_all.exitcode",
-    "stop_nonexistent.exitcode",
-    "unknown_cmd.exitcode",
-]
+GOLDEN_DIR = ROOT / "tests" / "golden" / "tavik"
+REFUSAL = "GOLDEN_TAVIK_RECORD=1 asks to record the golden files, but recording is refused where CI is set"
+# Where a case reads its exit-code file, and so where recording is refused.
+GOLDEN_STEP = "golden_exit_code(output, "
+# The failures of a tool that does something else than the golden files say.
+GOLDEN_MISMATCH = re.compile(r"\Aassertion `left == right` failed|\AFailed to read ")
+ONE_WORKER = ("--test-threads", "1")
 
 
-class RecordGolden(unittest.TestCase):
+def snapshot():
+    """Every entry of the golden directory: content, inode and modification time."""
+    entries = {}
+    for path in sorted(GOLDEN_DIR.iterdir()):
+        status = path.stat()
+        entries[path.name] = (path.read_bytes(), status.st_ino, status.st_mtime_ns)
+    return entries
+
+
+def run_golden(tool, extra_env=None, args=()):
+    """Runs the suite with TAVIK_BINARY set to `tool`, without the caller's
+    CI, GOLDEN_TAVIK_RECORD and FAKE_ variables, then `extra_env`, in a
+    temporary directory of its own. Returns the completed process, its
+    results, its failures and what it left in the temporary directory."""
+    env = {name: value for name, value in os.environ.items()
+           if name not in ("CI", "GOLDEN_TAVIK_RECORD", "TAVIK_BINARY") and not name.startswith("FAKE_")}
+    env["TAVIK_BINARY"] = str(tool)
+    env.update(extra_env or {})
+    with tempfile.TemporaryDirectory(prefix="golden-record-") as temp:
+        env["TMPDIR"] = temp
+        done = subprocess.run([str(GOLDEN_TAVIK), *args], cwd=ROOT, env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=300)
+        leftovers = sorted(os.listdir(temp))
+    stdout = done.stdout.decode("utf-8")
+    return done, dict(RESULT_LINE.findall(stdout)), parse_failures(stdout), leftovers
+
+
+class RecordMode(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tools = tempfile.TemporaryDirectory(prefix="golden-record-fakes-")
+        cls.fake = Path(cls.tools.name) / "tavik_fake"
+        shutil.copyfile(FAKE_SOURCE, cls.fake)
+        cls.fake.chmod(0o755)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tools.cleanup()
+
     def setUp(self):
-        scratch = tempfile.TemporaryDirectory(prefix="golden-record-")
-        self.addCleanup(scratch.cleanup)
-        self.out = Path(scratch.name) / "golden"
-        self.tmpdir = Path(scratch.name) / "tmp"
-        self.tmpdir.mkdir()
+        self.before = snapshot()
+        # Whatever a failing test leaves, the files are put back.
+        self.addCleanup(self.put_golden_back)
 
-    def record(self, tool=TAVIK_BUILT):
-        done = subprocess.run([sys.executable, str(RECORD), str(tool), "--out", str(self.out)],
-                              env=dict(os.environ, TMPDIR=str(self.tmpdir)), stdin=subprocess.DEVNULL,
-                              capture_output=True, text=True, timeout=120)
-        self.assertEqual(os.listdir(self.tmpdir), [])
-        return done
+    def put_golden_back(self):
+        """Restores the golden directory's entries as they were at the start;
+        returns the names of those that had changed."""
+        after = snapshot()
+        changed = sorted(name for name in set(after) | set(self.before) if after.get(name) != self.before.get(name))
+        for name in set(after) - set(self.before):
+            (GOLDEN_DIR / name).unlink()
+        for name, (content, _, _) in self.before.items():
+            if after.get(name, (None,))[0] != content:
+                (GOLDEN_DIR / name).write_bytes(content)
+        if changed:
+            self.before = snapshot()
+        return changed
 
-    def test_recording_the_stand_in_reproduces_the_committed_files(self):
-        done = self.record()
-        self.assertEqual((done.returncode, done.stderr), (0, ""))
-        self.assertEqual(done.stdout, "".join(f"wrote {self.out / name}\n" for name in FILES))
-        self.assertEqual(sorted(os.listdir(self.out)), FILES)
-        for name in FILES:
-            self.assertEqual((self.out / name).read_bytes(), (COMMITTED / name).read_bytes(), name)
+    def assert_golden_untouched(self):
+        changed = self.put_golden_back()
+        if changed:
+            self.fail("the run changed tests/golden/tavik: " + ", ".join(changed))
 
-    def test_only_changed_files_are_named(self):
-        self.record()
-        self.assertEqual(self.record().stdout, "")
-        (self.out / "setup.exitcode").write_bytes(b"7\n")
-        (self.out / "list_empty.stdout").write_bytes(b"stale\n")
-        self.assertEqual(self.record().stdout,
-                         f"wrote {self.out / 'list_empty.stdout'}\nwrote {self.out / 'setup.exitcode'}\n")
-        self.assertEqual((self.out / "setup.exitcode").read_bytes(), (COMMITTED / "setup.exitcode").read_bytes())
+    def require_no_golden_mismatch(self, tool, extra_env, args):
+        """A compare run with the tool, which must not differ from any golden
+        file, so that recording it would change nothing. Returns its results."""
+        done, results, failures, _ = run_golden(tool, extra_env, args)
+        mismatches = {case: failure.message for case, failure in failures.items()
+                      if GOLDEN_MISMATCH.search(failure.message)}
+        if mismatches:
+            self.fail(f"not recording: the tool differs from the golden files: {mismatches}")
+        return done, results, failures
 
-    def test_a_tool_that_is_not_a_program_records_nothing(self):
-        missing = self.tmpdir.parent / "no-such-tavik"
-        done = self.record(tool=missing)
-        self.assertEqual((done.returncode, done.stdout), (1, ""))
-        self.assertEqual(done.stderr, f"record-golden: {missing} is not an executable program\n")
-        self.assertFalse(self.out.exists())
+    def test_recording_a_tool_that_does_what_the_files_say_changes_and_prints_nothing(self):
+        compared, _, _ = self.require_no_golden_mismatch(TAVIK_BUILT, {}, ONE_WORKER)
+        self.assertEqual(compared.returncode, 0, compared.stdout)
+        recorded, results, _, leftovers = run_golden(TAVIK_BUILT, {"GOLDEN_TAVIK_RECORD": "1"}, ONE_WORKER)
+        self.assert_golden_untouched()
+        self.assertEqual(recorded.stderr, b"")
+        self.assertEqual(recorded.returncode, 0)
+        self.assertEqual(results, {case: "ok" for case in GOLDEN_NAMES})
+        self.assertEqual(mask_run_time(recorded.stdout), mask_run_time(compared.stdout))
+        self.assertEqual(leftovers, [])
+
+    def test_checks_other_than_the_golden_files_still_fail_a_case(self):
+        # The fake's exit statuses and standard output are those of the golden
+        # files; only its standard error or its ready entry fall short.
+        table = [
+            ("no markers on standard error", {}, (), marker_failures("")),
+            ("no ready entry", {"FAKE_STDERR": ALL_MARKERS, "FAKE_READY": "none"}, ("--exact", "golden_setup"),
+             {"golden_setup": (READY_MESSAGE, READY)}),
+        ]
+        for scenario, fake_env, args, expected in table:
+            with self.subTest(scenario):
+                _, _, compared = self.require_no_golden_mismatch(self.fake, fake_env, args)
+                recorded, results, failures, leftovers = run_golden(
+                    self.fake, dict(fake_env, GOLDEN_TAVIK_RECORD="1"), args)
+                self.assert_golden_untouched()
+                self.assertEqual(recorded.stderr, b"")
+                self.assertEqual(recorded.returncode, 101)
+                self.assertEqual({case: failure.message for case, failure in failures.items()},
+                                 {case: message for case, (message, _) in expected.items()})
+                for case, (_, check) in expected.items():
+                    self.assertEqual((failures[case].line, failures[case].column),
+                                     (compared[case].line, compared[case].column), case)
+                    self.assertIn(check, source_lines()[failures[case].line - 1], case)
+                self.assertEqual(sorted(case for case, result in results.items() if result == "FAILED"),
+                                 sorted(expected))
+                self.assertEqual(leftovers, [])
+
+    def assert_refused(self, run):
+        done, results, failures, leftovers = run
+        self.assertEqual(done.returncode, 101)
+        self.assertEqual(done.stderr, b"")
+        self.assertEqual(results, {case: "FAILED" for case in GOLDEN_NAMES})
+        self.assertEqual({case: failure.message for case, failure in failures.items()},
+                         {case: REFUSAL for case in GOLDEN_NAMES})
+        lines = source_lines()
+        for case, failure in failures.items():
+            text = lines[failure.line - 1]
+            self.assertIn(GOLDEN_STEP, text, case)
+            # The column of the call's name or of its parenthesis, as the compiler has it.
+            name_column = text.index(GOLDEN_STEP) + 1
+            self.assertIn(failure.column, (name_column, name_column + len("golden_exit_code")), case)
+        self.assertEqual(leftovers, [])
+
+    def test_recording_is_refused_where_ci_is_set(self):
+        # The fake's other exit status is what a recording would write: should
+        # the refusal ever fail, the files are put back and the test fails.
+        table = [
+            ("the stand-in", TAVIK_BUILT, {"CI": "1"}),
+            ("the stand-in, CI true", TAVIK_BUILT, {"CI": "true"}),
+            ("the stand-in, CI empty", TAVIK_BUILT, {"CI": ""}),
+            ("a tool with another exit status", self.fake, {"CI": "1", "FAKE_EXIT": "3", "FAKE_STDOUT": r"x\n"}),
+        ]
+        for scenario, tool, extra_env in table:
+            with self.subTest(scenario):
+                run = run_golden(tool, dict(extra_env, GOLDEN_TAVIK_RECORD="1"))
+                self.assert_golden_untouched()
+                self.assert_refused(run)
+
+    def test_only_the_value_1_asks_to_record(self):
+        # With CI set a run that records is refused, so no value here can
+        # write; any other value compares exactly as without the variable.
+        plain, _, _, _ = run_golden(TAVIK_BUILT, {"CI": "1"}, ONE_WORKER)
+        self.assertEqual(plain.returncode, 0, plain.stdout)
+        for value in ("1", "0", "", "yes", "true", "01", " 1", "1 "):
+            with self.subTest(value=value):
+                run = run_golden(TAVIK_BUILT, {"CI": "1", "GOLDEN_TAVIK_RECORD": value}, ONE_WORKER)
+                self.assert_golden_untouched()
+                if value == "1":
+                    self.assert_refused(run)
+                    continue
+                done = run[0]
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual(mask_run_time(done.stdout), mask_run_time(plain.stdout))
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ def run_suite(tool=None, extra_env=None, args=()):
     """Runs the suite (the whole of it unless `args` select), TAVIK_BINARY set
     to `tool` (None leaves it unset), with a temporary directory of its own."""
     env = {name: value for name, value in os.environ.items()
-           if name != "TAVIK_BINARY" and not name.startswith("FAKE_")}
+           if name not in ("TAVIK_BINARY", "GOLDEN_TAVIK_RECORD") and not name.startswith("FAKE_")}
     if tool is not None:
         env["TAVIK_BINARY"] = str(tool)
     env.update(extra_env or {})

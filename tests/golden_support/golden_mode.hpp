@@ -1,0 +1,29 @@
+#pragma once
+// Whether a case compares the tool's results with the golden files or records
+// them: GOLDEN_TAVIK_RECORD=1 records, any other value (or none) compares.
+// Recording never happens where CI is set: a build server must not bless
+// whatever the tool it checks happens to do.
+
+#include <string_view>
+
+namespace golden {
+
+enum class GoldenMode {
+  compare,  // read the golden files and compare with them
+  record,   // write what the tool did into the golden files
+  refused,  // recording was asked for where CI is set: every golden step fails
+};
+
+inline constexpr char record_variable[] = "GOLDEN_TAVIK_RECORD";
+
+inline constexpr std::string_view record_refused_message =
+    "GOLDEN_TAVIK_RECORD=1 asks to record the golden files, but recording is refused where CI is set";
+
+// From the two variables' values, nullptr for an unset one. Only exactly "1"
+// asks to record; CI counts whenever it is set, even to an empty value.
+GoldenMode golden_mode(const char* record_value, const char* ci_value) noexcept;
+
+// From the environment, read on every call.
+GoldenMode golden_mode_from_environment() noexcept;
+
+}  // namespace golden

@@ -1,0 +1,80 @@
+#include "golden_support/golden_record.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "gild/error.hpp"
+#include "gild/failure.hpp"
+#include "golden_support/atomic_file.hpp"
+#include "golden_support/golden_files.hpp"
+#include "golden_support/paths.hpp"
+
+namespace golden {
+namespace {
+
+std::filesystem::path golden_file(const GoldenStore& store, std::string_view golden_name,
+                                  std::string_view extension) {
+  return store.dir / (std::string(golden_name) + std::string(extension));
+}
+
+// One write, so that the lines of cases recording at once never interleave. The
+// line is a courtesy: the file is recorded whether or not it can be shown.
+void report(int fd, const std::string& line) {
+  while (::write(fd, line.data(), line.size()) < 0 && errno == EINTR) {
+  }
+}
+
+// Fails unless recording was asked for where it is allowed.
+void check_may_record(const GoldenStore& store, const gild::SourceLocation& where) {
+  if (store.mode == GoldenMode::refused) gild::fail(std::string(record_refused_message), where);
+}
+
+void record(const GoldenStore& store, const std::filesystem::path& file, std::string_view content,
+            const gild::SourceLocation& where) {
+  const auto update = update_file(file, content);
+  if (!update) gild::fail("Failed to record " + file.string() + ": " + gild::error_text(update.error()), where);
+  if (*update == FileUpdate::written) report(store.report_fd, recorded_line(file));
+}
+
+}  // namespace
+
+std::string exit_code_file_text(std::int32_t exit_code) { return std::to_string(exit_code) + "\n"; }
+
+std::string recorded_line(const std::filesystem::path& file) {
+  const std::filesystem::path inside = file.lexically_relative(project_root());
+  const bool is_inside = !inside.empty() && *inside.begin() != "..";
+  return "recorded " + (is_inside ? inside : file).string() + "\n";
+}
+
+std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& output, std::string_view golden_name,
+                                gild::SourceLocation where) {
+  const std::filesystem::path file = golden_file(store, golden_name, ".exitcode");
+  if (store.mode == GoldenMode::compare) return read_exit_code_file(file, where);
+  check_may_record(store, where);
+  record(store, file, exit_code_file_text(output.exit_code), where);
+  return output.exit_code;
+}
+
+std::vector<std::uint8_t> expected_stdout(const GoldenStore& store, const ToolOutput& output,
+                                          std::string_view golden_name, gild::SourceLocation where) {
+  const std::filesystem::path file = golden_file(store, golden_name, ".stdout");
+  if (store.mode == GoldenMode::compare) return read_output_file(file, where);
+  check_may_record(store, where);
+  const std::vector<std::uint8_t>& bytes = output.stdout_bytes;
+  record(store, file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), where);
+  return bytes;
+}
+
+std::int32_t golden_exit_code(const ToolOutput& output, std::string_view golden_name, gild::SourceLocation where) {
+  const GoldenStore store{golden_mode_from_environment(), golden_dir(), STDERR_FILENO};
+  return expected_exit_code(store, output, golden_name, where);
+}
+
+std::vector<std::uint8_t> golden_stdout(const ToolOutput& output, std::string_view golden_name,
+                                        gild::SourceLocation where) {
+  const GoldenStore store{golden_mode_from_environment(), golden_dir(), STDERR_FILENO};
+  return expected_stdout(store, output, golden_name, where);
+}
+
+}  // namespace golden

@@ -1,0 +1,53 @@
+#pragma once
+// What a case compares the tool's results with. Comparing, it is what the
+// golden files hold. Recording (golden_mode.hpp), it is what the tool did,
+// written into the golden file first when the file holds anything else; each
+// file that changes is named on a descriptor of its own, since the runner
+// captures whatever a case prints.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gild/source_location.hpp"
+#include "golden_support/golden_mode.hpp"
+#include "golden_support/process.hpp"
+
+namespace golden {
+
+struct GoldenStore {
+  GoldenMode mode = GoldenMode::compare;
+  std::filesystem::path dir;
+  // Receives one "recorded ..." line per file that changed.
+  int report_fd = -1;
+};
+
+// The tool's exit status as an exit-code file holds it: decimal, then a line feed.
+std::string exit_code_file_text(std::int32_t exit_code);
+
+// "recorded <file>" and a line feed; the path relative to the project root
+// when it lies inside it.
+std::string recorded_line(const std::filesystem::path& file);
+
+// Comparing: the value of "<dir>/<golden_name>.exitcode", failing as
+// read_exit_code_file does. Recording: the tool's status, recorded first.
+// Refused: fails with the refusal message. A file that cannot be written fails
+// with "Failed to record <path>: <system text>". Failures are raised at `where`.
+std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& output, std::string_view golden_name,
+                                gild::SourceLocation where = gild::SourceLocation::current());
+
+// The same for "<dir>/<golden_name>.stdout" and the tool's standard output.
+std::vector<std::uint8_t> expected_stdout(const GoldenStore& store, const ToolOutput& output,
+                                          std::string_view golden_name,
+                                          gild::SourceLocation where = gild::SourceLocation::current());
+
+// The two above for the project's golden directory, the mode the environment
+// asks for, and standard error.
+std::int32_t golden_exit_code(const ToolOutput& output, std::string_view golden_name,
+                              gild::SourceLocation where = gild::SourceLocation::current());
+std::vector<std::uint8_t> golden_stdout(const ToolOutput& output, std::string_view golden_name,
+                                        gild::SourceLocation where = gild::SourceLocation::current());
+
+}  // namespace golden
