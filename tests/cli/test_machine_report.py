@@ -378,14 +378,18 @@ def junit_names(name):
     return "unit", name
 
 
-def parsed_name(name):
-    # An XML parser turns a tab inside an attribute value into a space.
-    return name.replace("\t", " ")
-
-
 def xmllint(document):
     return subprocess.run(["xmllint", "--noout", "--schema", str(SCHEMA), "-"],
                           input=document, capture_output=True, timeout=60)
+
+
+def xmllint_string(document, xpath):
+    """The string value of `xpath` in the document as xmllint reads it."""
+    result = subprocess.run(["xmllint", "--xpath", "string(%s)" % xpath, "-"],
+                            input=document, capture_output=True, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.endswith(b"\n"), result.stdout  # xmllint's own line end
+    return result.stdout[:-1].decode("utf-8")
 
 
 class JunitDocuments(unittest.TestCase):
@@ -437,7 +441,7 @@ class JunitDocuments(unittest.TestCase):
 
     def check_probe_case(self, case, name, show_output, note):
         classname, short_name = junit_names(name)
-        self.assertEqual((case.get("classname"), case.get("name")), (classname, parsed_name(short_name)))
+        self.assertEqual((case.get("classname"), case.get("name")), (classname, short_name))
         event, output, extra = PROBE_CASES[name]
         extra = with_position(name, extra)
         expected_children = []
@@ -469,8 +473,8 @@ class JunitDocuments(unittest.TestCase):
                     self.assertEqual(case.get("time"), "0")
                     self.check_probe_case(case, name, show_output,
                                           "always" if name == FIRST_FAILURE else "never")
-                # The attribute as written: four characters as references, the tab kept.
-                self.assertIn(b'<testcase classname="unit" name="weird &quot;name&quot; &lt;&amp;>\tend" time="0"',
+                # The attribute as written: markup characters and the tab as references.
+                self.assertIn(b'<testcase classname="unit" name="weird &quot;name&quot; &lt;&amp;>&#x9;end" time="0"',
                               document)
 
     def test_probe_several_workers_with_time(self):
@@ -479,7 +483,7 @@ class JunitDocuments(unittest.TestCase):
         names = {}
         for name in PROBE_NAMES:
             classname, short_name = junit_names(name)
-            names[(classname, parsed_name(short_name))] = name
+            names[(classname, short_name)] = name
         by_name = {names[(case.get("classname"), case.get("name"))]: case for case in cases}
         self.assertEqual(len(by_name), len(cases))
         self.assertEqual(sorted(by_name), sorted(n for n in PROBE_NAMES if not n.startswith("ignored_")))
@@ -489,6 +493,33 @@ class JunitDocuments(unittest.TestCase):
         notes = [case for case in cases if case.find("system-out") is not None
                  and case.find("system-out").text.endswith(NOTE)]
         self.assertEqual(len(notes), 1)
+
+    def test_parsers_read_names_and_outputs_back_exactly(self):
+        # Line ends of every kind, an output's own section start before a line
+        # break, and what XML cannot hold (as U+FFFD), through ElementTree and
+        # xmllint alike.
+        outputs = [
+            ("crlf\r\nlines\r\n\r\nend\r", None),
+            ("<![CDATA[\nx<![CDATA[\r\n", None),
+            ("lone\rreturn\n\n]]>\n<?pi?>\t", None),
+            ("bell\x07 bad \udcff\r\n", "bell\ufffd bad \ufffd\r\n"),
+        ]
+        have_xmllint = shutil.which("xmllint") is not None
+        for output, read_back in outputs:
+            read_back = output if read_back is None else read_back
+            with self.subTest(output=output):
+                document, root = self.run_junit(PROBE, ["--show-output", "--exact", WEIRD], 0,
+                                                PROBE_OUTPUT=output)
+                cases = self.check_suite(root, failures=0, tests=1, skipped=0)
+                self.assertEqual(len(cases), 1)
+                self.assertEqual(cases[0].get("name"), 'weird "name" <&>\tend')
+                self.assertEqual(cases[0].find("system-out").text, read_back)
+                if have_xmllint:
+                    self.assertEqual(xmllint_string(document, "//testcase/@name"), 'weird "name" <&>\tend')
+                    self.assertEqual(xmllint_string(document, "//testcase/system-out"), read_back)
+                    if SCHEMA.is_file():
+                        checked = xmllint(document)
+                        self.assertEqual(checked.returncode, 0, checked.stderr)
 
     def test_time_limit_exceeded(self):
         document, root = self.run_junit(PROBE, ["--ensure-time", "--exact", "slow"], 101,
