@@ -45,7 +45,9 @@ std::string case_duration_text(Duration duration) { return seconds_text(duration
 std::string run_duration_text(Duration duration) { return seconds_text(duration, 2); }
 
 std::string thousands_text(double number) {
-  if (!(number >= 0)) number = 0;
+  // Negative numbers, NaN and negative zero (which "%.2f" would print as
+  // "-0.00") are all shown as zero.
+  if (!(number > 0)) number = 0;
   // Rounding the whole number first lets a carry out of the decimals reach
   // the groups (999,999.999 reads 1,000,000.00, not 999,1000.00).
   char rounded[352];

@@ -24,18 +24,28 @@ bool is_forbidden_noncharacter(std::string_view text, std::size_t pos) {
          (text[pos + 2] == '\xBE' || text[pos + 2] == '\xBF');
 }
 
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
+// One section holding `line`, which has no line break. Inside it "]]>" would
+// end the section early, and "<?" is kept out of it too: each is split
+// between two sections.
+void append_cdata_section(std::string& out, std::string_view line) {
+  out += "<![CDATA[";
   std::size_t pos = 0;
-  for (std::size_t found = text.find(from); found != std::string_view::npos;
-       found = text.find(from, pos)) {
-    out.append(text.substr(pos, found - pos));
-    out.append(to);
-    pos = found + from.size();
+  for (std::size_t mark = line.find_first_of("]<"); mark != std::string_view::npos;
+       mark = line.find_first_of("]<", pos)) {
+    out.append(line.substr(pos, mark - pos));
+    if (line.substr(mark, 3) == "]]>") {
+      out += "]]]]><![CDATA[>";
+      pos = mark + 3;
+    } else if (line.substr(mark, 2) == "<?") {
+      out += "<]]><![CDATA[?";
+      pos = mark + 2;
+    } else {
+      out += line[mark];
+      pos = mark + 1;
+    }
   }
-  out.append(text.substr(pos));
-  return out;
+  out.append(line.substr(pos));
+  out += "]]>";
 }
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
@@ -109,7 +119,10 @@ std::string xml_attribute_text(std::string_view value) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '"': out += "&quot;"; break;
+      // Raw tab, line feed and carriage return would read back as spaces.
+      case '\t': out += "&#x9;"; break;
       case '\n': out += "&#xA;"; break;
+      case '\r': out += "&#xD;"; break;
       default: out += c;
     }
   }
@@ -117,12 +130,22 @@ std::string xml_attribute_text(std::string_view value) {
 }
 
 std::string to_cdata(std::string_view output) {
-  std::string text = xml_char_text(output);
-  text = replace_all(text, "]]>", "]]]]><![CDATA[>");
-  text = replace_all(text, "<?", "<]]><![CDATA[?");
-  text = replace_all(text, "\n", "]]>&#xA;<![CDATA[");
-  text = replace_all(text, "<![CDATA[]]>", "");
-  return "<![CDATA[" + text + "]]>";
+  const std::string text = xml_char_text(output);
+  std::string out;
+  out.reserve(text.size() + 24);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find_first_of("\n\r", start);
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    // The first and the last section are always written, so that the
+    // element holds at least one section and a leading or trailing line
+    // break keeps its empty section; an empty one between two breaks is not.
+    if (start == 0 || end == std::string::npos || !line.empty()) append_cdata_section(out, line);
+    if (end == std::string::npos) break;
+    out += text[end] == '\n' ? "&#xA;" : "&#xD;";
+    start = end + 1;
+  }
+  return out;
 }
 
 JunitNames junit_names(const TestEntry& entry) {

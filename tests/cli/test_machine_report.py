@@ -342,9 +342,9 @@ PROBE_TESTCASES = {
                                   "<![CDATA[" + cdata_header("should_fail_text_mismatch") + "Boom]]>&#xA;<![CDATA[]]>"),
     "slow": ('classname="unit" name="slow"', None, None),
     "unit::nested::name": ('classname="unit::nested" name="name"', None, None),
-    # Four characters as references, the tab kept; "]]>" and "<?" split
+    # Markup characters and the tab as references; "]]>" and "<?" split
     # across sections.
-    'weird "name" <&>\tend': ('classname="unit" name="weird &quot;name&quot; &lt;&amp;>\tend"', None,
+    'weird "name" <&>\tend': ('classname="unit" name="weird &quot;name&quot; &lt;&amp;>&#x9;end"', None,
                               '<![CDATA[quote " backslash \\ ]]]]><![CDATA[> <]]><![CDATA[?x]]>'),
 }
 RAN = [name for name in PROBE_NAMES if not name.startswith("ignored_")]
@@ -376,6 +376,15 @@ def testcases(body):
 def xmllint(document):
     return subprocess.run(["xmllint", "--noout", "--schema", str(SCHEMA), "-"],
                           input=document, capture_output=True, timeout=60)
+
+
+def xmllint_string(document, xpath):
+    """The string value of `xpath` in the document as xmllint reads it."""
+    result = subprocess.run(["xmllint", "--xpath", "string(%s)" % xpath, "-"],
+                            input=document, capture_output=True, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.endswith(b"\n"), result.stdout  # xmllint's own line end
+    return result.stdout[:-1].decode("utf-8")
 
 
 class JunitDocuments(unittest.TestCase):
@@ -433,6 +442,35 @@ class JunitDocuments(unittest.TestCase):
         cases = testcases(self.body(document, failures=6, tests=20, skipped=2))
         self.assertEqual(sorted(case.replace("<![CDATA[%s]]>&#xA;" % HINT, "") for case in cases),
                          sorted(probe_testcase(name, True, "SECONDS", hint=False) for name in RAN))
+
+    def test_parsers_read_names_and_outputs_back_exactly(self):
+        # Line ends of every kind, an output's own section start before a line
+        # break, and what XML cannot hold (as U+FFFD), through ElementTree and
+        # xmllint alike.
+        weird = PROBE_NAMES[-1]
+        outputs = [
+            ("crlf\r\nlines\r\n\r\nend\r", None),
+            ("<![CDATA[\nx<![CDATA[\r\n", None),
+            ("lone\rreturn\n\n]]>\n<?pi?>\t", None),
+            ("bell\x07 bad \udcff\r\n", "bell\ufffd bad \ufffd\r\n"),
+        ]
+        have_xmllint = shutil.which("xmllint") is not None
+        for output, read_back in outputs:
+            read_back = output if read_back is None else read_back
+            with self.subTest(output=output):
+                result = run(PROBE, JUNIT + ["--show-output", "--exact", weird], PROBE_OUTPUT=output)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                document = result.stdout
+                cases = ElementTree.fromstring(document).findall("./testsuite/testcase")
+                self.assertEqual(len(cases), 1)
+                self.assertEqual(cases[0].get("name"), 'weird "name" <&>\tend')
+                self.assertEqual(cases[0].find("system-out").text, read_back)
+                if have_xmllint:
+                    self.assertEqual(xmllint_string(document, "//testcase/@name"), 'weird "name" <&>\tend')
+                    self.assertEqual(xmllint_string(document, "//testcase/system-out"), read_back)
+                    if SCHEMA.is_file():
+                        checked = xmllint(document)
+                        self.assertEqual(checked.returncode, 0, checked.stderr)
 
     def test_time_limit_exceeded(self):
         result = run(PROBE, JUNIT + ["--ensure-time", "--exact", "slow"], PROBE_SLOW_MS="40",

@@ -3,8 +3,8 @@
 // Each case body follows a comment line holding its name at column 4; the
 // table's source positions point there.
 //
-// Environment: PROBE_CRASH=terminate|segv makes crash_when_asked end the
-// process; PROBE_SLOW_MS makes slow sleep that many milliseconds.
+// Environment: PROBE_CRASH=terminate|segv makes crash_when_asked end the process; PROBE_SLOW_MS
+// makes slow sleep that many milliseconds; PROBE_OUTPUT replaces what the weird case prints.
 
 #include <array>
 #include <chrono>
@@ -23,9 +23,9 @@
 
 namespace {
 
-std::string_view environment(const char* name) {
+std::string_view environment(const char* name, std::string_view unset = {}) {
   const char* value = std::getenv(name);
-  return value == nullptr ? std::string_view() : std::string_view(value);
+  return value == nullptr ? unset : std::string_view(value);
 }
 
 // bench_sum
@@ -110,7 +110,7 @@ void slow() {
 void unit_nested_name() {}
 
 // weird "name" <&>	end
-void weird_name() { std::cout << R"(quote " backslash \ ]]> <?x)"; }
+void weird_name() { std::cout << environment("PROBE_OUTPUT", R"(quote " backslash \ ]]> <?x)"); }
 
 constexpr std::string_view source_path = "tests/probe/probe.cpp";
 constexpr std::uint64_t name_column = 4;

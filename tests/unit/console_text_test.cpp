@@ -38,6 +38,8 @@ TEST(ConsoleText, ThousandsGroupingAndRounding) {
       {0.004, "0.00"},
       {0.006, "0.01"},
       {-3, "0.00"},
+      {-0.0, "0.00"},
+      {-0.004, "0.00"},
       {std::nan(""), "0.00"},
   };
   for (const NumberCase& c : cases) EXPECT_EQ(gild::thousands_text(c.number), c.text) << c.number;

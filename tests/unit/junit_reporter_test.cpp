@@ -94,6 +94,7 @@ TEST(JunitReporter, EveryOutcome) {
       {"ignored_with_reason", TestKind::Unit, TestOutcome::ignored(), {}, ""},
       {"bench_sum", TestKind::Unit, TestOutcome::benchmarked({5.0, 1.0, 9.0, 1234.5, 0}), 3s, "bench out"},
       {"weird \"name\" <&>\tend", TestKind::Unit, TestOutcome::passed(), {}, ""},
+      {"crlf", TestKind::Unit, TestOutcome::failed_with_message("one\r\ntwo\tthree"), {}, "<![CDATA[\r\n"},
   };
   const std::string show_output_body =
       R"(<testcase classname="unit" name="pass_prints" time="0.012345678"><system-out><![CDATA[hello]]>&#xA;<![CDATA[]]></system-out></testcase>)";
@@ -107,7 +108,9 @@ TEST(JunitReporter, EveryOutcome) {
       R"(<system-out><![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]]]><![CDATA[><]]><![CDATA[?x]]>&#xA;<![CDATA[]]></system-out></testcase>)"
       R"(<testcase classname="integration" name="slow" time="2.5"><failure type="timeout"/></testcase>)"
       R"(<testcase classname="benchmark::unit" name="bench_sum" time="1234.5" />)"
-      "<testcase classname=\"unit\" name=\"weird &quot;name&quot; &lt;&amp;>\tend\" time=\"0\"/>";
+      R"(<testcase classname="unit" name="weird &quot;name&quot; &lt;&amp;>&#x9;end" time="0"/>)"
+      R"(<testcase classname="unit" name="crlf" time="0"><failure message="one&#xD;&#xA;two&#x9;three" type="assert"/>)"
+      R"(<system-out><![CDATA[<![CDATA[]]>&#xD;&#xA;<![CDATA[]]></system-out></testcase>)";
 
   for (const bool show_output : {false, true}) {
     gild::RunTally tally = counts(10, 3, 4, 1, 1, 11);

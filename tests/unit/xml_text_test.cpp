@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/checks/xml_check.hpp"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -46,6 +48,67 @@ TEST(ToCdata, SectionEndAndProcessingInstructionStartAreSplit) {
   for (const TextCase& c : cases) EXPECT_EQ(gild::to_cdata(c.input), c.expected) << c.input;
 }
 
+TEST(ToCdata, CarriageReturnsAreReferencesLikeLineFeeds) {
+  const TextCase cases[] = {
+      {"a\r\nb", "<![CDATA[a]]>&#xD;&#xA;<![CDATA[b]]>"},
+      {"line\r\n", "<![CDATA[line]]>&#xD;&#xA;<![CDATA[]]>"},
+      {"\r", "<![CDATA[]]>&#xD;<![CDATA[]]>"},
+      {"a\rb", "<![CDATA[a]]>&#xD;<![CDATA[b]]>"},
+      {"\r\n\r\nx", "<![CDATA[]]>&#xD;&#xA;&#xD;&#xA;<![CDATA[x]]>"},
+      {"a\n\rb\r", "<![CDATA[a]]>&#xA;&#xD;<![CDATA[b]]>&#xD;<![CDATA[]]>"},
+      {"]]>\r<?", "<![CDATA[]]]]><![CDATA[>]]>&#xD;<![CDATA[<]]><![CDATA[?]]>"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(gild::to_cdata(c.input), c.expected) << c.input;
+}
+
+// The output's own "<![CDATA[" right before a line break is text like any
+// other: nothing of it, or of the sections around it, goes missing.
+TEST(ToCdata, SectionStartInTheOutputBeforeALineBreakIsKept) {
+  const TextCase cases[] = {
+      {"<![CDATA[\n", "<![CDATA[<![CDATA[]]>&#xA;<![CDATA[]]>"},
+      {"x<![CDATA[\ny", "<![CDATA[x<![CDATA[]]>&#xA;<![CDATA[y]]>"},
+      {"<![CDATA[\r\n", "<![CDATA[<![CDATA[]]>&#xD;&#xA;<![CDATA[]]>"},
+      {"a\n<![CDATA[\n\nb", "<![CDATA[a]]>&#xA;<![CDATA[<![CDATA[]]>&#xA;&#xA;<![CDATA[b]]>"},
+      {"<![CDATA[]]>\n", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[]]>"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(gild::to_cdata(c.input), c.expected) << c.input;
+}
+
+TEST(ToCdata, ReadsBackAsTheOutput) {
+  const std::string r(fffd);
+  const struct {
+    std::string_view output;
+    std::string read_back;
+  } cases[] = {
+      {"first\nsecond\n"sv, "first\nsecond\n"},
+      {"a\r\nb\r\n\r\n"sv, "a\r\nb\r\n\r\n"},
+      {"\r\r\n\n"sv, "\r\r\n\n"},
+      {"<![CDATA[\n<![CDATA[\r"sv, "<![CDATA[\n<![CDATA[\r"},
+      {"]]>]]]>>\n<?x?><![CDATA[]]>"sv, "]]>]]]>>\n<?x?><![CDATA[]]>"},
+      {"ab]]\n>"sv, "ab]]\n>"},
+      {"tab\tend"sv, "tab\tend"},
+      {"bell\x07 bad\xFF\xEF\xBF\xBE\r\n"sv, "bell" + r + " bad" + r + r + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string cdata = gild::to_cdata(c.output);
+    const fuzz::XmlRead read = fuzz::read_cdata_content(cdata);
+    EXPECT_EQ(read.error, "") << cdata;
+    EXPECT_EQ(read.text, c.read_back) << cdata;
+  }
+}
+
+TEST(XmlAttributeText, ReadsBackAsTheValue) {
+  const std::string_view values[] = {
+      "weird \"name\" <&>\tend", "a\r\nb\r", " \t\n\r ", "&amp;&#xA;", "'apostrophe' > gt",
+  };
+  for (const std::string_view value : values) {
+    const std::string attribute = gild::xml_attribute_text(value);
+    const fuzz::XmlRead read = fuzz::read_xml_attribute(attribute);
+    EXPECT_EQ(read.error, "") << attribute;
+    EXPECT_EQ(read.text, value) << attribute;
+  }
+}
+
 TEST(ToCdata, TextXmlCannotCarryBecomesReplacementCharacters) {
   const std::string r(fffd);
   const struct {
@@ -57,22 +120,24 @@ TEST(ToCdata, TextXmlCannotCarryBecomesReplacementCharacters) {
       {"nul\x00"sv, "<![CDATA[nul" + r + "]]>"},
       {"\x0B\x0C"sv, "<![CDATA[" + r + r + "]]>"},
       {"\xEF\xBF\xBE\xEF\xBF\xBF"sv, "<![CDATA[" + r + r + "]]>"},
-      // Tab and carriage return are allowed; so are DEL and U+FFFD itself.
-      {"t\tc\r\x7F\xEF\xBF\xBD"sv, "<![CDATA[t\tc\r\x7F\xEF\xBF\xBD]]>"},
+      // Tab is allowed; so are DEL and U+FFFD itself.
+      {"t\tc\x7F\xEF\xBF\xBD"sv, "<![CDATA[t\tc\x7F\xEF\xBF\xBD]]>"},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"sv, "<![CDATA[\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80]]>"},
   };
   for (const auto& c : cases) EXPECT_EQ(gild::to_cdata(c.input), c.expected) << c.input;
 }
 
-TEST(XmlAttributeText, FourCharactersBecomeReferences) {
+TEST(XmlAttributeText, MarkupAndBlanksOtherThanSpaceBecomeReferences) {
   const std::string r(fffd);
   const struct {
     std::string_view input;
     std::string expected;
   } cases[] = {
       {"golden_setup"sv, "golden_setup"},
-      {"weird \"name\" <&>\tend"sv, "weird &quot;name&quot; &lt;&amp;>\tend"},
+      {"weird \"name\" <&>\tend"sv, "weird &quot;name&quot; &lt;&amp;>&#x9;end"},
       {"two\nlines\n"sv, "two&#xA;lines&#xA;"},
+      {"crlf\r\nend\r"sv, "crlf&#xD;&#xA;end&#xD;"},
+      {"\t\t"sv, "&#x9;&#x9;"},
       {"&amp;"sv, "&amp;amp;"},
       {"'apostrophe' > gt"sv, "'apostrophe' > gt"},
       {"bell\x07"sv, "bell" + r},

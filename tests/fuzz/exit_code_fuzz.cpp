@@ -1,0 +1,107 @@
+// Exit-code golden files: read_exit_code_file agrees with the plain reference
+// reading on every content (value, or which error), and White_Space trimming
+// removes White_Space only, all of it at both ends.
+//
+// Input: the file's content. The file is a memory file opened by its
+// /proc/self/fd path, so the real reading code runs without a disk.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "fuzz/checks/exit_code_reference.hpp"
+#include "fuzz/checks/require.hpp"
+#include "fuzz/checks/utf8_reference.hpp"
+#include "gild/decimal.hpp"
+#include "gild/failure.hpp"
+#include "gild/text.hpp"
+#include "golden_support/golden_files.hpp"
+#include "golden_support/white_space.hpp"
+
+namespace {
+
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(memfd_create("exit_code", 0)) { fuzz::require(fd_ >= 0, "memfd_create works"); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  ~MemoryFile() { ::close(fd_); }
+
+  void hold(std::string_view content) {
+    fuzz::require(::ftruncate(fd_, 0) == 0, "the memory file can be emptied");
+    const ssize_t written = ::pwrite(fd_, content.data(), content.size(), 0);
+    fuzz::require(written == static_cast<ssize_t>(content.size()), "the memory file takes the content");
+  }
+
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+std::string_view problem_text(fuzz::NumberProblem problem) {
+  switch (problem) {
+    case fuzz::NumberProblem::Empty: return gild::decimal_error_text(gild::DecimalError::Empty);
+    case fuzz::NumberProblem::InvalidDigit: return gild::decimal_error_text(gild::DecimalError::InvalidDigit);
+    case fuzz::NumberProblem::TooLarge: return gild::decimal_error_text(gild::DecimalError::TooLarge);
+    case fuzz::NumberProblem::TooSmall: return gild::decimal_error_text(gild::DecimalError::TooSmall);
+  }
+  return {};
+}
+
+void check_exit_code_file(std::string_view content) {
+  static MemoryFile file;
+  file.hold(content);
+  std::string expected;
+  if (!fuzz::valid_utf8(content)) {
+    expected = "failure: Failed to read " + file.path() + ": stream did not contain valid UTF-8";
+  } else {
+    const fuzz::TrimmedRange trimmed = fuzz::white_space_trimmed(content);
+    const auto parsed = fuzz::reference_i32(content.substr(trimmed.begin, trimmed.end - trimmed.begin));
+    if (const auto* value = std::get_if<std::int32_t>(&parsed)) {
+      expected = "value: " + std::to_string(*value);
+    } else {
+      expected = "failure: unexpected error: " + std::string(problem_text(std::get<fuzz::NumberProblem>(parsed)));
+    }
+  }
+  std::string actual;
+  try {
+    actual = "value: " + std::to_string(golden::read_exit_code_file(file.path()));
+  } catch (const gild::Failure& failure) {
+    actual = "failure: " + failure.message();
+  }
+  fuzz::require(actual == expected, "the exit-code file reads as the reference says",
+                fuzz::escaped(content) + ": " + actual + " instead of " + expected);
+}
+
+void check_trim(std::string_view bytes) {
+  const std::string text = gild::utf8_lossy(bytes);
+  fuzz::require(text == fuzz::lossy_utf8(bytes), "utf8_lossy replaces maximal subparts", fuzz::escaped(bytes));
+  const std::string_view trimmed = golden::trim_white_space(text);
+  const fuzz::TrimmedRange expected = fuzz::white_space_trimmed(text);
+  const auto begin = static_cast<std::size_t>(trimmed.data() - text.data());
+  fuzz::require(begin == expected.begin && begin + trimmed.size() == expected.end,
+                "trimming removes exactly the White_Space at both ends",
+                fuzz::escaped(text) + " trimmed to " + fuzz::escaped(trimmed));
+  for (std::size_t pos = 0; pos < text.size();) {
+    const fuzz::Utf8Step step = fuzz::decode_utf8(text, pos);
+    fuzz::require(golden::is_white_space(*step.code_point) == fuzz::has_white_space_property(*step.code_point),
+                  "is_white_space is the White_Space property", std::to_string(*step.code_point));
+    pos += step.length;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view content(reinterpret_cast<const char*>(data), size);
+  check_exit_code_file(content);
+  check_trim(content);
+  return 0;
+}
