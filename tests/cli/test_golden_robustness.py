@@ -172,7 +172,7 @@ def process_state(pid):
     return stat_line[stat_line.rindex(")") + 2]
 
 
-class BackgroundProcess(ScratchTestCase):
+class WaitingForTheTool(ScratchTestCase):
     def test_cases_end_while_what_the_tool_left_running_still_holds_its_pipes(self):
         pid_file = self.scratch / "background"
         self.addCleanup(self.kill_listed, pid_file)
@@ -188,6 +188,15 @@ class BackgroundProcess(ScratchTestCase):
         self.assertEqual(len(pids), 9)
         for pid in pids:
             self.assertIn(process_state(pid), ("S", "R"), f"background process {pid}")
+
+    def test_a_tool_slower_than_the_grace_is_waited_for(self):
+        # The grace starts when the tool exits, not when it starts: output
+        # written two seconds in still counts.
+        temp = make_owned_directory(self.scratch / "tmp", {})
+        run = run_golden(temp, self.fake, {"FAKE_SLEEP": "2", "FAKE_STDERR": ALL_MARKERS},
+                         args=["--exact", "golden_setup"])
+        self.assertEqual((run.exit_code, run.results), (0, {"golden_setup": "ok"}), run.stdout)
+        self.assertEqual(run.leftovers, [])
 
     @staticmethod
     def kill_listed(pid_file):
