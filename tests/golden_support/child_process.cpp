@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +53,8 @@ class FileActions {
 };
 
 // The child starts with no signal blocked and SIGPIPE at its default, whatever
-// the calling thread has set up for itself.
+// the calling thread has set up for itself, in a new process group that it
+// leads.
 class SpawnAttributes {
  public:
   SpawnAttributes() { error_ = ::posix_spawnattr_init(&attributes_); }
@@ -71,7 +73,9 @@ class SpawnAttributes {
     sigaddset(&pipe_signal, SIGPIPE);
     if (const int error = ::posix_spawnattr_setsigmask(&attributes_, &none)) return error;
     if (const int error = ::posix_spawnattr_setsigdefault(&attributes_, &pipe_signal)) return error;
-    return ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (const int error = ::posix_spawnattr_setpgroup(&attributes_, 0)) return error;
+    return ::posix_spawnattr_setflags(&attributes_,
+                                      POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   }
   const posix_spawnattr_t* get() const noexcept { return &attributes_; }
 
@@ -102,31 +106,65 @@ std::vector<char*> pointer_array(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// A descriptor that polls readable when the process ends. Called through
+// syscall(2): the C library's declaration lacks C linkage for C++ callers.
+UniqueFd open_exit_descriptor(pid_t pid) {
+  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+// Waits until the child has ended but leaves it unreaped, so that its pid
+// (and with it the group's id) cannot be given to another process while the
+// kill clean-up may still use it; drops the clean-up; then reaps.
+gild::Expected<int> finish(pid_t pid, gild::CleanupRegistration& kill_at_exit) {
+  siginfo_t ended{};
+  int wait_error = 0;
+  while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) {
+      wait_error = errno;
+      break;
+    }
+  }
+  kill_at_exit.release();
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (wait_error != 0) return os_error(wait_error);
+  return ended.si_code == CLD_EXITED ? ended.si_status : -1;
+}
+
 }  // namespace
+
+// Registered in the body of a delegating constructor: should registering
+// throw, the object is complete already and its destructor still waits.
+ChildProcess::ChildProcess(ChildHandles handles) : ChildProcess(std::move(handles), Unregistered{}) {
+  kill_at_exit_ = gild::register_cleanup([group = pid_] { ::kill(-group, SIGKILL); });
+}
+
+ChildProcess::ChildProcess(ChildHandles handles, Unregistered) noexcept
+    : pid_(handles.pid),
+      exit_fd_(std::move(handles.exit_fd)),
+      stdout_read_(std::move(handles.stdout_read)),
+      stderr_read_(std::move(handles.stderr_read)) {}
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      exit_fd_(std::move(other.exit_fd_)),
       stdout_read_(std::move(other.stdout_read_)),
-      stderr_read_(std::move(other.stderr_read_)) {}
+      stderr_read_(std::move(other.stderr_read_)),
+      kill_at_exit_(std::move(other.kill_at_exit_)) {}
 
 ChildProcess::~ChildProcess() {
   if (pid_ <= 0) return;
   stdout_read_.reset();
   stderr_read_.reset();
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
+  static_cast<void>(finish(pid_, kill_at_exit_));
 }
 
 gild::Expected<int> ChildProcess::wait() {
   stdout_read_.reset();
   stderr_read_.reset();
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0) {
-    if (errno != EINTR) return os_error(errno);
-  }
-  pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  gild::Expected<int> status = finish(std::exchange(pid_, -1), kill_at_exit_);
+  exit_fd_.reset();
+  return status;
 }
 
 gild::Expected<ChildProcess> spawn_child(const Command& command) {
@@ -158,15 +196,24 @@ gild::Expected<ChildProcess> spawn_child(const Command& command) {
   const std::vector<char*> argv = pointer_array(argv_strings);
   const std::vector<char*> envp = pointer_array(env_strings);
 
-  pid_t pid = -1;
+  ChildHandles handles;
   const auto spawn = command.search_path ? ::posix_spawnp : ::posix_spawn;
-  if (const int error = spawn(&pid, command.program.c_str(), actions.get(), attributes.get(),
+  if (const int error = spawn(&handles.pid, command.program.c_str(), actions.get(), attributes.get(),
                               argv.data(), envp.data())) {
     return os_error(error);
   }
-  // The pipes' other ends close here: the child's input reads end of input at
-  // once, and its outputs reach end of file when the child is done.
-  return ChildProcess(pid, std::move(output->read_end), std::move(errors->read_end));
+  // The child's input reads end of input at once, and its outputs reach end
+  // of file when the child is done. Closed before the exit descriptor is
+  // opened, so that a process short of descriptors has room for it.
+  input->read_end.reset();
+  input->write_end.reset();
+  output->write_end.reset();
+  errors->write_end.reset();
+  handles.stdout_read = std::move(output->read_end);
+  handles.stderr_read = std::move(errors->read_end);
+  // Without it (no descriptor left) the pipes are read to their end instead.
+  handles.exit_fd = open_exit_descriptor(handles.pid);
+  return ChildProcess(std::move(handles));
 }
 
 }  // namespace golden

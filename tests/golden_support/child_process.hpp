@@ -2,19 +2,31 @@
 // A started child process with the reading ends of its output pipes. Whoever
 // holds it must let the child finish: the destructor closes the pipes, then
 // waits, so no child is left unreaped on any way out.
+//
+// The child leads a process group of its own, and until it is reaped a
+// clean-up is registered that kills that whole group: when the process ends
+// under a running case (gild::run_cleanups), the tool goes, and with it what
+// it started (the shell's pipeline, background processes).
 
 #include <sys/types.h>
 
+#include "gild/cleanup.hpp"
 #include "gild/expected.hpp"
 #include "golden_support/process.hpp"
 #include "golden_support/unique_fd.hpp"
 
 namespace golden {
 
+struct ChildHandles {
+  pid_t pid = -1;
+  UniqueFd exit_fd;  // readable once the child has ended; none when it could not be opened
+  UniqueFd stdout_read;
+  UniqueFd stderr_read;
+};
+
 class ChildProcess {
  public:
-  ChildProcess(pid_t pid, UniqueFd stdout_read, UniqueFd stderr_read) noexcept
-      : pid_(pid), stdout_read_(std::move(stdout_read)), stderr_read_(std::move(stderr_read)) {}
+  explicit ChildProcess(ChildHandles handles);
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
   ChildProcess(const ChildProcess&) = delete;
@@ -23,15 +35,22 @@ class ChildProcess {
 
   int stdout_fd() const noexcept { return stdout_read_.get(); }
   int stderr_fd() const noexcept { return stderr_read_.get(); }
+  // A descriptor that polls readable once the child has ended, or -1.
+  int exit_fd() const noexcept { return exit_fd_.get(); }
 
   // Closes the pipes and waits for the exit: the exit status, or -1 when the
   // process ended by a signal.
   gild::Expected<int> wait();
 
  private:
+  struct Unregistered {};
+  ChildProcess(ChildHandles handles, Unregistered) noexcept;
+
   pid_t pid_;
+  UniqueFd exit_fd_;
   UniqueFd stdout_read_;
   UniqueFd stderr_read_;
+  gild::CleanupRegistration kill_at_exit_;
 };
 
 // Starts the command with standard input a pipe whose writing end is already

@@ -35,8 +35,11 @@ struct ToolOutput {
 };
 
 // Starts the command with standard input at end of input, reads both output
-// streams while it runs and waits for it. A program that cannot be started
-// fails the case with "<start_message>: <error description>" at `where`.
+// streams while it runs and waits for it. Once the program itself has ended,
+// its pipes are read for at most pipe_grace_after_exit more, so that a
+// background process it left holding them cannot keep the case waiting. A
+// program that cannot be started fails the case with "<start_message>:
+// <error description>" at `where`.
 ToolOutput run_captured(const Command& command, std::string_view start_message,
                         gild::SourceLocation where = gild::SourceLocation::current());
 

@@ -1,6 +1,7 @@
 #include "golden_support/sandbox.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "gild/failure.hpp"
 #include "golden_support/file_io.hpp"
 #include "golden_support/paths.hpp"
+#include "golden_support/remove_tree.hpp"
 
 namespace golden {
 namespace {
@@ -45,16 +47,32 @@ std::string random_suffix() {
   return suffix;
 }
 
+[[noreturn]] void fail_creating(const std::filesystem::path& path, const std::error_code& error,
+                                const gild::SourceLocation& where) {
+  gild::fail_unexpected(path.string() + ": " + gild::describe_error(error), where);
+}
+
 // mkdir refuses an existing name, so a clash with another case only costs a retry.
 std::filesystem::path make_unique_directory(const gild::SourceLocation& where) {
   const std::filesystem::path parent = temp_directory();
+  std::filesystem::path candidate;
   int error = EEXIST;
   for (int attempt = 0; attempt < 64 && error == EEXIST; ++attempt) {
-    std::filesystem::path candidate = parent / (".tmp" + random_suffix());
+    candidate = parent / (".tmp" + random_suffix());
     if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
     error = errno;
   }
-  gild::fail_unexpected(gild::describe_error({error, std::system_category()}), where);
+  fail_creating(candidate, {error, std::system_category()}, where);
+}
+
+// Straight to descriptor 2: while a case runs, the standard streams may be
+// captured into its output, and a home left behind concerns the whole run.
+void remove_home(const std::filesystem::path& path) {
+  const std::error_code error = remove_tree(path);
+  if (!error) return;
+  const std::string warning =
+      "warning: could not remove sandbox home " + path.string() + ": " + gild::describe_error(error) + "\n";
+  static_cast<void>(write_all(STDERR_FILENO, warning));
 }
 
 }  // namespace
@@ -72,18 +90,18 @@ std::filesystem::path temp_directory() {
   return absolute.empty() ? directory : absolute;
 }
 
-SandboxHome::OwnedDirectory::~OwnedDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+SandboxHome::OwnedDirectory::~OwnedDirectory() { remove_home(path_); }
 
-SandboxHome::SandboxHome(gild::SourceLocation where) : directory_(make_unique_directory(where)) {
+SandboxHome::SandboxHome(gild::SourceLocation where)
+    : directory_(make_unique_directory(where)),
+      removal_at_exit_(gild::register_cleanup([path = directory_.path()] { remove_home(path); })) {
   const std::filesystem::path claude = path() / ".claude";
   std::error_code error;
   std::filesystem::create_directories(claude, error);
-  gild::check_ok(error, where);
-  gild::check_ok(write_whole_file(claude / "settings.json", settings_text(slash_text(default_tool_path()))),
-                 where);
+  if (error) fail_creating(claude, error, where);
+  const std::filesystem::path settings = claude / "settings.json";
+  error = write_whole_file(settings, settings_text(slash_text(default_tool_path())));
+  if (error) fail_creating(settings, error, where);
 }
 
 }  // namespace golden

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "gild/cleanup.hpp"
 #include "gild/source_location.hpp"
 
 namespace golden {
@@ -17,8 +18,10 @@ std::string settings_text(std::string_view tool_slash_text);
 
 // A directory ".tmp" + six random letters or digits in the system's temporary
 // directory ($TMPDIR, else /tmp), holding .claude/settings.json. Removed with
-// everything in it when its owner ends, passed or failed; errors while
-// removing are ignored.
+// everything in it when its owner ends, passed or failed, or by
+// gild::run_cleanups() when the process ends first. A home that cannot be
+// removed is named in one warning line on standard error; the case's result
+// stays what it was. Creation errors name the path that could not be made.
 class SandboxHome {
  public:
   explicit SandboxHome(gild::SourceLocation where = gild::SourceLocation::current());
@@ -29,7 +32,7 @@ class SandboxHome {
 
  private:
   // A member of its own, so the directory goes even when the constructor
-  // fails after making it.
+  // fails after making it; the clean-up registration ends before it.
   class OwnedDirectory {
    public:
     explicit OwnedDirectory(std::filesystem::path path) : path_(std::move(path)) {}
@@ -43,6 +46,7 @@ class SandboxHome {
   };
 
   OwnedDirectory directory_;
+  gild::CleanupRegistration removal_at_exit_;
 };
 
 // The system's temporary directory, made absolute.

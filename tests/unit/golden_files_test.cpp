@@ -96,6 +96,11 @@ TEST(GoldenOutput, BytesComeBackUnchanged) {
   EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>(content.begin(), content.end()));
   ASSERT_FALSE(golden::write_whole_file(path, ""));
   EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>{});
+  // Many reads' worth, every byte value at every offset.
+  std::string large(100003, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  ASSERT_FALSE(golden::write_whole_file(path, large));
+  EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>(large.begin(), large.end()));
 }
 
 TEST(GoldenOutput, MissingFileFailsAtTheCallersLine) {

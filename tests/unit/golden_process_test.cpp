@@ -69,6 +69,16 @@ TEST(RunCaptured, StandardInputIsAtEndAtOnce) {
   EXPECT_EQ(text_of(output.stdout_bytes), "status 0\n");
 }
 
+// Field 5 of /proc/<pid>/stat is the process group; "(sh)" has no blank in it.
+TEST(RunCaptured, TheProgramLeadsAProcessGroupOfItsOwn) {
+  const golden::ToolOutput output = run_captured(shell(R"(printf '%s ' "$$"; cut -d' ' -f5 /proc/$$/stat)"), "start");
+  const std::string text = text_of(output.stdout_bytes);
+  const std::size_t blank = text.find(' ');
+  ASSERT_NE(blank, std::string::npos) << text;
+  EXPECT_EQ(text.substr(blank + 1), text.substr(0, blank) + "\n");
+  EXPECT_NE(text.substr(0, blank), std::to_string(::getpgrp()));
+}
+
 TEST(RunCaptured, ArgumentsArriveUnchanged) {
   const golden::ToolOutput output =
       run_captured(shell(R"(printf '[%s]' "$0" "$@")", {"zero", "a b", "", "'q'", "$HOME", "*"}), "start");

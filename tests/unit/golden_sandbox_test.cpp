@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
@@ -104,8 +105,30 @@ std::filesystem::path directory_of_length(const std::filesystem::path& base, std
   return path;
 }
 
+// The path in "unexpected error: <path><tail>", or "" when the text has
+// another shape.
+std::string unexpected_error_path(const std::string& message, std::string_view tail) {
+  const std::string_view lead = "unexpected error: ";
+  if (!message.starts_with(lead) || !message.ends_with(tail)) return {};
+  return message.substr(lead.size(), message.size() - lead.size() - tail.size());
+}
+
+// `parent`/.tmpXXXXXX with the six characters that `text` has right after
+// `parent`/.tmp, when they are letters or digits; "" otherwise.
+std::string home_below(const std::filesystem::path& parent, std::string_view text) {
+  const std::string start = parent.string() + "/.tmp";
+  const std::size_t at = text.find(start);
+  if (at == std::string_view::npos || text.size() < at + start.size() + 6) return {};
+  const std::string_view suffix = text.substr(at + start.size(), 6);
+  if (!std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+    return {};
+  }
+  return start + std::string(suffix);
+}
+
 struct LongTmpdirRow {
   const char* step;
+  const char* made_path;  // below the home
   // Length of TMPDIR: the home (11 bytes more) still fits the system's path
   // limit of 4095 bytes, the step's path does not.
   std::size_t tmpdir_length;
@@ -113,8 +136,8 @@ struct LongTmpdirRow {
 
 TEST_F(Sandbox, HomeIsRemovedWhenItsSettingsCannotBeMade) {
   const LongTmpdirRow rows[] = {
-      {".claude", 4080},        // home 4091 bytes, .claude 4099
-      {"settings.json", 4070},  // .claude 4089 bytes, settings.json 4103
+      {".claude", "/.claude", 4080},                      // home 4091 bytes, .claude 4099
+      {"settings.json", "/.claude/settings.json", 4070},  // .claude 4089 bytes, settings.json 4103
   };
   for (const LongTmpdirRow& row : rows) {
     const std::filesystem::path parent = directory_of_length(temp.path(), row.tmpdir_length);
@@ -122,7 +145,9 @@ TEST_F(Sandbox, HomeIsRemovedWhenItsSettingsCannotBeMade) {
     const EnvOverride tmp("TMPDIR", parent.string());
     const auto expected_line = __LINE__ + 1;
     const gild::Failure failure = failure_of([] { const golden::SandboxHome home; });
-    EXPECT_EQ(failure.message(), "unexpected error: InvalidFilename (os error 36): File name too long")
+    // Names the path that could not be made, below the home that was.
+    EXPECT_EQ(unexpected_error_path(failure.message(), ": InvalidFilename (os error 36): File name too long"),
+              home_below(parent, failure.message()) + row.made_path)
         << row.step;
     EXPECT_EQ(failure.where().line(), expected_line) << row.step;
     EXPECT_TRUE(is_empty_dir(parent)) << row.step;
@@ -134,7 +159,9 @@ TEST_F(Sandbox, MissingTemporaryDirectoryIsAnUnexpectedErrorAtTheCaller) {
   const EnvOverride tmp("TMPDIR", (temp.path() / "missing").string());
   const auto expected_line = __LINE__ + 1;
   const gild::Failure failure = failure_of([] { const golden::SandboxHome home; });
-  EXPECT_EQ(failure.message(), "unexpected error: NotFound (os error 2): No such file or directory");
+  const std::string home = home_below(temp.path() / "missing", failure.message());
+  ASSERT_NE(home, "") << failure.message();
+  EXPECT_EQ(unexpected_error_path(failure.message(), ": NotFound (os error 2): No such file or directory"), home);
   EXPECT_EQ(failure.where().line(), expected_line);
   EXPECT_TRUE(is_empty_dir(temp.path()));
 }

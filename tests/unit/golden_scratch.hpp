@@ -1,14 +1,18 @@
 #pragma once
-// Scratch directories, environment overrides and failure capture for the
-// golden support's unit tests.
+// Scratch directories, environment overrides, failure capture and a guard
+// against hanging for the golden support's unit tests.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "gild/failure.hpp"
 
@@ -69,5 +73,41 @@ inline gild::Failure failure_of(const std::function<void()>& body) {
   ADD_FAILURE() << "expected a failure, got none";
   return gild::Failure("(no failure)");
 }
+
+// Calls `on_expiry` on a thread of its own unless dismissed within `limit`,
+// so that a fault which would make a test wait for ever (for a process that
+// sleeps ten minutes, say) ends the wait instead and shows as a failure.
+class HangGuard {
+ public:
+  HangGuard(std::chrono::seconds limit, std::function<void()> on_expiry)
+      : thread_([this, limit, on_expiry = std::move(on_expiry)] {
+          std::unique_lock lock(mutex_);
+          if (changed_.wait_for(lock, limit, [this] { return dismissed_; })) return;
+          expired_ = true;
+          lock.unlock();
+          on_expiry();
+        }) {}
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+  ~HangGuard() { dismiss(); }
+
+  // Stops the guard; true when it had expired.
+  bool dismiss() {
+    {
+      const std::lock_guard lock(mutex_);
+      dismissed_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return expired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool dismissed_ = false;
+  bool expired_ = false;
+  std::thread thread_;  // last: it uses the members above
+};
 
 }  // namespace golden_testing

@@ -1,0 +1,134 @@
+#include "golden_support/pipe_drain.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "golden_scratch.hpp"
+#include "golden_support/file_io.hpp"
+#include "golden_support/unique_fd.hpp"
+
+namespace {
+
+using golden::UniqueFd;
+using golden_testing::HangGuard;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Pipe {
+  UniqueFd read_end;
+  UniqueFd write_end;
+};
+
+Pipe make_pipe() {
+  int fds[2] = {-1, -1};
+  EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+Bytes pattern(std::size_t size, std::uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 31 + i / 251);
+  return bytes;
+}
+
+void write_bytes(const Pipe& pipe, const Bytes& bytes) {
+  ASSERT_EQ(::write(pipe.write_end.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+TEST(DrainPipes, WithoutAnExitDescriptorBothPipesAreReadToTheirEnd) {
+  Pipe out = make_pipe();
+  Pipe err = make_pipe();
+  write_bytes(out, pattern(1000, 1));
+  write_bytes(err, pattern(3, 2));
+  out.write_end.reset();
+  err.write_end.reset();
+  Bytes out_bytes;
+  Bytes err_bytes;
+  EXPECT_EQ(golden::drain_pipes({out.read_end.get(), err.read_end.get(), -1}, out_bytes, err_bytes),
+            std::error_code());
+  EXPECT_EQ(out_bytes, pattern(1000, 1));
+  EXPECT_EQ(err_bytes, pattern(3, 2));
+}
+
+struct GraceRow {
+  const char* what;
+  std::chrono::milliseconds grace;
+};
+
+// The child has ended but something it left running holds both pipes open:
+// the drain stops after the grace, with everything the pipes held -- more
+// than one read takes, so the last of it comes from the final sweep.
+TEST(DrainPipes, AfterTheExitTheGraceEndsTheReadingWithAllThatWasWritten) {
+  const GraceRow rows[] = {{"no grace", std::chrono::milliseconds(0)},
+                           {"the suite's grace", golden::pipe_grace_after_exit}};
+  for (const GraceRow& row : rows) {
+    Pipe out = make_pipe();
+    Pipe err = make_pipe();
+    Pipe exited = make_pipe();
+    for (const Pipe* pipe : {&out, &err}) {
+      ASSERT_GE(::fcntl(pipe->write_end.get(), F_SETPIPE_SZ, 1 << 20), 1 << 20) << row.what;
+    }
+    const Bytes written_out = pattern(700000, 3);
+    const Bytes written_err = pattern(300000, 4);
+    write_bytes(out, written_out);
+    write_bytes(err, written_err);
+    ASSERT_EQ(::write(exited.write_end.get(), "x", 1), 1);
+
+    // A drain that waits for end of file gets it when the guard closes the
+    // writing ends.
+    HangGuard guard(std::chrono::seconds(60), [&] {
+      out.write_end.reset();
+      err.write_end.reset();
+    });
+    Bytes out_bytes;
+    Bytes err_bytes;
+    const std::error_code error =
+        golden::drain_pipes({out.read_end.get(), err.read_end.get(), exited.read_end.get()}, out_bytes, err_bytes,
+                            row.grace);
+    EXPECT_FALSE(guard.dismiss()) << row.what;
+    EXPECT_EQ(error, std::error_code()) << row.what;
+    EXPECT_EQ(out_bytes, written_out) << row.what;
+    EXPECT_EQ(err_bytes, written_err) << row.what;
+  }
+}
+
+// Reading a long stream costs a logarithmic number of reallocations, and the
+// spare capacity never exceeds what doubling leaves.
+TEST(ReadAppend, GrowsGeometricallyAndReadsStraightIntoTheVector) {
+  const UniqueFd zeros(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(zeros);
+  Bytes bytes{7};
+  int reallocations = 0;
+  constexpr std::size_t total = 16u << 20;
+  while (bytes.size() < total) {
+    const std::uint8_t* before = bytes.data();
+    ASSERT_GT(golden::read_append(zeros.get(), bytes, 65536), 0);
+    if (bytes.data() != before) ++reallocations;
+    ASSERT_LE(bytes.capacity(), 2 * bytes.size() + 65536);
+  }
+  EXPECT_LE(reallocations, 12);  // 16 MiB from one byte, doubling from 64 KiB
+  EXPECT_EQ(bytes.front(), 7);
+  EXPECT_EQ(std::count(bytes.begin() + 1, bytes.end(), 0), static_cast<std::ptrdiff_t>(bytes.size() - 1));
+}
+
+TEST(ReadAppend, EndOfFileAndErrorsLeaveTheBytesAsTheyWere) {
+  Pipe pipe = make_pipe();
+  write_bytes(pipe, pattern(5, 9));
+  pipe.write_end.reset();
+  std::string text = "kept";
+  EXPECT_EQ(golden::read_append(pipe.read_end.get(), text, 100), 5);
+  EXPECT_EQ(golden::read_append(pipe.read_end.get(), text, 100), 0);
+  EXPECT_EQ(golden::read_append(-1, text, 100), -1);
+  EXPECT_EQ(errno, EBADF);
+  const Bytes expected = pattern(5, 9);
+  EXPECT_EQ(text, "kept" + std::string(expected.begin(), expected.end()));
+}
+
+}  // namespace
