@@ -120,8 +120,7 @@ class SimulatedEngine(unittest.TestCase):
                     # Ignored cases have no element; the rest are the shard's own.
                     cases = [case.get("name") for case in suite.iter("testcase")]
                     self.assertEqual(len(cases), len(share) - counts["ignored"])
-                    short_names = {name.rsplit("::", 1)[-1].split(" - ")[-1].strip().replace("\t", " ")
-                                   for name in share}
+                    short_names = {name.rsplit("::", 1)[-1].split(" - ")[-1].strip() for name in share}
                     self.assertLessEqual(set(cases), short_names)
 
                 self.assertEqual(sorted(dealt), sorted(names), "shards overlap or miss a case")

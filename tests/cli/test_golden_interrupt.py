@@ -1,0 +1,80 @@
+"""An interrupted golden run leaves nothing behind: SIGINT, SIGTERM or SIGHUP
+while two cases wait for a slow tool that has also started a background
+process. Afterwards the run's temporary directory holds no sandbox home, no
+process started for the run is alive, and the suite ended by the signal."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from cli_support import GOLDEN_TAVIK, ROOT, clean_environment
+
+FAKE = Path(__file__).resolve().parent / "fakes" / "tavik_fake"
+# Two direct cases, so that both run at once with two workers.
+CASES = ["--exact", "golden_list_empty", "golden_stop_all"]
+
+
+def processes_with(marker):
+    """Pids of live processes whose environment holds `marker`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            environment = Path("/proc", entry, "environ").read_bytes()
+        except OSError:
+            continue  # ended meanwhile, or not ours to read
+        if marker in environment:
+            found.append(int(entry))
+    return found
+
+
+def wait_for(condition, what, seconds=60):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("gave up waiting for " + what)
+        time.sleep(0.05)
+
+
+class InterruptedGoldenRun(unittest.TestCase):
+    def test_each_signal_removes_homes_and_kills_tool_processes(self):
+        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signal_number.name), tempfile.TemporaryDirectory() as temp:
+                self.interrupt(Path(temp), signal_number)
+
+    def interrupt(self, temp, signal_number):
+        scratch = temp / "tmp"
+        scratch.mkdir()
+        background = temp / "background.pids"
+        environment = {name: value for name, value in clean_environment().items()
+                       if not name.startswith("FAKE_")}
+        environment.update(TMPDIR=str(scratch), TAVIK_BINARY=str(FAKE), GILD_TEST_THREADS="2",
+                           FAKE_BACKGROUND=str(background), FAKE_SLEEP="600")
+        suite = subprocess.Popen([GOLDEN_TAVIK, *CASES], cwd=ROOT, env=environment, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        marker = ("TMPDIR=%s\0" % scratch).encode()
+        try:
+            # Both tools are past starting their background process and asleep.
+            wait_for(lambda: background.exists() and len(background.read_text().split()) == 2,
+                     "two tools to start their background processes")
+            self.assertEqual(len([name for name in os.listdir(scratch) if name.startswith(".tmp")]), 2)
+            self.assertGreaterEqual(len(processes_with(marker)), 4)  # two tools, two background sleeps
+            suite.send_signal(signal_number)
+            suite.communicate(timeout=60)
+        finally:
+            if suite.poll() is None:
+                suite.kill()
+                suite.communicate()
+        self.assertEqual(suite.returncode, -signal_number)
+        self.assertEqual(os.listdir(scratch), [])
+        # Killed processes may take a moment to be reaped by init.
+        wait_for(lambda: not processes_with(marker), "the tool processes to end", seconds=10)
+
+
+if __name__ == "__main__":
+    unittest.main()
