@@ -1,9 +1,11 @@
 """Mistakes that gild turns into compile errors, each with a message that
 says what is wrong, on every compiler at hand; without the mistake the same
-source compiles."""
+source compiles, and so does the README's example suite."""
 
 import os
+import re
 import subprocess
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -21,9 +23,10 @@ MISTAKES = {
 }
 
 
-def compile_source(compiler, *definitions):
+def compile_source(compiler, *definitions, source=SOURCE):
     return subprocess.run(
-        [compiler, "-std=c++20", "-fsyntax-only", "-I", str(INCLUDE), *definitions, str(SOURCE)],
+        [compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+         "-I", str(INCLUDE), *definitions, str(source)],
         stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=300)
 
 
@@ -44,6 +47,21 @@ class CompileErrors(unittest.TestCase):
                     for other in MISTAKES.values():
                         if other != message:
                             self.assertNotIn(other, result.stderr)
+
+
+class ReadmeExample(unittest.TestCase):
+    def test_the_suite_in_writing_a_suite_compiles_as_shown(self):
+        readme = (ROOT / "README.md").read_text(encoding="utf-8")
+        section = readme[readme.index("## Writing a suite"):]
+        example = re.search(r"```cpp\n(.*?)```", section, re.S).group(1)
+        self.assertIn("GILD_TEST(", example)
+        with tempfile.TemporaryDirectory(prefix="gild-readme-") as scratch:
+            source = Path(scratch) / "suite.cpp"
+            source.write_text(example, encoding="utf-8")
+            for compiler in COMPILERS:
+                with self.subTest(compiler=compiler):
+                    result = compile_source(compiler, source=source)
+                    self.assertEqual(result.returncode, 0, result.stderr)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,6 @@
+// The example suite: cases written with GILD_TEST in two files, one table.
+
+#include "cases.hpp"
+#include "gild/gild.hpp"
+
+int main() { return gild::run_main(gild::join_tables({parsing_cases(), ordering_cases()})); }
