@@ -1,7 +1,7 @@
 # The half of gild_discover_tests that runs when CTest starts (or after the
-# build): lists the suite's cases and writes one add_test per case. Names are
-# never put in CMake lists while they are read, so ; [ ] and \ stay as they
-# are; each is written back as a bracket argument.
+# build): lists the suite's cases and writes one add_test per case. While the
+# listing is split into lines, ; [ ] and \ are held as placeholders, so names
+# come through byte for byte; each is written back as a bracket argument.
 
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.21)
@@ -187,7 +187,9 @@ function(gild_add_tests_from_listing)
   # Appending to a long CMake string copies it, so both texts grow in chunks
   # that go to files: the tests straight to the tests file, the names to a
   # scratch file that becomes one set() at the end.
-  set(tests_file "${arg_TESTS_FILE}")
+  # The tests file appears whole or not at all: a failed discovery leaves the
+  # one before it, older than the suite, so the next run lists again.
+  set(tests_file "${arg_TESTS_FILE}.new")
   set(names_file "${arg_TESTS_FILE}.names")
   file(WRITE "${tests_file}" "")
   file(WRITE "${names_file}" "")
@@ -252,6 +254,7 @@ function(gild_add_tests_from_listing)
   file(REMOVE "${names_file}")
   _gild_bracket(names "${names}")
   file(APPEND "${tests_file}" "${script}set(${arg_TEST_LIST} ${names})\n")
+  file(RENAME "${tests_file}" "${arg_TESTS_FILE}")
 endfunction()
 
 cmake_policy(POP)
