@@ -129,9 +129,9 @@ function(_gild_read_listing prefix output)
 endfunction()
 
 function(gild_add_tests_from_listing)
-  cmake_parse_arguments(PARSE_ARGV 0 arg ""
-    "TARGET;EXECUTABLE;EMULATOR;EXTRA_ARGS;PROPERTIES;WORKING_DIRECTORY;TEST_PREFIX;TEST_SUFFIX;TEST_LIST;DISCOVERY_TIMEOUT;IGNORED;BENCHMARKS;TESTS_FILE"
-    "")
+  set(settings TARGET EXECUTABLE EMULATOR EXTRA_ARGS PROPERTIES WORKING_DIRECTORY TEST_PREFIX
+               TEST_SUFFIX TEST_LIST DISCOVERY_TIMEOUT IGNORED BENCHMARKS TESTS_FILE)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "${settings}" "")
   set(target "${arg_TARGET}")
   set(executable "${arg_EXECUTABLE}")
   set(emulator "${arg_EMULATOR}")

@@ -14,7 +14,6 @@
 // Values are shown with debug_text. Integers of mixed signedness compare by
 // their mathematical values (-1 < 1u holds).
 
-#include <concepts>
 #include <exception>
 #include <functional>
 #include <string>

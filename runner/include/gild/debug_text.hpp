@@ -17,7 +17,6 @@
 //
 // A type that is none of these fails to compile with a message saying so.
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
