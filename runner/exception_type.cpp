@@ -2,27 +2,16 @@
 
 #include <cxxabi.h>
 
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
+#include "gild/debug_text.hpp"
+
 namespace gild {
-namespace {
-
-struct FreeDeleter {
-  void operator()(char* pointer) const noexcept { std::free(pointer); }
-};
-
-}  // namespace
 
 std::string current_exception_type_name() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   if (type == nullptr) return "<unknown>";
-  int status = 0;
-  const std::unique_ptr<char, FreeDeleter> demangled(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status));
-  if (status == 0 && demangled != nullptr) return demangled.get();
-  return type->name();
+  return type_name(*type);
 }
 
 std::string non_text_failure_message(std::string_view type_name) {

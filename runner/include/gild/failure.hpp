@@ -3,14 +3,12 @@
 // source position (gild::SourceLocation) of the check that raised it. The runner catches it at the
 // case's thread boundary and prints both.
 
-#include <cstdint>
 #include <exception>
-#include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <vector>
 
+#include "gild/compare.hpp"
+#include "gild/debug_text.hpp"
 #include "gild/error.hpp"
 #include "gild/expected.hpp"
 #include "gild/source_location.hpp"
@@ -41,42 +39,16 @@ inline void check(bool condition, std::string_view message,
   if (!condition) fail(std::string(message), where);
 }
 
-// The text a value shows in an equality failure: integers in decimal, byte
-// lists as "[78, 111, 10]", texts in quoted form.
-std::string debug_text(std::int64_t value);
-std::string debug_text(std::uint64_t value);
-std::string debug_text(bool value);
-std::string debug_text(std::span<const std::uint8_t> bytes);
-std::string debug_text(std::string_view text);
-inline std::string debug_text(const std::vector<std::uint8_t>& bytes) {
-  return debug_text(std::span<const std::uint8_t>(bytes));
-}
-inline std::string debug_text(const std::string& text) { return debug_text(std::string_view(text)); }
-inline std::string debug_text(const char* text) { return debug_text(std::string_view(text)); }
-template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-std::string debug_text(T value) {
-  if constexpr (std::is_signed_v<T>) {
-    return debug_text(static_cast<std::int64_t>(value));
-  } else {
-    return debug_text(static_cast<std::uint64_t>(value));
-  }
-}
-
-// The text in double quotes with backslash escapes for quotes, backslashes,
-// line breaks, tabs and other non-printable characters.
-std::string quoted_text(std::string_view text);
-
 // "assertion `left == right` failed[: context]\n  left: L\n right: R"
 std::string equality_failure_text(std::string_view context, std::string_view left,
                                   std::string_view right);
 
 // Fails with the equality text unless left == right. Left is what was seen,
-// right what was expected.
+// right what was expected. Integers of mixed signedness compare by value.
 template <class L, class R>
 void check_eq(const L& left, const R& right, std::string_view context = {},
               SourceLocation where = SourceLocation::current()) {
-  if (!(left == right)) {
+  if (!detail::compare_equal(left, right)) {
     fail(equality_failure_text(context, debug_text(left), debug_text(right)), where);
   }
 }

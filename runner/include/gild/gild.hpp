@@ -1,5 +1,6 @@
 #pragma once
-// The gild runner. A test executable defines a constant table of TestEntry rows
+// The gild runner. A test executable defines its cases with GILD_TEST, makes a
+// constant table of them with gild::table (or writes TestEntry rows by hand)
 // and ends main with `return gild::run_main(table, argc, argv);`.
 //
 // What a case prints through std::cout, std::cerr and std::clog is captured
@@ -13,11 +14,15 @@
 #include <vector>
 
 #include "gild/bench.hpp"
+#include "gild/checks.hpp"
 #include "gild/cleanup.hpp"
+#include "gild/debug_text.hpp"
 #include "gild/entry.hpp"
 #include "gild/error.hpp"
 #include "gild/expected.hpp"
 #include "gild/failure.hpp"
+#include "gild/table.hpp"
+#include "gild/test_macros.hpp"
 
 namespace gild {
 

@@ -1,0 +1,260 @@
+# The half of gild_discover_tests that runs when CTest starts (or after the
+# build): lists the suite's cases and writes one add_test per case. While the
+# listing is split into lines, ; [ ] and \ are held as placeholders, so names
+# come through byte for byte; each is written back as a bracket argument.
+
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.21)
+
+# A bracket argument that holds `value` exactly: its run of = is longer than
+# any run of = after a ] in the value, so neither a ] inside nor one at the end
+# can close it early. CMake drops a line feed right after the opening bracket,
+# so a value that starts with one gets one more.
+function(_gild_bracket out value)
+  set(equals "=")
+  string(FIND "${value}" "]${equals}" at)
+  while(NOT at EQUAL -1)
+    string(APPEND equals "=")
+    string(FIND "${value}" "]${equals}" at)
+  endwhile()
+  set(opening "[${equals}[")
+  string(SUBSTRING "${value}" 0 1 first)
+  if(first STREQUAL "\n")
+    string(APPEND opening "\n")
+  endif()
+  set(${out} "${opening}${value}]${equals}]" PARENT_SCOPE)
+endfunction()
+
+# Whether a CMake list can hold `text` as one element: every [ closed by a
+# later ] and every ] closing one, no \ at the end or before a ;.
+function(_gild_fits_in_list out text)
+  if(text MATCHES "\\\\(;|$)")
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  set(before "")
+  while(NOT text STREQUAL before)
+    set(before "${text}")
+    string(REGEX REPLACE "\\[[^][]*\\]" "" text "${text}")
+  endwhile()
+  if(text MATCHES "[][]")
+    set(${out} FALSE PARENT_SCOPE)
+  else()
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Runs the suite with `arguments` (a list) appended; stops discovery unless
+# it exits with 0. Sets <out> to its standard output.
+function(_gild_run_listing out)
+  execute_process(
+    COMMAND ${emulator} "${executable}" ${ARGN}
+    WORKING_DIRECTORY "${working_directory}"
+    TIMEOUT ${timeout}
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE result)
+  if(NOT result STREQUAL "0")
+    list(JOIN ARGN " " shown)
+    message(FATAL_ERROR "gild_discover_tests(${target}): listing the cases failed\n"
+                        "  command: ${emulator} ${executable} ${shown}\n"
+                        "  result: ${result}\n"
+                        "  standard output:\n${output}\n"
+                        "  standard error:\n${errors}")
+  endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# Reads a terse listing ("<name>: test" or "<name>: benchmark" per line) into
+# <prefix>_count, <prefix>_name_<i> and <prefix>_kind_<i>. The lines are split
+# as a CMake list, in one pass: \ ; [ and ] stand in for themselves as
+# placeholders that the listing does not hold while they are split.
+function(_gild_read_listing prefix output)
+  set(count 0)
+  if(output STREQUAL "")
+    set(${prefix}_count 0 PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "${output}" length)
+  math(EXPR last "${length} - 1")
+  string(SUBSTRING "${output}" ${last} 1 final)
+  if(NOT final STREQUAL "\n")
+    message(FATAL_ERROR "gild_discover_tests(${target}): the listing of ${executable} ends "
+                        "inside a line: ${output}")
+  endif()
+  string(SUBSTRING "${output}" 0 ${last} output)
+
+  set(character_0 "\\")
+  set(character_1 ";")
+  set(character_2 "[")
+  set(character_3 "]")
+  foreach(index RANGE 3)
+    set(placeholder "<gild-${index}>")
+    string(FIND "${output}" "${placeholder}" found)
+    while(NOT found EQUAL -1)
+      string(REPLACE ">" "_>" placeholder "${placeholder}")
+      string(FIND "${output}" "${placeholder}" found)
+    endwhile()
+    set(placeholder_${index} "${placeholder}")
+    string(REPLACE "${character_${index}}" "${placeholder}" output "${output}")
+  endforeach()
+  string(REPLACE "\n" ";" lines "${output}")
+
+  foreach(line IN LISTS lines)
+    set(kind "")
+    foreach(candidate IN ITEMS test benchmark)
+      if(line MATCHES "^(.*): ${candidate}$")
+        set(kind ${candidate})
+        set(name "${CMAKE_MATCH_1}")
+        break()
+      endif()
+    endforeach()
+    # Back to the listing's own bytes, in the opposite order.
+    foreach(index RANGE 3 0 -1)
+      string(REPLACE "${placeholder_${index}}" "${character_${index}}" line "${line}")
+      string(REPLACE "${placeholder_${index}}" "${character_${index}}" name "${name}")
+    endforeach()
+    if(kind STREQUAL "")
+      message(FATAL_ERROR
+        "gild_discover_tests(${target}): the listing of ${executable} has a line that is not "
+        "\"<name>: test\" or \"<name>: benchmark\":\n  ${line}\n"
+        "A case name that holds a line feed cannot be listed line by line: rename the case. "
+        "(A suite that prints to standard output before gild::run_main does the same.)")
+    endif()
+    set(${prefix}_name_${count} "${name}" PARENT_SCOPE)
+    set(${prefix}_kind_${count} "${kind}" PARENT_SCOPE)
+    math(EXPR count "${count} + 1")
+  endforeach()
+  set(${prefix}_count ${count} PARENT_SCOPE)
+endfunction()
+
+function(gild_add_tests_from_listing)
+  set(settings TARGET EXECUTABLE EMULATOR EXTRA_ARGS PROPERTIES WORKING_DIRECTORY TEST_PREFIX
+               TEST_SUFFIX TEST_LIST DISCOVERY_TIMEOUT IGNORED BENCHMARKS TESTS_FILE)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "${settings}" "")
+  set(target "${arg_TARGET}")
+  set(executable "${arg_EXECUTABLE}")
+  set(emulator "${arg_EMULATOR}")
+  set(working_directory "${arg_WORKING_DIRECTORY}")
+  set(timeout "${arg_DISCOVERY_TIMEOUT}")
+  if(NOT EXISTS "${executable}")
+    message(FATAL_ERROR "gild_discover_tests(${target}): ${executable} does not exist")
+  endif()
+
+  _gild_run_listing(listing --list --format terse)
+  _gild_run_listing(ignored_listing --list --ignored --format terse)
+  _gild_run_listing(pretty_listing --list)
+  _gild_read_listing(case "${listing}")
+  _gild_read_listing(ignored "${ignored_listing}")
+  # The plain listing counts the cases; more lines than cases means that a
+  # name holds a line feed.
+  if(NOT pretty_listing MATCHES "([0-9]+) tests?, ([0-9]+) benchmarks?\n$")
+    message(FATAL_ERROR "gild_discover_tests(${target}): the listing of ${executable} ends "
+                        "without its count line:\n${pretty_listing}")
+  endif()
+  math(EXPR listed "${CMAKE_MATCH_1} + ${CMAKE_MATCH_2}")
+  if(NOT listed EQUAL case_count)
+    message(FATAL_ERROR
+      "gild_discover_tests(${target}): ${executable} lists ${listed} cases in ${case_count} "
+      "lines: a case name holds a line feed, and such a name cannot be listed line by line. "
+      "Rename the case.")
+  endif()
+
+  # Whatever the report format in EXTRA_ARGS, a run that selected no case
+  # shows one of these.
+  string(CONCAT no_case_selected
+    "\nrunning 0 tests[ \n];"
+    "\"event\": \"started\", \"test_count\": 0[ ,}];"
+    "<testsuite [^>]* tests=\"0\"")
+  _gild_bracket(no_case_selected "${no_case_selected}")
+  _gild_bracket(working_directory "${working_directory}")
+  set(command_head "")
+  foreach(word IN LISTS emulator ITEMS "${executable}" --exact)
+    _gild_bracket(word "${word}")
+    string(APPEND command_head " ${word}")
+  endforeach()
+  set(extra_args "")
+  foreach(word IN LISTS arg_EXTRA_ARGS)
+    _gild_bracket(word "${word}")
+    string(APPEND extra_args " ${word}")
+  endforeach()
+  set(properties "")
+  foreach(word IN LISTS arg_PROPERTIES)
+    _gild_bracket(word "${word}")
+    string(APPEND properties " ${word}")
+  endforeach()
+
+  # Appending to a long CMake string copies it, so both texts grow in chunks
+  # that go to files: the tests straight to the tests file, the names to a
+  # scratch file that becomes one set() at the end.
+  # The tests file appears whole or not at all: a failed discovery leaves the
+  # one before it, older than the suite, so the next run lists again.
+  set(tests_file "${arg_TESTS_FILE}.new")
+  set(names_file "${arg_TESTS_FILE}.names")
+  file(WRITE "${tests_file}" "")
+  file(WRITE "${names_file}" "")
+  set(script "")
+  set(names "")
+  set(separator "")
+  set(ignored_index 0)
+  set(index 0)
+  while(index LESS case_count)
+    set(name "${case_name_${index}}")
+    set(kind "${case_kind_${index}}")
+    math(EXPR index "${index} + 1")
+    # Both listings keep the table's order: the ignored cases are a
+    # subsequence of all of them.
+    set(ignored FALSE)
+    if(ignored_index LESS ignored_count AND name STREQUAL "${ignored_name_${ignored_index}}")
+      set(ignored TRUE)
+      math(EXPR ignored_index "${ignored_index} + 1")
+    endif()
+    if(kind STREQUAL "benchmark" AND NOT arg_BENCHMARKS)
+      continue()
+    endif()
+
+    set(mode_args "")
+    if(ignored)
+      string(APPEND mode_args " --include-ignored")
+    endif()
+    if(kind STREQUAL "benchmark")
+      string(APPEND mode_args " --bench")
+    endif()
+    set(test_name "${arg_TEST_PREFIX}${name}${arg_TEST_SUFFIX}")
+    _gild_bracket(quoted_test "${test_name}")
+    _gild_bracket(quoted_name "${name}")
+    string(APPEND script
+      "add_test(${quoted_test}${command_head}${mode_args}${extra_args} -- ${quoted_name})\n"
+      "set_tests_properties(${quoted_test} PROPERTIES WORKING_DIRECTORY ${working_directory}"
+      " FAIL_REGULAR_EXPRESSION ${no_case_selected}")
+    if(ignored AND arg_IGNORED STREQUAL "DISABLE")
+      string(APPEND script " DISABLED TRUE")
+    endif()
+    string(APPEND script "${properties})\n")
+    _gild_fits_in_list(fits "${test_name}")
+    if(fits)
+      string(REPLACE ";" "\\;" listed_name "${test_name}")
+      string(APPEND names "${separator}${listed_name}")
+      set(separator ";")
+    endif()
+    string(LENGTH "${script}" script_length)
+    if(script_length GREATER 65536)
+      file(APPEND "${tests_file}" "${script}")
+      file(APPEND "${names_file}" "${names}")
+      set(script "")
+      set(names "")
+    endif()
+  endwhile()
+  if(NOT ignored_index EQUAL ignored_count)
+    message(FATAL_ERROR "gild_discover_tests(${target}): the listing of ignored cases of "
+                        "${executable} does not follow the listing of all cases")
+  endif()
+  file(APPEND "${names_file}" "${names}")
+  file(READ "${names_file}" names)
+  file(REMOVE "${names_file}")
+  _gild_bracket(names "${names}")
+  file(APPEND "${tests_file}" "${script}set(${arg_TEST_LIST} ${names})\n")
+  file(RENAME "${tests_file}" "${arg_TESTS_FILE}")
+endfunction()
+
+cmake_policy(POP)

@@ -1,0 +1,213 @@
+# gild_discover_tests(<target>
+#     [EXTRA_ARGS arg...]
+#     [WORKING_DIRECTORY dir]
+#     [TEST_PREFIX prefix] [TEST_SUFFIX suffix]
+#     [PROPERTIES name value...]
+#     [TEST_LIST var]
+#     [DISCOVERY_TIMEOUT seconds]
+#     [DISCOVERY_MODE PRE_TEST|POST_BUILD]
+#     [IGNORED DISABLE|RUN]
+#     [BENCHMARKS])
+#
+# Registers every case of the gild suite <target> as a CTest test of its own,
+# named <prefix><case name><suffix>, run as
+#     <suite> --exact [--include-ignored] [--bench] <EXTRA_ARGS> -- <case name>
+# in WORKING_DIRECTORY (default: the current binary directory).
+#
+# The cases are learnt from the suite's plain listing (--list --format terse,
+# and --list --ignored --format terse for the ignored ones), through the
+# target's CROSSCOMPILING_EMULATOR when it has one:
+#   PRE_TEST (default)  when ctest starts and the suite is newer than what was
+#                       learnt, so a cross build or a missing runtime never
+#                       breaks the build;
+#   POST_BUILD          right after the suite is linked (the target must be
+#                       built by this project).
+# Cross-compiling without an emulator, the suite cannot be listed: it is
+# registered whole as the one test <prefix><target><suffix>, with a warning.
+#
+# Ignored cases are registered DISABLED; with IGNORED RUN they run (with
+# --include-ignored). Benchmarks are left out unless BENCHMARKS is given; then
+# they run with --bench. Every test has the label gild, added to any LABELS
+# in PROPERTIES. A test whose case no longer exists (renamed since the suite
+# was listed) fails: a FAIL_REGULAR_EXPRESSION matches the report of a run
+# that selected no case; a FAIL_REGULAR_EXPRESSION in PROPERTIES replaces it.
+#
+# Names are passed byte for byte: a case name may hold ; [ ] \ " $ a tab or
+# start with -. A name that holds a line feed cannot be listed line by line
+# and stops discovery with an error.
+#
+# TEST_LIST (default <target>_TESTS) names a variable that holds the
+# registered test names when CTest reads the tests (not at configure time);
+# names that a CMake list cannot hold (a [ or ] that does not pair up, a \
+# at the end or before a ;) are left out of it.
+
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.21)
+
+# The listing, the writing of the tests and _gild_bracket.
+include("${CMAKE_CURRENT_LIST_DIR}/GildAddTests.cmake")
+
+function(gild_discover_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg
+    "BENCHMARKS"
+    "WORKING_DIRECTORY;TEST_PREFIX;TEST_SUFFIX;TEST_LIST;DISCOVERY_TIMEOUT;DISCOVERY_MODE;IGNORED"
+    "EXTRA_ARGS;PROPERTIES")
+  set(fail "gild_discover_tests(${target})")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${fail}: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "${fail}: ${target} is not a target")
+  endif()
+  if(NOT arg_WORKING_DIRECTORY)
+    set(arg_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  if(NOT arg_TEST_LIST)
+    set(arg_TEST_LIST ${target}_TESTS)
+  endif()
+  if(NOT arg_DISCOVERY_TIMEOUT)
+    set(arg_DISCOVERY_TIMEOUT 5)
+  elseif(NOT arg_DISCOVERY_TIMEOUT MATCHES "^[0-9]+(\\.[0-9]+)?$")
+    message(FATAL_ERROR "${fail}: DISCOVERY_TIMEOUT must be a number of seconds, not ${arg_DISCOVERY_TIMEOUT}")
+  endif()
+  if(NOT arg_DISCOVERY_MODE)
+    set(arg_DISCOVERY_MODE PRE_TEST)
+  elseif(NOT arg_DISCOVERY_MODE MATCHES "^(PRE_TEST|POST_BUILD)$")
+    message(FATAL_ERROR "${fail}: DISCOVERY_MODE must be PRE_TEST or POST_BUILD, not ${arg_DISCOVERY_MODE}")
+  endif()
+  if(NOT arg_IGNORED)
+    set(arg_IGNORED DISABLE)
+  elseif(NOT arg_IGNORED MATCHES "^(DISABLE|RUN)$")
+    message(FATAL_ERROR "${fail}: IGNORED must be DISABLE or RUN, not ${arg_IGNORED}")
+  endif()
+  _gild_properties_with_label(properties "${fail}" "${arg_PROPERTIES}")
+
+  get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+  if(CMAKE_CROSSCOMPILING AND NOT emulator)
+    set(whole "${arg_TEST_PREFIX}${target}${arg_TEST_SUFFIX}")
+    message(WARNING "${fail}: cross-compiling without a CROSSCOMPILING_EMULATOR, the suite "
+                    "cannot be listed here; it is registered whole as the one test ${whole}")
+    add_test(NAME "${whole}" COMMAND ${target} ${arg_EXTRA_ARGS}
+      WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}")
+    set_tests_properties("${whole}" PROPERTIES ${properties})
+    return()
+  endif()
+
+  get_property(imported TARGET ${target} PROPERTY IMPORTED)
+  if(imported AND arg_DISCOVERY_MODE STREQUAL "POST_BUILD")
+    message(FATAL_ERROR "${fail}: DISCOVERY_MODE POST_BUILD needs a target that this project builds")
+  endif()
+
+  # One set of files per call: a suite may be discovered twice with other options.
+  get_property(calls TARGET ${target} PROPERTY GILD_DISCOVERY_CALLS)
+  if(NOT calls)
+    set(calls 0)
+  endif()
+  math(EXPR calls "${calls} + 1")
+  set_property(TARGET ${target} PROPERTY GILD_DISCOVERY_CALLS ${calls})
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_gild${calls}")
+  if(multi_config)
+    set(base "${base}-$<CONFIG>")
+  endif()
+  set(discover_file "${base}_discover.cmake")
+  set(tests_file "${base}_tests.cmake")
+  set(executable "$<TARGET_FILE:${target}>")
+
+  # The listing and the writing of the tests, as a script that CTest includes
+  # or that runs after the build.
+  set(settings "")
+  set(keyword "")
+  foreach(setting IN ITEMS
+      TARGET target EXECUTABLE executable EMULATOR emulator EXTRA_ARGS arg_EXTRA_ARGS
+      PROPERTIES properties WORKING_DIRECTORY arg_WORKING_DIRECTORY
+      TEST_PREFIX arg_TEST_PREFIX TEST_SUFFIX arg_TEST_SUFFIX TEST_LIST arg_TEST_LIST
+      DISCOVERY_TIMEOUT arg_DISCOVERY_TIMEOUT IGNORED arg_IGNORED BENCHMARKS arg_BENCHMARKS
+      TESTS_FILE tests_file)
+    if(keyword STREQUAL "")
+      set(keyword ${setting})
+    else()
+      _gild_bracket(quoted "${${setting}}")
+      string(APPEND settings "  ${keyword} ${quoted}\n")
+      set(keyword "")
+    endif()
+  endforeach()
+  _gild_bracket(module "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/GildAddTests.cmake")
+  file(GENERATE OUTPUT "${discover_file}" CONTENT
+    "include(${module})\ngild_add_tests_from_listing(\n${settings})\n")
+
+  _gild_bracket(quoted_executable "${executable}")
+  _gild_bracket(quoted_tests "${tests_file}")
+  _gild_bracket(quoted_discover "${discover_file}")
+  _gild_bracket(not_built "${target}_NOT_BUILT")
+  if(arg_DISCOVERY_MODE STREQUAL "POST_BUILD")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" -P "${discover_file}"
+      BYPRODUCTS "${tests_file}"
+      VERBATIM)
+    string(CONCAT include_content
+      "if(EXISTS ${quoted_tests})\n"
+      "  include(${quoted_tests})\n"
+      "else()\n"
+      "  add_test(${not_built} ${not_built})\n"
+      "endif()\n")
+  else()
+    string(CONCAT include_content
+      "if(EXISTS ${quoted_executable})\n"
+      "  if(NOT EXISTS ${quoted_tests} OR\n"
+      "     NOT ${quoted_tests} IS_NEWER_THAN ${quoted_executable} OR\n"
+      "     NOT ${quoted_tests} IS_NEWER_THAN ${quoted_discover} OR\n"
+      "     NOT ${quoted_tests} IS_NEWER_THAN ${module})\n"
+      "    include(${quoted_discover})\n"
+      "  endif()\n"
+      "  include(${quoted_tests})\n"
+      "else()\n"
+      "  add_test(${not_built} ${not_built})\n"
+      "endif()\n")
+  endif()
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${include_content}")
+
+  if(multi_config)
+    set(loader "${CMAKE_CURRENT_BINARY_DIR}/${target}_gild${calls}_load.cmake")
+    file(WRITE "${loader}"
+      "if(NOT CTEST_CONFIGURATION_TYPE)\n"
+      "  message(FATAL_ERROR \"${fail}: name a configuration: ctest -C <config>\")\n"
+      "endif()\n"
+      "include(\"${CMAKE_CURRENT_BINARY_DIR}/${target}_gild${calls}-\${CTEST_CONFIGURATION_TYPE}_include.cmake\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${loader}")
+  else()
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+  endif()
+endfunction()
+
+# PROPERTIES as given, with the label gild added to their LABELS (or as their
+# LABELS when they have none).
+function(_gild_properties_with_label out fail properties)
+  list(LENGTH properties count)
+  math(EXPR odd "${count} % 2")
+  if(odd)
+    message(FATAL_ERROR "${fail}: PROPERTIES must be pairs of a name and a value")
+  endif()
+  set(result "")
+  set(labelled FALSE)
+  set(name "")
+  foreach(item IN LISTS properties)
+    if(name STREQUAL "")
+      set(name "${item}")
+      continue()
+    endif()
+    if(name STREQUAL "LABELS")
+      set(item "gild;${item}")
+      set(labelled TRUE)
+    endif()
+    string(REPLACE ";" "\\;" item "${item}")
+    list(APPEND result "${name}" "${item}")
+    set(name "")
+  endforeach()
+  if(NOT labelled)
+    list(APPEND result LABELS gild)
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+cmake_policy(POP)

@@ -1,0 +1,168 @@
+#pragma once
+// debug_text: the text a value shows in a failed check's left and right lines.
+//
+//   integers        decimal                     42, -7
+//   bool            true, false
+//   floating point  shortest text that reads    0.1, 1e+20, -0, inf, nan
+//                   back to the same value
+//   texts           quoted form                 "a\"b\n"
+//   byte lists      decimal bytes               [78, 111, 10]
+//   pointers        hexadecimal address         0x7ffd5c1e0a10, nullptr
+//   enumerations    type and underlying value   app::Color(2); a scoped
+//                   enumeration with an operator<< uses that
+//   std::optional   optional(<value>), nullopt
+//   pairs, tuples   (<a>, <b>)
+//   ranges          [<a>, <b>, <c>]
+//   other types     their operator<<(std::ostream&, const T&)
+//
+// A type that is none of these fails to compile with a message saying so.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <ranges>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace gild {
+
+// The text a value shows in an equality failure: integers in decimal, byte
+// lists as "[78, 111, 10]", texts in quoted form.
+std::string debug_text(std::int64_t value);
+std::string debug_text(std::uint64_t value);
+std::string debug_text(bool value);
+std::string debug_text(std::span<const std::uint8_t> bytes);
+std::string debug_text(std::string_view text);
+inline std::string debug_text(const std::vector<std::uint8_t>& bytes) {
+  return debug_text(std::span<const std::uint8_t>(bytes));
+}
+inline std::string debug_text(const std::string& text) { return debug_text(std::string_view(text)); }
+inline std::string debug_text(const char* text) {
+  return text == nullptr ? std::string("nullptr") : debug_text(std::string_view(text));
+}
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+std::string debug_text(T value) {
+  if constexpr (std::is_signed_v<T>) {
+    return debug_text(static_cast<std::int64_t>(value));
+  } else {
+    return debug_text(static_cast<std::uint64_t>(value));
+  }
+}
+
+// The text in double quotes with backslash escapes for quotes, backslashes,
+// line breaks, tabs and other non-printable characters.
+std::string quoted_text(std::string_view text);
+
+// The shortest text that reads back to the same value.
+std::string debug_text(float value);
+std::string debug_text(double value);
+std::string debug_text(long double value);
+
+std::string debug_text(std::nullptr_t);
+
+// The type's name as the source spells it ("std::runtime_error").
+std::string type_name(const std::type_info& type);
+
+namespace detail {
+
+std::string address_text(std::uintptr_t address);
+std::string enumeration_text(const std::type_info& type, std::string_view value);
+
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+
+template <class T>
+concept tuple_like = requires { typename std::tuple_size<T>::type; };
+
+template <class T>
+concept streamable = requires(std::ostream& stream, const T& value) { stream << value; };
+
+template <class T>
+inline constexpr bool no_debug_text = false;
+
+// Values that the overloads above take as they are.
+template <class T>
+concept plain_debug_value =
+    std::is_arithmetic_v<T> || std::is_convertible_v<const T&, std::string_view>;
+
+}  // namespace detail
+
+template <class T>
+  requires(!detail::plain_debug_value<T>)
+std::string debug_text(const T& value);
+
+namespace detail {
+
+template <class Range>
+std::string range_text(const Range& range) {
+  std::string text = "[";
+  bool first = true;
+  for (const auto& element : range) {
+    if (!first) text += ", ";
+    first = false;
+    text += debug_text(element);
+  }
+  text += "]";
+  return text;
+}
+
+template <class Tuple, std::size_t... Index>
+std::string tuple_text(const Tuple& tuple, std::index_sequence<Index...>) {
+  std::string text = "(";
+  ((text += (Index == 0 ? "" : ", "), text += debug_text(std::get<Index>(tuple))), ...);
+  text += ")";
+  return text;
+}
+
+}  // namespace detail
+
+template <class T>
+  requires(!detail::plain_debug_value<T>)
+std::string debug_text(const T& value) {
+  if constexpr (std::is_pointer_v<T>) {
+    if (value == nullptr) return "nullptr";
+    return detail::address_text(reinterpret_cast<std::uintptr_t>(value));
+  } else if constexpr (std::is_enum_v<T>) {
+    if constexpr (detail::streamable<T> && !std::is_convertible_v<T, std::underlying_type_t<T>>) {
+      std::ostringstream stream;
+      stream << value;
+      return stream.str();
+    } else {
+      return detail::enumeration_text(typeid(T),
+                                      debug_text(static_cast<std::underlying_type_t<T>>(value)));
+    }
+  } else if constexpr (std::is_array_v<T>) {
+    // Before the stream operator, which would show the address it decays to.
+    return detail::range_text(value);
+  } else if constexpr (detail::is_optional<T>) {
+    if (!value.has_value()) return "nullopt";
+    return "optional(" + debug_text(*value) + ")";
+  } else if constexpr (detail::streamable<T>) {
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+  } else if constexpr (std::ranges::input_range<const T>) {
+    return detail::range_text(value);
+  } else if constexpr (detail::tuple_like<T>) {
+    return detail::tuple_text(value, std::make_index_sequence<std::tuple_size_v<T>>());
+  } else {
+    static_assert(detail::no_debug_text<T>,
+                  "gild::debug_text: this type has no text to show in a failed check. Give it "
+                  "an operator<<(std::ostream&, const T&), or compare numbers, texts, pointers, "
+                  "enumerations, optionals, pairs, tuples or ranges of such values.");
+    return {};
+  }
+}
+
+}  // namespace gild

@@ -1,0 +1,68 @@
+"""Mistakes that gild turns into compile errors, each with a message that
+says what is wrong, on every compiler at hand; without the mistake the same
+source compiles, and so does the README's example suite."""
+
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from cli_support import ROOT
+
+HERE = Path(__file__).resolve().parent
+SOURCE = HERE / "suite_with_mistakes.cpp"
+INCLUDE = ROOT / "runner" / "include"
+COMPILERS = [c for c in (os.environ.get("CXX_COMPILER", "c++"), os.environ.get("OTHER_CXX")) if c]
+
+MISTAKES = {
+    "BREAK_UNPRINTABLE": "gild::debug_text: this type has no text to show in a failed check",
+    "BREAK_THROWS_TEXT": "gild::check_throws with a text needs an exception type with what()",
+    "BREAK_DUPLICATE": "two_cases_in_one_table_have_the_same_name",
+}
+
+
+def compile_source(compiler, *definitions, source=SOURCE):
+    return subprocess.run(
+        [compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+         "-I", str(INCLUDE), *definitions, str(source)],
+        stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=300)
+
+
+class CompileErrors(unittest.TestCase):
+    def test_the_suite_compiles_without_mistakes(self):
+        for compiler in COMPILERS:
+            with self.subTest(compiler=compiler):
+                result = compile_source(compiler)
+                self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_each_mistake_stops_the_compiler_with_its_message(self):
+        for compiler in COMPILERS:
+            for mistake, message in MISTAKES.items():
+                with self.subTest(compiler=compiler, mistake=mistake):
+                    result = compile_source(compiler, "-D" + mistake)
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(message, result.stderr)
+                    for other in MISTAKES.values():
+                        if other != message:
+                            self.assertNotIn(other, result.stderr)
+
+
+class ReadmeExample(unittest.TestCase):
+    def test_the_suite_in_writing_a_suite_compiles_as_shown(self):
+        readme = (ROOT / "README.md").read_text(encoding="utf-8")
+        section = readme[readme.index("## Writing a suite"):]
+        example = re.search(r"```cpp\n(.*?)```", section, re.S).group(1)
+        self.assertIn("GILD_TEST(", example)
+        with tempfile.TemporaryDirectory(prefix="gild-readme-") as scratch:
+            source = Path(scratch) / "suite.cpp"
+            source.write_text(example, encoding="utf-8")
+            for compiler in COMPILERS:
+                with self.subTest(compiler=compiler):
+                    result = compile_source(compiler, source=source)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

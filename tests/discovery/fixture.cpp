@@ -1,0 +1,51 @@
+// Suites for the discovery tests, one per FIXTURE_VARIANT:
+//   FIXTURE_BEFORE, FIXTURE_AFTER  the same awkward names, and a case that the
+//                                  second calls new_name where the first says
+//                                  old_name (a case renamed since discovery);
+//   FIXTURE_LINE_FEED              a name that holds a line feed;
+//   FIXTURE_DISGUISED_LINE_FEED    one whose lines look like two whole cases.
+// Every case passes, so a test fails only when the runner runs no case.
+
+#include <string_view>
+
+#include "gild/gild.hpp"
+
+namespace {
+
+void passes() {}
+
+constexpr gild::TestEntry row(std::string_view name) {
+  return {.name = name,
+          .source_path = "tests/discovery/fixture.cpp",
+          .start_line = 1,
+          .start_col = 1,
+          .end_line = 1,
+          .end_col = 1 + name.size(),
+          .run = gild::test<passes>()};
+}
+
+#if defined(FIXTURE_BEFORE) || defined(FIXTURE_AFTER)
+constexpr auto cases = gild::table(
+    row("kept"),
+#if defined(FIXTURE_BEFORE)
+    row("old_name"),
+#else
+    row("new_name"),
+#endif
+    row("semi;colon"), row("[bracketed]"), row("open[only"), row("close]only"),
+    row("back\\slash"), row("trailing backslash\\"), row("\"quoted\""), row("key: value"),
+    row("tab\there"), row("-starts-with-dash"), row("--exact"), row("bracket]=]inside"),
+    row("bracket]==]inside"), row("ends]="), row("${NOT_A_VARIABLE}"), row("@AT@"),
+    row("# not a comment"), row(" spaces around "), row("\xC3\xBCn\xC3\xAF" "c\xC3\xB6" "de"),
+    row("dollar$<angle>"), row("<gild-0>\\<gild-2>[<gild-1>;]"));
+#elif defined(FIXTURE_LINE_FEED)
+constexpr auto cases = gild::table(row("fine"), row("line\nfeed"));
+#elif defined(FIXTURE_DISGUISED_LINE_FEED)
+constexpr auto cases = gild::table(row("first: test\nsecond"));
+#else
+#error "FIXTURE_VARIANT names no fixture"
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) { return gild::run_main(cases, argc, argv); }
