@@ -146,6 +146,14 @@ class DiscoveredFixture(unittest.TestCase):
         names = sorted(FIXTURE_NAMES + ["old_name"], key=lambda name: name.encode())
         self.assertEqual(self.project.results("-I", "2,3"), {names[1]: "run", names[2]: "run"})
 
+    def test_machines_share_the_cases_through_ctest_strides(self):
+        # Three machines run one build, each every third test (`ctest -I k,,3`):
+        # every case runs exactly once, on the machine its number gives.
+        names = sorted(FIXTURE_NAMES + ["old_name"], key=lambda name: name.encode())
+        shares = [self.project.results("-I", "%d,,3" % machine) for machine in (1, 2, 3)]
+        for machine, share in enumerate(shares, 1):
+            self.assertEqual(share, {name: "run" for name in names[machine - 1::3]}, machine)
+
 
 class ProjectOwnSuites(unittest.TestCase):
     """This project's own CTest run discovers its golden and example suites."""
