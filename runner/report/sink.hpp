@@ -1,7 +1,9 @@
 #pragma once
 // Standard output as the reporters see it: bytes, flushes, and, on a terminal
-// that has a description, two colour operations. Every write and flush
-// reports its I/O error as a value.
+// that has a description, two colour operations. Like a stream, the sink
+// keeps its first I/O error: from then on it writes nothing more and every
+// operation returns that error, so a reporter writes its pieces and checks
+// once at the end of an operation.
 //
 // The Windows console form (text attributes of the console) is not built on
 // this platform: colour comes only from the terminal description named by TERM.
@@ -48,11 +50,15 @@ class ConsoleSink {
 
   bool is_terminal() const noexcept { return colors_.has_value(); }
 
+  // Each returns the sink's first error, this operation's or an earlier one's.
   std::error_code write(std::string_view bytes);
   std::error_code flush();
   // Terminal form only; writes nothing on a Plain sink.
   std::error_code set_foreground(TermColor color);
   std::error_code reset();
+
+  // The first error of a write or flush; none while everything succeeded.
+  std::error_code error() const noexcept { return error_; }
 
  private:
   ConsoleSink() = default;
@@ -63,6 +69,7 @@ class ConsoleSink {
   std::optional<TerminalColors> colors_;
   std::optional<std::size_t> writes_left_;
   std::error_code injected_error_;
+  std::error_code error_;
 };
 
 }  // namespace gild

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "crash_wrapper.hpp"
 #include "failure_report.hpp"
 #include "gild/bench.hpp"
 #include "gild/failure.hpp"
@@ -185,7 +186,7 @@ TEST_F(CaseRun, PassingCaseCapturesItsOutputOnAWorker) {
   EXPECT_TRUE(done.had_thread);
   EXPECT_FALSE(done.thread_failed);
   EXPECT_EQ(done.record.id, 7u);
-  EXPECT_EQ(done.record.entry.entry.name, "passes");
+  EXPECT_EQ(done.record.entry.name, "passes");
   EXPECT_EQ(done.record.outcome.kind, OutcomeKind::Passed);
   EXPECT_EQ(done.record.captured_output, "out line\nerr line\n");
   EXPECT_FALSE(done.record.exec_time.has_value());

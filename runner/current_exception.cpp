@@ -1,0 +1,57 @@
+#include "current_exception.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include "gild/failure.hpp"
+
+namespace gild {
+namespace {
+
+struct FreeDeleter {
+  void operator()(char* pointer) const noexcept { std::free(pointer); }
+};
+
+}  // namespace
+
+std::string CurrentException::report_text() const {
+  return message ? *message : non_text_failure_message(type_name);
+}
+
+// The handlers below end before the caller's: the exception object lives on
+// until the caller's handler ends, so a throwing destructor still throws there.
+CurrentException describe_current_exception() {
+  CurrentException described;
+  described.type_name = current_exception_type_name();
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    described.message = failure.message();
+    described.where = failure.where();
+  } catch (const std::exception& error) {
+    described.message = error.what();
+  } catch (...) {
+    // Not a text: the type's name is all there is.
+  }
+  return described;
+}
+
+std::string current_exception_type_name() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return "<unknown>";
+  int status = 0;
+  const std::unique_ptr<char, FreeDeleter> demangled(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status));
+  if (status == 0 && demangled != nullptr) return demangled.get();
+  return type->name();
+}
+
+std::string non_text_failure_message(std::string_view type_name) {
+  return "test failed with a value of type `" + std::string(type_name) + "`";
+}
+
+}  // namespace gild
