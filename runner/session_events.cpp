@@ -4,7 +4,6 @@
 #include <variant>
 
 #include "report/console_text.hpp"
-#include "report/reporters.hpp"
 
 namespace gild {
 namespace {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "report/reporters.hpp"
 
 namespace gild {
 namespace {

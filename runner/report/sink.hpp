@@ -8,28 +8,17 @@
 // The Windows console form (text attributes of the console) is not built on
 // this platform: colour comes only from the terminal description named by TERM.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "report/terminfo.hpp"
+
 namespace gild {
 
 enum class TermColor : std::uint8_t { Red = 1, Green = 2, Yellow = 3, Cyan = 6 };
-
-// The escape sequences that a terminal description gives: the foreground for
-// colour numbers 0 to 15 (empty where the description cannot set that colour)
-// and the reset sequence (empty when it has none).
-struct TerminalColors {
-  std::array<std::string, 16> foreground{};
-  std::string reset;
-};
-
-// Reads the terminal description named `term` through terminfo. None when no
-// description can be found; never prints anything.
-std::optional<TerminalColors> load_terminal_colors(const char* term);
 
 class ConsoleSink {
  public:
