@@ -37,7 +37,7 @@ class [[nodiscard]] Expected {
   const T* operator->() const { return &value(); }
 
   const E& error() const& { return std::get<1>(state_); }
-  E&& error() && { return std::get<1>(std::move(state_)); }
+  E error() && { return std::get<1>(std::move(state_)); }
 
  private:
   std::variant<T, E> state_;
@@ -53,7 +53,7 @@ class [[nodiscard]] Expected<void, E> {
   explicit operator bool() const noexcept { return has_value(); }
 
   const E& error() const& { return error_.value(); }
-  E&& error() && { return std::move(error_).value(); }
+  E error() && { return std::move(error_).value(); }
 
  private:
   std::optional<E> error_;
