@@ -10,7 +10,7 @@
 
 #include "capture.hpp"
 #include "crash_wrapper.hpp"
-#include "exception_type.hpp"
+#include "current_exception.hpp"
 #include "failure_report.hpp"
 #include "gild/bench.hpp"
 #include "gild/error.hpp"
@@ -18,23 +18,8 @@
 #include "judge.hpp"
 #include "result_delivery.hpp"
 #include "running_cases.hpp"
-#include "worker_thread.hpp"
 
 namespace gild {
-
-struct WorkerThread::State {
-  explicit State(NativeThread started) : thread(std::move(started)) {}
-  NativeThread thread;
-};
-
-WorkerThread::WorkerThread(std::shared_ptr<State> state) : state_(std::move(state)) {}
-WorkerThread::WorkerThread(WorkerThread&&) noexcept = default;
-WorkerThread& WorkerThread::operator=(WorkerThread&&) noexcept = default;
-// Dropping the state detaches a thread that was never joined.
-WorkerThread::~WorkerThread() = default;
-
-bool WorkerThread::join() { return state_ != nullptr && state_->thread.join(); }
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -84,17 +69,16 @@ __attribute__((no_sanitize("null"))) std::optional<FailurePayload> call_catching
     payload = FailurePayload::message(result.error_message());
   } catch (abi::__forced_unwind&) {
     throw;
-  } catch (const Failure& failure) {
-    report_at(entry, failure.where().file_name(), failure.where().line(), failure.where().column(),
-              failure.message());
-    payload = FailurePayload::message(failure.message());
-  } catch (const std::exception& error) {
-    report_at_entry(entry, error.what());
-    payload = FailurePayload::message(error.what());
   } catch (...) {
-    std::string type = current_exception_type_name();
-    report_at_entry(entry, non_text_failure_message(type));
-    payload = FailurePayload::non_text(std::move(type));
+    CurrentException failure = describe_current_exception();
+    if (failure.where) {
+      report_at(entry, failure.where->file_name(), failure.where->line(), failure.where->column(),
+                failure.report_text());
+    } else {
+      report_at_entry(entry, failure.report_text());
+    }
+    payload = failure.message ? FailurePayload::message(std::move(*failure.message))
+                              : FailurePayload::non_text(std::move(failure.type_name));
   }
   return payload;
 }
@@ -115,7 +99,7 @@ class CaseCapture {
   CaseCapture(const CaseJob& job)
       : buffer_(std::make_shared<CaptureBuffer>()),
         capture_(job.no_capture ? nullptr : buffer_) {
-    if (!job.no_capture) crash_.emplace(job.entry.entry.name, entry_position(job.entry.entry));
+    if (!job.no_capture) crash_.emplace(job.entry.name, entry_position(job.entry));
   }
 
   void stop() noexcept {
@@ -132,7 +116,7 @@ class CaseCapture {
 };
 
 void run_case_body(const CaseJob& job) {
-  const TestEntry& entry = job.entry.entry;
+  const TestEntry& entry = job.entry;
   CaseCapture capture(job);
   ResultDelivery delivery(job.id, job.entry, job.sender, capture.buffer());
   const RunningCase running(entry.name, capture.buffer().get());
@@ -159,7 +143,7 @@ void run_case_body(const CaseJob& job) {
 // Benchmarks are measured on the calling thread so that other threads of the
 // runner do not disturb the timing.
 void run_benchmark(const CaseJob& job) {
-  const TestEntry& entry = job.entry.entry;
+  const TestEntry& entry = job.entry;
   CaseCapture capture(job);
   const RunningCase running(entry.name, capture.buffer().get());
   Bencher bencher(Bencher::Mode::Measure);
@@ -181,7 +165,7 @@ void run_benchmark(const CaseJob& job) {
 std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ignore, std::size_t id,
                                      const CaseEntry& entry,
                                      const std::shared_ptr<ResultChannel>& sender) {
-  if (force_ignore || entry.entry.ignore) {
+  if (force_ignore || entry.ignore) {
     if (!sender->send(FinishedTest{id, entry, TestOutcome::ignored(), std::nullopt, {}})) {
       fail_on_main_thread("failed to deliver the test's result: " +
                           describe_error(make_error_code(Errc::receiver_gone)));
@@ -190,17 +174,14 @@ std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ign
   }
 
   const CaseJob job{settings.no_capture, settings.time_limits, id, entry, sender};
-  if (entry.runs_as_benchmark() && entry.entry.run.is_benchmark()) {
+  if (entry.runs_as_benchmark() && entry.run.is_benchmark()) {
     run_benchmark(job);
     return std::nullopt;
   }
 
-  const std::string name(entry.entry.name);
-  Expected<NativeThread> started =
-      NativeThread::start(name, [job] { run_case_body(job); });
-  if (started) {
-    return WorkerThread(std::make_shared<WorkerThread::State>(std::move(started.value())));
-  }
+  const std::string name(entry.name);
+  Expected<WorkerThread> started = WorkerThread::start(name, [job] { run_case_body(job); });
+  if (started) return std::move(started).value();
   if (started.error() == std::errc::resource_unavailable_try_again) {
     // Out of threads for now: run it here rather than not at all.
     run_guarded(name, [&job] { run_case_body(job); });

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "exception_type.hpp"
+#include "current_exception.hpp"
 
 namespace gild {
 namespace {

@@ -11,8 +11,7 @@
 #include <exception>
 
 #include "capture.hpp"
-#include "case_run.hpp"
-#include "exception_type.hpp"
+#include "current_exception.hpp"
 #include "failure_report.hpp"
 #include "fd_write.hpp"
 
@@ -96,10 +95,10 @@ std::string terminate_message() {
   if (active == nullptr) return message;
   try {
     std::rethrow_exception(active);
-  } catch (const std::exception& error) {
-    message += " after throwing a value of type `" + current_exception_type_name() + "`: " + error.what();
   } catch (...) {
-    message += " after throwing a value of type `" + current_exception_type_name() + "`";
+    const CurrentException thrown = describe_current_exception();
+    message += " after throwing a value of type `" + thrown.type_name + "`";
+    if (thrown.message) message += ": " + *thrown.message;
   }
   return message;
 }

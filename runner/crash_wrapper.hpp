@@ -2,13 +2,17 @@
 // Failures that end the process (std::terminate, fatal signals) on a case's
 // thread while capture is on: the case's captured bytes go to standard output
 // first, then the report to standard error, then the process dies.
-// install_failure_wrapper() and remove_failure_wrapper() (case_run.hpp) put
-// the handlers in place and take them away again.
 
 #include <string>
 #include <string_view>
 
 namespace gild {
+
+// Bracket a run with capture: while installed, a failure that ends the process
+// first writes the failing case's captured output to standard output. Nesting
+// is counted; call from one thread while no case runs.
+void install_failure_wrapper();
+void remove_failure_wrapper();
 
 // What a crash report needs, prepared on the case's thread before the case
 // runs, since a signal handler may not allocate or format.

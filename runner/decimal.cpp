@@ -8,7 +8,7 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Accumulates the digits of `digits` as a magnitude no larger than `limit`.
-DecimalResult<std::uint64_t> magnitude(std::string_view digits, std::uint64_t limit, DecimalError overflow) {
+Expected<std::uint64_t, DecimalError> magnitude(std::string_view digits, std::uint64_t limit, DecimalError overflow) {
   if (digits.empty()) return DecimalError::InvalidDigit;  // a lone sign
   std::uint64_t value = 0;
   for (const char c : digits) {
@@ -36,21 +36,21 @@ std::string_view decimal_error_text(DecimalError error) noexcept {
   return "invalid number";
 }
 
-DecimalResult<std::uint64_t> parse_u64(std::string_view text) noexcept {
+Expected<std::uint64_t, DecimalError> parse_u64(std::string_view text) noexcept {
   if (text.empty()) return DecimalError::Empty;
   if (text.front() == '+') text.remove_prefix(1);
   return magnitude(text, std::numeric_limits<std::uint64_t>::max(), DecimalError::TooLarge);
 }
 
-DecimalResult<std::int32_t> parse_i32(std::string_view text) noexcept {
+Expected<std::int32_t, DecimalError> parse_i32(std::string_view text) noexcept {
   if (text.empty()) return DecimalError::Empty;
   const bool negative = text.front() == '-';
   if (negative || text.front() == '+') text.remove_prefix(1);
   constexpr std::uint64_t max = std::numeric_limits<std::int32_t>::max();
   const auto result = magnitude(text, negative ? max + 1 : max,
                                 negative ? DecimalError::TooSmall : DecimalError::TooLarge);
-  if (const auto* error = std::get_if<DecimalError>(&result)) return *error;
-  const std::uint64_t value = std::get<std::uint64_t>(result);
+  if (!result) return result.error();
+  const std::uint64_t value = *result;
   return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
                   : static_cast<std::int32_t>(value);
 }

@@ -18,10 +18,10 @@ std::optional<std::string> non_empty(const EnvLookup& env, std::string_view vari
 
 }  // namespace
 
-std::variant<RunSettings, EnvironmentProblem> add_engine_variables(RunSettings settings, const EnvLookup& env) {
-  auto shard = read_shard_plan(env);
-  if (EnvironmentProblem* problem = std::get_if<EnvironmentProblem>(&shard)) return std::move(*problem);
-  settings.shard = std::get<std::optional<ShardPlan>>(std::move(shard));
+Expected<RunSettings, EnvironmentProblem> add_engine_variables(RunSettings settings, const EnvLookup& env) {
+  Expected<std::optional<ShardPlan>, EnvironmentProblem> shard = read_shard_plan(env);
+  if (!shard) return std::move(shard).error();
+  settings.shard = std::move(shard).value();
 
   std::optional<std::string> junit = non_empty(env, junit_file_variable);
   if (!junit) junit = non_empty(env, xml_output_variable);
@@ -38,11 +38,9 @@ std::variant<RunSettings, EnvironmentProblem> add_engine_variables(RunSettings s
 }
 
 RunSettings with_engine_variables(RunSettings settings, const EnvLookup& env) {
-  auto added = add_engine_variables(std::move(settings), env);
-  if (const EnvironmentProblem* problem = std::get_if<EnvironmentProblem>(&added)) {
-    fail_on_main_thread(problem->message, problem->where);
-  }
-  return std::get<RunSettings>(std::move(added));
+  Expected<RunSettings, EnvironmentProblem> added = add_engine_variables(std::move(settings), env);
+  if (!added) fail_on_main_thread(added.error().message, added.error().where);
+  return std::move(added).value();
 }
 
 }  // namespace gild

@@ -5,8 +5,8 @@
 // filter.
 
 #include <string_view>
-#include <variant>
 
+#include "gild/expected.hpp"
 #include "options.hpp"
 #include "settings.hpp"
 #include "shard.hpp"
@@ -23,7 +23,7 @@ inline constexpr std::string_view test_filter_variable = "TESTBRIDGE_TEST_ONLY";
 
 // `settings` with the engine's variables applied, or the first bad value.
 // Empty file names count as unset, and so does an empty filter.
-std::variant<RunSettings, EnvironmentProblem> add_engine_variables(RunSettings settings, const EnvLookup& env);
+Expected<RunSettings, EnvironmentProblem> add_engine_variables(RunSettings settings, const EnvLookup& env);
 
 // The same for run_main: a bad value fails on the main thread (status 101)
 // before anything is written.

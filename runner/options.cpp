@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <variant>
 
 #include "gild/decimal.hpp"
+#include "gild/expected.hpp"
 #include "gild/text.hpp"
 #include "help.hpp"
 #include "options_scan.hpp"
@@ -21,7 +21,8 @@ struct Stop {
   std::string message;
   SourceLocation where;
 };
-using Step = std::optional<Stop>;
+// One validation step: done, or the reason to stop.
+using Step = Expected<void, Stop>;
 
 Stop usage_error(std::string message) { return Stop{Kind::UsageError, std::move(message), {}}; }
 
@@ -36,7 +37,7 @@ std::string unstable_only(std::string_view name, std::string_view what) {
 }
 
 Step require_unstable(const ScannedArguments& given, bool unstable, OptionId id) {
-  if (unstable || !given.given(id)) return std::nullopt;
+  if (unstable || !given.given(id)) return {};
   const OptionRow& row = option_row(id);
   return usage_error(unstable_only(row.long_name, row.argument == ArgumentKind::None ? "flag" : "option"));
 }
@@ -47,7 +48,7 @@ bool switched_on(const EnvLookup& env, std::string_view variable) {
   return value.has_value() && *value != "0";
 }
 
-std::variant<bool, Stop> unstable_enabled(const ScannedArguments& given, const EnvLookup& env) {
+Expected<bool, Stop> unstable_enabled(const ScannedArguments& given, const EnvLookup& env) {
   if (!given.given(OptionId::Unstable)) return false;
   if (!env(unstable_gate_variable)) {
     return usage_error("the option `Z` is not accepted by this build; set " + std::string(unstable_gate_variable) +
@@ -66,7 +67,7 @@ Duration from_milliseconds(std::uint64_t milliseconds) {
   return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(milliseconds));
 }
 
-std::variant<ThresholdPair, Stop> read_thresholds(const EnvLookup& env, std::string_view variable,
+Expected<ThresholdPair, Stop> read_thresholds(const EnvLookup& env, std::string_view variable,
                                                   ThresholdPair fallback) {
   const std::optional<std::string> value = env(variable);
   if (!value) return fallback;
@@ -79,12 +80,12 @@ std::variant<ThresholdPair, Stop> read_thresholds(const EnvLookup& env, std::str
   const std::string_view parts[2] = {std::string_view(*value).substr(0, comma),
                                      std::string_view(*value).substr(comma + 1)};
   for (int i = 0; i < 2; ++i) {
-    const DecimalResult<std::uint64_t> parsed = parse_u64(parts[i]);
-    if (!std::holds_alternative<std::uint64_t>(parsed)) {
+    const Expected<std::uint64_t, DecimalError> parsed = parse_u64(parts[i]);
+    if (!parsed) {
       return environment_error("Duration value in variable " + std::string(variable) +
                                " is expected to be a number, but got " + std::string(parts[i]));
     }
-    milliseconds[i] = std::get<std::uint64_t>(parsed);
+    milliseconds[i] = *parsed;
   }
   if (milliseconds[0] > milliseconds[1]) {
     return environment_error("Test execution warn time should be less or equal to the critical time");
@@ -94,9 +95,9 @@ std::variant<ThresholdPair, Stop> read_thresholds(const EnvLookup& env, std::str
 
 Step derive_time_limits(const ScannedArguments& given, bool unstable, const EnvLookup& env,
                         RunSettings& settings) {
-  if (Step stop = require_unstable(given, unstable, OptionId::ReportTime)) return stop;
-  if (Step stop = require_unstable(given, unstable, OptionId::EnsureTime)) return stop;
-  if (!given.given(OptionId::ReportTime) && !given.given(OptionId::EnsureTime)) return std::nullopt;
+  if (Step step = require_unstable(given, unstable, OptionId::ReportTime); !step) return step;
+  if (Step step = require_unstable(given, unstable, OptionId::EnsureTime); !step) return step;
+  if (!given.given(OptionId::ReportTime) && !given.given(OptionId::EnsureTime)) return {};
 
   TimeLimits limits;
   limits.error_on_excess = given.given(OptionId::EnsureTime);
@@ -106,51 +107,51 @@ Step derive_time_limits(const ScannedArguments& given, bool unstable, const EnvL
       {doc_example_time_variable, &limits.doc_example},
   };
   for (const auto& [variable, pair] : kinds) {
-    auto read = read_thresholds(env, variable, *pair);
-    if (Stop* stop = std::get_if<Stop>(&read)) return std::move(*stop);
-    *pair = std::get<ThresholdPair>(read);
+    Expected<ThresholdPair, Stop> read = read_thresholds(env, variable, *pair);
+    if (!read) return std::move(read).error();
+    *pair = *read;
   }
   settings.time_limits = limits;
-  return std::nullopt;
+  return {};
 }
 
 Step derive_shuffle(const ScannedArguments& given, bool unstable, const EnvLookup& env, RunSettings& settings) {
-  if (Step stop = require_unstable(given, unstable, OptionId::Shuffle)) return stop;
+  if (Step step = require_unstable(given, unstable, OptionId::Shuffle); !step) return step;
   if (unstable) settings.shuffle = given.given(OptionId::Shuffle) || switched_on(env, shuffle_variable);
 
-  if (Step stop = require_unstable(given, unstable, OptionId::ShuffleSeed)) return stop;
-  if (!unstable) return std::nullopt;
+  if (Step step = require_unstable(given, unstable, OptionId::ShuffleSeed); !step) return step;
+  if (!unstable) return {};
   if (given.given(OptionId::ShuffleSeed)) {
-    const DecimalResult<std::uint64_t> seed = parse_u64(given.value(OptionId::ShuffleSeed));
-    if (const DecimalError* error = std::get_if<DecimalError>(&seed)) {
+    const Expected<std::uint64_t, DecimalError> seed = parse_u64(given.value(OptionId::ShuffleSeed));
+    if (!seed) {
       return usage_error("argument for --shuffle-seed must be a number (error: " +
-                         std::string(decimal_error_text(*error)) + ")");
+                         std::string(decimal_error_text(seed.error())) + ")");
     }
-    settings.shuffle_seed = std::get<std::uint64_t>(seed);
+    settings.shuffle_seed = *seed;
   } else if (const std::optional<std::string> value = env(shuffle_seed_variable)) {
-    const DecimalResult<std::uint64_t> seed = parse_u64(*value);
-    if (!std::holds_alternative<std::uint64_t>(seed)) {
+    const Expected<std::uint64_t, DecimalError> seed = parse_u64(*value);
+    if (!seed) {
       return environment_error(std::string(shuffle_seed_variable) + " is `" + *value + "`, should be a number.");
     }
-    settings.shuffle_seed = std::get<std::uint64_t>(seed);
+    settings.shuffle_seed = *seed;
   }
-  return std::nullopt;
+  return {};
 }
 
 Step derive_test_threads(const ScannedArguments& given, RunSettings& settings) {
-  if (!given.given(OptionId::TestThreads)) return std::nullopt;
-  const DecimalResult<std::uint64_t> count = parse_u64(given.value(OptionId::TestThreads));
-  if (const DecimalError* error = std::get_if<DecimalError>(&count)) {
+  if (!given.given(OptionId::TestThreads)) return {};
+  const Expected<std::uint64_t, DecimalError> count = parse_u64(given.value(OptionId::TestThreads));
+  if (!count) {
     return usage_error("argument for --test-threads must be a number > 0 (error: " +
-                       std::string(decimal_error_text(*error)) + ")");
+                       std::string(decimal_error_text(count.error())) + ")");
   }
-  if (std::get<std::uint64_t>(count) == 0) return usage_error("argument for --test-threads must not be 0");
-  settings.test_threads = std::get<std::uint64_t>(count);
-  return std::nullopt;
+  if (*count == 0) return usage_error("argument for --test-threads must not be 0");
+  settings.test_threads = *count;
+  return {};
 }
 
 Step derive_color(const ScannedArguments& given, RunSettings& settings) {
-  if (!given.given(OptionId::Color)) return std::nullopt;
+  if (!given.given(OptionId::Color)) return {};
   const std::string& value = given.value(OptionId::Color);
   if (value == "auto") {
     settings.color = ColorMode::Auto;
@@ -161,13 +162,13 @@ Step derive_color(const ScannedArguments& given, RunSettings& settings) {
   } else {
     return usage_error("argument for --color must be auto, always, or never (was " + value + ")");
   }
-  return std::nullopt;
+  return {};
 }
 
 Step derive_format(const ScannedArguments& given, bool unstable, RunSettings& settings) {
   if (!given.given(OptionId::Format)) {
     settings.format = given.given(OptionId::Quiet) ? ReportFormat::Terse : ReportFormat::Pretty;
-    return std::nullopt;
+    return {};
   }
   const std::string& value = given.value(OptionId::Format);
   if (value == "pretty") {
@@ -180,26 +181,26 @@ Step derive_format(const ScannedArguments& given, bool unstable, RunSettings& se
   } else {
     return usage_error("argument for --format must be pretty, terse, json or junit (was " + value + ")");
   }
-  return std::nullopt;
+  return {};
 }
 
 // Validation and derivation in their fixed order: the first failing step
 // decides the message.
-std::variant<RunSettings, Stop> derive_settings(const ScannedArguments& given, const EnvLookup& env) {
+Expected<RunSettings, Stop> derive_settings(const ScannedArguments& given, const EnvLookup& env) {
   RunSettings settings;
-  auto unstable_result = unstable_enabled(given, env);
-  if (Stop* stop = std::get_if<Stop>(&unstable_result)) return std::move(*stop);
-  const bool unstable = std::get<bool>(unstable_result);
+  Expected<bool, Stop> unstable_result = unstable_enabled(given, env);
+  if (!unstable_result) return std::move(unstable_result).error();
+  const bool unstable = *unstable_result;
 
   for (const OptionId id : {OptionId::ForceRunInProcess, OptionId::ExcludeShouldFail, OptionId::FailFast}) {
-    if (Step stop = require_unstable(given, unstable, id)) return std::move(*stop);
+    if (Step step = require_unstable(given, unstable, id); !step) return std::move(step).error();
   }
   settings.force_run_in_process = given.given(OptionId::ForceRunInProcess);
   settings.exclude_should_fail = given.given(OptionId::ExcludeShouldFail);
   settings.fail_fast = given.given(OptionId::FailFast);
 
-  if (Step stop = derive_time_limits(given, unstable, env, settings)) return std::move(*stop);
-  if (Step stop = derive_shuffle(given, unstable, env, settings)) return std::move(*stop);
+  if (Step step = derive_time_limits(given, unstable, env, settings); !step) return std::move(step).error();
+  if (Step step = derive_shuffle(given, unstable, env, settings); !step) return std::move(step).error();
 
   const bool include_ignored = given.given(OptionId::IncludeIgnored);
   const bool only_ignored = given.given(OptionId::Ignored);
@@ -221,9 +222,9 @@ std::variant<RunSettings, Stop> derive_settings(const ScannedArguments& given, c
   settings.no_capture = given.given(OptionId::NoCapture) || given.given(OptionId::NoCaptureDeprecated) ||
                         switched_on(env, no_capture_variable);
 
-  if (Step stop = derive_test_threads(given, settings)) return std::move(*stop);
-  if (Step stop = derive_color(given, settings)) return std::move(*stop);
-  if (Step stop = derive_format(given, unstable, settings)) return std::move(*stop);
+  if (Step step = derive_test_threads(given, settings); !step) return std::move(step).error();
+  if (Step step = derive_color(given, settings); !step) return std::move(step).error();
+  if (Step step = derive_format(given, unstable, settings); !step) return std::move(step).error();
   settings.show_output = given.given(OptionId::ShowOutput);
   return settings;
 }
@@ -240,13 +241,13 @@ CommandLineOutcome parse_command_line(const std::vector<std::string>& args, cons
   CommandLineOutcome outcome;
   const std::span<const std::string> arguments =
       args.empty() ? std::span<const std::string>() : std::span<const std::string>(args).subspan(1);
-  auto scanned = scan_arguments(arguments);
-  if (std::string* error = std::get_if<std::string>(&scanned)) {
+  Expected<ScannedArguments, std::string> scanned = scan_arguments(arguments);
+  if (!scanned) {
     outcome.kind = Kind::UsageError;
-    outcome.message = std::move(*error);
+    outcome.message = std::move(scanned).error();
     return outcome;
   }
-  const ScannedArguments& given = std::get<ScannedArguments>(scanned);
+  const ScannedArguments& given = *scanned;
 
   if (given.given(OptionId::Help)) {
     outcome.kind = Kind::HelpShown;
@@ -254,14 +255,15 @@ CommandLineOutcome parse_command_line(const std::vector<std::string>& args, cons
     return outcome;
   }
 
-  auto derived = derive_settings(given, env);
-  if (Stop* stop = std::get_if<Stop>(&derived)) {
-    outcome.kind = stop->kind;
-    outcome.message = std::move(stop->message);
-    outcome.where = stop->where;
+  Expected<RunSettings, Stop> derived = derive_settings(given, env);
+  if (!derived) {
+    Stop stop = std::move(derived).error();
+    outcome.kind = stop.kind;
+    outcome.message = std::move(stop.message);
+    outcome.where = stop.where;
     return outcome;
   }
-  outcome.settings = std::move(std::get<RunSettings>(derived));
+  outcome.settings = std::move(derived).value();
   if (outcome.settings.log_file) outcome.output = "warning: `--logfile` is deprecated";
   return outcome;
 }

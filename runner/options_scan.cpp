@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace gild {
 namespace {
@@ -24,33 +25,36 @@ std::size_t character_length(std::string_view text, std::size_t pos) {
 
 std::string unrecognized(std::string_view name) { return "Unrecognized option: '" + std::string(name) + "'"; }
 
+// Done, or the usage message of the grammar error met.
+using Scanned = Expected<void, std::string>;
+
 class Scanner {
  public:
   explicit Scanner(std::span<const std::string> arguments) : arguments_(arguments) {}
 
-  std::variant<ScannedArguments, std::string> run() {
+  Expected<ScannedArguments, std::string> run() {
     for (next_ = 0; next_ < arguments_.size();) {
       const std::string& argument = arguments_[next_++];
       if (argument == "--") {
         for (; next_ < arguments_.size(); ++next_) scanned_.free_arguments.push_back(arguments_[next_]);
         break;
       }
-      std::optional<std::string> error;
+      Scanned step;
       if (argument.size() < 2 || argument.front() != '-') {
         scanned_.free_arguments.push_back(argument);
       } else if (argument.starts_with("--")) {
-        error = long_option(std::string_view(argument).substr(2));
+        step = long_option(std::string_view(argument).substr(2));
       } else {
-        error = short_group(std::string_view(argument).substr(1));
+        step = short_group(std::string_view(argument).substr(1));
       }
-      if (error) return std::move(*error);
+      if (!step) return std::move(step).error();
     }
-    if (std::optional<std::string> error = repeated_option()) return std::move(*error);
+    if (Scanned step = repeated_option(); !step) return std::move(step).error();
     return std::move(scanned_);
   }
 
  private:
-  std::optional<std::string> long_option(std::string_view body) {
+  Scanned long_option(std::string_view body) {
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
     std::optional<std::string_view> attached;
@@ -61,7 +65,7 @@ class Scanner {
     return take(*row, name, attached);
   }
 
-  std::optional<std::string> short_group(std::string_view group) {
+  Scanned short_group(std::string_view group) {
     for (std::size_t pos = 0; pos < group.size();) {
       const std::string_view character = group.substr(pos, character_length(group, pos));
       pos += character.size();
@@ -75,12 +79,11 @@ class Scanner {
       if (pos < group.size()) attached = group.substr(pos);
       return take(*row, character, attached);
     }
-    return std::nullopt;
+    return {};
   }
 
   // `written` is the name as the command line spells it, for messages.
-  std::optional<std::string> take(const OptionRow& row, std::string_view written,
-                                  std::optional<std::string_view> attached) {
+  Scanned take(const OptionRow& row, std::string_view written, std::optional<std::string_view> attached) {
     if (row.argument == ArgumentKind::None) {
       if (attached) return "Option '" + std::string(written) + "' does not take an argument";
       record(row, "");
@@ -91,20 +94,20 @@ class Scanner {
     } else {
       return "Argument to option '" + std::string(written) + "' missing";
     }
-    return std::nullopt;
+    return {};
   }
 
   void record(const OptionRow& row, std::string_view value) {
     scanned_.occurrences[static_cast<std::size_t>(row.id)].emplace_back(value);
   }
 
-  std::optional<std::string> repeated_option() const {
+  Scanned repeated_option() const {
     for (const OptionRow& row : option_table()) {
       if (row.argument != ArgumentKind::Repeated && scanned_.values(row.id).size() > 1) {
         return "Option '" + option_display_name(row) + "' given more than once";
       }
     }
-    return std::nullopt;
+    return {};
   }
 
   std::span<const std::string> arguments_;
@@ -120,7 +123,7 @@ const std::string& ScannedArguments::value(OptionId id) const {
   return given.empty() ? none : given.front();
 }
 
-std::variant<ScannedArguments, std::string> scan_arguments(std::span<const std::string> arguments) {
+Expected<ScannedArguments, std::string> scan_arguments(std::span<const std::string> arguments) {
   return Scanner(arguments).run();
 }
 

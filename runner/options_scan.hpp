@@ -5,9 +5,9 @@
 #include <array>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "gild/expected.hpp"
 #include "options_table.hpp"
 
 namespace gild {
@@ -27,6 +27,6 @@ struct ScannedArguments {
 
 // `arguments` excludes the program name. On a grammar error, the usage
 // message of the first one met: scanning errors left to right, then repeats.
-std::variant<ScannedArguments, std::string> scan_arguments(std::span<const std::string> arguments);
+Expected<ScannedArguments, std::string> scan_arguments(std::span<const std::string> arguments);
 
 }  // namespace gild

@@ -14,11 +14,10 @@ namespace gild {
 
 enum class NamePadding { None, PadOnRight };
 
-// A selected entry as the runner schedules it: a copy of the row (selection
-// may have cleared `ignore`) and whether its name is padded, which is the mark
-// of an entry that runs as a benchmark.
-struct CaseEntry {
-  TestEntry entry;
+// A selected entry as the runner schedules it: the row as selection left it
+// (its `ignore` flag may be cleared) with the padding mark of its name, which
+// is the mark of an entry that runs as a benchmark.
+struct CaseEntry : TestEntry {
   NamePadding padding = NamePadding::None;
 
   bool runs_as_benchmark() const { return padding == NamePadding::PadOnRight; }

@@ -36,9 +36,9 @@ Schedule build_schedule(const RunSettings& settings, std::span<const TestEntry> 
     ++schedule.selected;
     // Without --bench a benchmark runs its body once as an ordinary case.
     if (settings.run_benchmarks && entry.run.is_benchmark()) {
-      schedule.benchmarks.push_back({next_id++, CaseEntry{entry, NamePadding::PadOnRight}});
+      schedule.benchmarks.push_back({next_id++, CaseEntry{std::move(entry), NamePadding::PadOnRight}});
     } else {
-      schedule.cases.push_back({next_id++, CaseEntry{entry, NamePadding::None}});
+      schedule.cases.push_back({next_id++, CaseEntry{std::move(entry), NamePadding::None}});
     }
   }
   return schedule;
@@ -56,27 +56,26 @@ class Loop {
       : settings_(settings), config_(config), handle_(handle),
         channel_(std::make_shared<ResultChannel>()), force_ignore_(!settings.run_tests) {}
 
-  LoopEnd run(std::span<const TestEntry> entries) {
+  // The number of cases abandoned.
+  std::size_t run(std::span<const TestEntry> entries) {
     Schedule schedule = build_schedule(settings_, entries);
-    if (emit(FilteredOut{entries.size() - schedule.selected})) return end_;
+    if (emit(FilteredOut{entries.size() - schedule.selected})) return abandoned_;
     const std::optional<std::uint64_t> seed = run_shuffle_seed(settings_);
-    if (emit(RunStart{schedule.selected, seed})) return end_;
+    if (emit(RunStart{schedule.selected, seed})) return abandoned_;
     if (seed) {
-      shuffle_order(*seed, schedule.cases,
-                    [](const ScheduledCase& item) { return item.entry.entry.name; });
+      shuffle_order(*seed, schedule.cases, [](const ScheduledCase& item) { return item.entry.name; });
     }
     const bool finished = config_.workers <= 1 ? run_one_at_a_time(schedule.cases)
                                                : run_many(schedule.cases);
     if (finished && settings_.run_benchmarks) run_benchmarks(schedule.benchmarks);
-    return end_;
+    return abandoned_;
   }
 
  private:
-  // True when the handler failed; the loop then ends with that error and
-  // stops listening, so late deliveries of abandoned workers fail.
+  // True when the handler failed; the loop then ends and stops listening, so
+  // late deliveries of abandoned workers fail.
   bool emit(RunEvent&& event) {
-    if (const std::error_code error = handle_(std::move(event))) {
-      end_.error = error;
+    if (handle_(std::move(event))) {
       channel_->release_receiver();
       return true;
     }
@@ -118,7 +117,7 @@ class Loop {
     std::unordered_map<std::size_t, std::optional<WorkerThread>> running;
     std::deque<Deadline> deadlines;  // start order, so the front is the earliest
     const auto abandon = [&] {
-      end_.abandoned = running.size();
+      abandoned_ = running.size();
       return false;
     };
     while (!running.empty() || !cases.empty()) {
@@ -180,7 +179,7 @@ class Loop {
   // Workers hold copies; the loop keeps its own for the whole run.
   std::shared_ptr<ResultChannel> channel_;
   const bool force_ignore_;
-  LoopEnd end_;
+  std::size_t abandoned_ = 0;
 };
 
 }  // namespace
@@ -191,8 +190,8 @@ void apply_worker_end(bool thread_failed, TestOutcome& outcome) {
   }
 }
 
-LoopEnd run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
-                           const LoopConfig& config, const RunEventHandler& handle) {
+std::size_t run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
+                               const LoopConfig& config, const RunEventHandler& handle) {
   return Loop(settings, config, handle).run(entries);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The execution loop: starts the selected cases at most N at a time, warns
-// about long-running ones, and hands every event to the console driver.
+// The execution loop, the run's scheduler: starts the selected cases at most N
+// at a time, warns about long-running ones, and hands every event to the
+// session's handler, which alone touches the tally, the log and the reporter.
 
 #include <chrono>
 #include <cstddef>
@@ -37,7 +38,7 @@ struct CaseFinished {
 
 using RunEvent = std::variant<FilteredOut, RunStart, CaseStarted, CaseTimeout, CaseFinished>;
 
-// An error ends the loop at once.
+// An error ends the loop at once; the handler keeps it.
 using RunEventHandler = std::function<std::error_code(RunEvent&& event)>;
 
 inline constexpr std::string_view after_success_text =
@@ -53,12 +54,10 @@ struct LoopConfig {
   Duration long_running_mark = std::chrono::seconds(60);
 };
 
-struct LoopEnd {
-  std::error_code error;       // the handler's error that ended the loop
-  std::size_t abandoned = 0;   // cases left running when the loop ended early
-};
-
-LoopEnd run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
-                           const LoopConfig& config, const RunEventHandler& handle);
+// Runs the selection through `handle` until it is done, the handler fails or
+// fail-fast stops it. Returns how many cases were left running (abandoned
+// after a stop or an error); their records are never received.
+std::size_t run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
+                               const LoopConfig& config, const RunEventHandler& handle);
 
 }  // namespace gild

@@ -19,16 +19,15 @@ std::string quoted_value(std::string_view variable, std::string_view value) {
 
 // A decimal count that fits in size_t; none otherwise.
 std::optional<std::size_t> parse_count(std::string_view value) {
-  const DecimalResult<std::uint64_t> parsed = parse_u64(value);
-  const std::uint64_t* number = std::get_if<std::uint64_t>(&parsed);
-  if (number == nullptr || *number > std::numeric_limits<std::size_t>::max()) return std::nullopt;
+  const Expected<std::uint64_t, DecimalError> number = parse_u64(value);
+  if (!number || *number > std::numeric_limits<std::size_t>::max()) return std::nullopt;
   return static_cast<std::size_t>(*number);
 }
 
-std::variant<std::optional<ShardPlan>, EnvironmentProblem> read_family(const EnvLookup& env,
-                                                                       const ShardVariables& names,
-                                                                       const std::optional<std::string>& total_text,
-                                                                       const std::optional<std::string>& index_text) {
+Expected<std::optional<ShardPlan>, EnvironmentProblem> read_family(const EnvLookup& env,
+                                                                  const ShardVariables& names,
+                                                                  const std::optional<std::string>& total_text,
+                                                                  const std::optional<std::string>& index_text) {
   if (!total_text) {
     return problem(std::string(names.index) + " is set but " + std::string(names.total) + " is not.");
   }
@@ -53,7 +52,7 @@ std::variant<std::optional<ShardPlan>, EnvironmentProblem> read_family(const Env
 
 }  // namespace
 
-std::variant<std::optional<ShardPlan>, EnvironmentProblem> read_shard_plan(const EnvLookup& env) {
+Expected<std::optional<ShardPlan>, EnvironmentProblem> read_shard_plan(const EnvLookup& env) {
   for (const ShardVariables& names : {gild_shard_variables, bazel_shard_variables}) {
     std::optional<std::string> total = env(names.total);
     std::optional<std::string> index = env(names.index);

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <variant>
 #include <vector>
 
 #include "gild/entry.hpp"
+#include "gild/expected.hpp"
 #include "gild/source_location.hpp"
 #include "options.hpp"
 #include "settings.hpp"
@@ -41,7 +41,7 @@ struct EnvironmentProblem {
 // None when neither family's pair is present. A pair with one variable
 // missing, a value that is not a number, a total of 0 or an index not below
 // the total is a problem. The status file comes from the pair's own family.
-std::variant<std::optional<ShardPlan>, EnvironmentProblem> read_shard_plan(const EnvLookup& env);
+Expected<std::optional<ShardPlan>, EnvironmentProblem> read_shard_plan(const EnvLookup& env);
 
 // Keeps the entries at the positions p with p % total == index, in order:
 // round robin spreads a run of slow, similarly named entries over the shards.

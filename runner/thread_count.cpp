@@ -4,7 +4,6 @@
 
 #include <limits>
 #include <thread>
-#include <variant>
 
 #include "failure_report.hpp"
 #include "gild/decimal.hpp"
@@ -13,9 +12,8 @@
 namespace gild {
 
 std::optional<std::size_t> parse_thread_count(std::string_view value) {
-  const DecimalResult<std::uint64_t> parsed = parse_u64(value);
-  const std::uint64_t* count = std::get_if<std::uint64_t>(&parsed);
-  if (count == nullptr || *count == 0) return std::nullopt;
+  const Expected<std::uint64_t, DecimalError> count = parse_u64(value);
+  if (!count || *count == 0) return std::nullopt;
   if (*count > std::numeric_limits<std::size_t>::max()) return std::nullopt;
   return static_cast<std::size_t>(*count);
 }

@@ -10,13 +10,11 @@
 #include <exception>
 #include <system_error>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include "exception_type.hpp"
+#include "current_exception.hpp"
 #include "failure_report.hpp"
 #include "gild/decimal.hpp"
-#include "gild/failure.hpp"
 
 namespace gild {
 namespace {
@@ -70,9 +68,8 @@ std::size_t usable_stack_size(std::size_t requested) {
 
 std::size_t stack_size_from_setting(const char* value) {
   if (value == nullptr) return default_worker_stack_size;
-  const auto parsed = parse_u64(value);
-  const auto* bytes = std::get_if<std::uint64_t>(&parsed);
-  if (bytes == nullptr || *bytes > SIZE_MAX) return default_worker_stack_size;
+  const Expected<std::uint64_t, DecimalError> bytes = parse_u64(value);
+  if (!bytes || *bytes > SIZE_MAX) return default_worker_stack_size;
   return static_cast<std::size_t>(*bytes);
 }
 
@@ -101,30 +98,29 @@ __attribute__((no_sanitize("null"))) bool run_guarded(std::string_view name,
     return false;
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must finish unwinding
-  } catch (const Failure& failure) {
-    report.file = failure.where().file_name();
-    report.line = failure.where().line();
-    report.column = failure.where().column();
-    report.message = failure.message();
-  } catch (const std::exception& error) {
-    report.message = error.what();
   } catch (...) {
-    report.message = non_text_failure_message(current_exception_type_name());
+    const CurrentException escaped = describe_current_exception();
+    if (escaped.where) {
+      report.file = escaped.where->file_name();
+      report.line = escaped.where->line();
+      report.column = escaped.where->column();
+    }
+    report.message = escaped.report_text();
   }
   report_failure(report);
   return true;
 }
 
-struct NativeThread::Shared {
+struct WorkerThread::Shared {
   std::string name;
   std::function<void()> body;
   bool ended_by_failure = false;  // read only after join
 };
 
-void* NativeThread::thread_main(void* argument) {
-  std::unique_ptr<std::shared_ptr<NativeThread::Shared>> owned(
-      static_cast<std::shared_ptr<NativeThread::Shared>*>(argument));
-  NativeThread::Shared& shared = **owned;
+void* WorkerThread::thread_main(void* argument) {
+  std::unique_ptr<std::shared_ptr<WorkerThread::Shared>> owned(
+      static_cast<std::shared_ptr<WorkerThread::Shared>*>(argument));
+  WorkerThread::Shared& shared = **owned;
   ::pthread_setname_np(::pthread_self(), kernel_thread_name(shared.name).c_str());
   AltSignalStack signal_stack;
   shared.ended_by_failure = run_guarded(shared.name, shared.body);
@@ -133,7 +129,7 @@ void* NativeThread::thread_main(void* argument) {
   return nullptr;
 }
 
-Expected<NativeThread> NativeThread::start(std::string name, std::function<void()> body) {
+Expected<WorkerThread> WorkerThread::start(std::string name, std::function<void()> body) {
   auto shared = std::make_shared<Shared>();
   shared->name = std::move(name);
   shared->body = std::move(body);
@@ -147,17 +143,17 @@ Expected<NativeThread> NativeThread::start(std::string name, std::function<void(
   status = ::pthread_create(&handle, attributes.get(), &thread_main, handoff.get());
   if (status != 0) return std::error_code(status, std::system_category());
   (void)handoff.release();  // the thread owns it now
-  return NativeThread(handle, std::move(shared));
+  return WorkerThread(handle, std::move(shared));
 }
 
-NativeThread::NativeThread(pthread_t handle, std::shared_ptr<Shared> shared) noexcept
+WorkerThread::WorkerThread(pthread_t handle, std::shared_ptr<Shared> shared) noexcept
     : handle_(handle), joinable_(true), shared_(std::move(shared)) {}
 
-NativeThread::NativeThread(NativeThread&& other) noexcept
+WorkerThread::WorkerThread(WorkerThread&& other) noexcept
     : handle_(other.handle_), joinable_(std::exchange(other.joinable_, false)),
       shared_(std::move(other.shared_)) {}
 
-NativeThread& NativeThread::operator=(NativeThread&& other) noexcept {
+WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
   if (this != &other) {
     release();
     handle_ = other.handle_;
@@ -167,14 +163,14 @@ NativeThread& NativeThread::operator=(NativeThread&& other) noexcept {
   return *this;
 }
 
-NativeThread::~NativeThread() { release(); }
+WorkerThread::~WorkerThread() { release(); }
 
-void NativeThread::release() noexcept {
+void WorkerThread::release() noexcept {
   if (joinable_) ::pthread_detach(handle_);
   joinable_ = false;
 }
 
-bool NativeThread::join() {
+bool WorkerThread::join() {
   if (!joinable_) return false;
   joinable_ = false;
   ::pthread_join(handle_, nullptr);

@@ -1,8 +1,10 @@
 #pragma once
-// POSIX threads for cases: a stack size of our choosing (std::thread cannot
-// set one), the case's name on the thread, an alternate signal stack so that
-// a stack overflow can still be reported, and a record of whether the thread
-// ended by an uncaught failure.
+// The thread a case runs on: a POSIX thread with a stack size of our choosing
+// (std::thread cannot set one), the case's name on the thread, an alternate
+// signal stack so that a stack overflow can still be reported, and a record of
+// whether the thread ended by an uncaught failure. The execution loop joins it
+// after the case's record has arrived; a handle dropped without join (an
+// abandoned worker) detaches.
 
 #include <pthread.h>
 
@@ -32,24 +34,24 @@ std::string kernel_thread_name(std::string_view name);
 // the escape is reported through the failure reporter and the result is true.
 bool run_guarded(std::string_view name, const std::function<void()>& body);
 
-class NativeThread {
+class WorkerThread {
  public:
   // Starts `body` on a new thread named `name`; the error is pthread_create's.
-  static Expected<NativeThread> start(std::string name, std::function<void()> body);
+  static Expected<WorkerThread> start(std::string name, std::function<void()> body);
 
-  NativeThread(NativeThread&& other) noexcept;
-  NativeThread& operator=(NativeThread&& other) noexcept;
-  NativeThread(const NativeThread&) = delete;
-  NativeThread& operator=(const NativeThread&) = delete;
+  WorkerThread(WorkerThread&& other) noexcept;
+  WorkerThread& operator=(WorkerThread&& other) noexcept;
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
   // A thread never joined is detached and runs on by itself.
-  ~NativeThread();
+  ~WorkerThread();
 
   // Waits for the thread; true when it ended by an uncaught failure.
   bool join();
 
  private:
   struct Shared;
-  NativeThread(pthread_t handle, std::shared_ptr<Shared> shared) noexcept;
+  WorkerThread(pthread_t handle, std::shared_ptr<Shared> shared) noexcept;
   static void* thread_main(void* argument);
   void release() noexcept;
 

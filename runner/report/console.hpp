@@ -1,6 +1,7 @@
 #pragma once
 // The writes the pretty and terse reports share. Each piece is flushed as soon
-// as it is written, and the first I/O error ends the operation at once.
+// as it is written. After the first I/O error the sink writes nothing more;
+// an operation writes its pieces and then returns error().
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "report/sink.hpp"
-#include "reporter.hpp"
+#include "run_tally.hpp"
 
 namespace gild {
 
@@ -20,24 +21,26 @@ class ConsoleOutput {
       : sink_(std::move(sink)), use_color_(use_color), name_width_(name_width) {}
 
   bool use_color() const noexcept { return use_color_; }
+  // The first write error; none while everything was written.
+  std::error_code error() const noexcept { return sink_.error(); }
 
-  std::error_code write_plain(std::string_view text);
+  void write_plain(std::string_view text);
   // The word in `color` when colour is on and the sink is a terminal.
-  std::error_code write_styled(std::string_view word, TermColor color);
+  void write_styled(std::string_view word, TermColor color);
   // "test <padded name> ... ", with " - <mode word>" before the dots.
-  std::error_code write_case_name(const CaseEntry& entry);
+  void write_case_name(const CaseEntry& entry);
 
   // "<name>: <kind word>\n"
-  std::error_code write_listed(const TestEntry& entry, std::string_view kind_word);
+  void write_listed(const TestEntry& entry, std::string_view kind_word);
   // "\nrunning 9 tests (shuffle seed: 7)\n"
-  std::error_code write_running(std::size_t count, std::optional<std::uint64_t> shuffle_seed);
-  std::error_code write_timeout(const CaseEntry& entry);
+  void write_running(std::size_t count, std::optional<std::uint64_t> shuffle_seed);
+  void write_timeout(const CaseEntry& entry);
 
   // The captured output of the listed cases that printed something, then
   // their names in byte order.
-  std::error_code write_section(std::string_view kind, const std::vector<CaseOutput>& list);
+  void write_section(std::string_view kind, const std::vector<CaseOutput>& list);
   // "\ntest result: ok. 9 passed; ...; finished in 0.41s\n\n"
-  std::error_code write_summary(const RunTally& tally);
+  void write_summary(const RunTally& tally);
 
  private:
   ConsoleSink sink_;

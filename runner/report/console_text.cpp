@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "report/reporters.hpp"
 
 namespace gild {
 namespace {
 
 // `duration` in units of 10^-`decimals` seconds, rounded half up, written as
 // seconds with that many decimals and "s".
-std::string seconds_text(Duration duration, int decimals) {
+std::string seconds_with_decimals(Duration duration, int decimals) {
   std::uint64_t unit_ns = 1'000'000'000;
   for (int i = 0; i < decimals; ++i) unit_ns /= 10;
   const std::uint64_t ns = duration.count() < 0 ? 0 : static_cast<std::uint64_t>(duration.count());
@@ -27,7 +26,7 @@ std::string seconds_text(Duration duration, int decimals) {
 }  // namespace
 
 std::string padded_name(const CaseEntry& entry, std::size_t name_width) {
-  std::string name(entry.entry.name);
+  std::string name(entry.name);
   if (entry.runs_as_benchmark() && name.size() < name_width) name.append(name_width - name.size(), ' ');
   return name;
 }
@@ -40,9 +39,9 @@ std::optional<std::string_view> mode_word(const TestEntry& entry) {
   return std::nullopt;
 }
 
-std::string case_duration_text(Duration duration) { return seconds_text(duration, 3); }
+std::string case_duration_text(Duration duration) { return seconds_with_decimals(duration, 3); }
 
-std::string run_duration_text(Duration duration) { return seconds_text(duration, 2); }
+std::string run_duration_text(Duration duration) { return seconds_with_decimals(duration, 2); }
 
 std::string thousands_text(double number) {
   // Negative numbers, NaN and negative zero (which "%.2f" would print as

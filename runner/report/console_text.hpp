@@ -1,12 +1,13 @@
 #pragma once
 // Texts the pretty and terse reports share: names, mode words, durations and
-// benchmark figures. bench_samples_text is declared in report/reporters.hpp.
+// benchmark figures.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "gild/bench.hpp"
 #include "outcome.hpp"
 #include "settings.hpp"
 
@@ -33,5 +34,9 @@ std::string thousands_text(double number);
 
 // "1 test", "0 tests", "9 benchmarks".
 std::string count_phrase(std::size_t count, std::string_view singular);
+
+// "<median, 14 wide> ns/iter (+/- <max - min>)[ = <n> MB/s]"; also the
+// benchmark's word in the log file.
+std::string bench_samples_text(const BenchSamples& samples);
 
 }  // namespace gild

@@ -52,24 +52,25 @@ class JsonReporter final : public Reporter {
   }
 
   std::error_code test_started(const CaseEntry& entry) override {
-    return write_line(JsonLine().string("type", "test").string("event", "started").string("name", entry.entry.name));
+    return write_line(JsonLine().string("type", "test").string("event", "started").string("name", entry.name));
   }
 
   std::error_code test_timeout(const CaseEntry& entry) override {
-    return write_line(JsonLine().string("type", "test").string("event", "timeout").string("name", entry.entry.name));
+    return write_line(JsonLine().string("type", "test").string("event", "timeout").string("name", entry.name));
   }
 
-  std::error_code test_finished(const CaseEntry& entry, const TestOutcome& outcome,
-                                std::optional<Duration> exec_time, std::string_view captured_output,
-                                const RunTally& tally) override {
+  std::error_code test_finished(const FinishedTest& finished, const RunTally& tally) override {
+    const CaseEntry& entry = finished.entry;
+    const TestOutcome& outcome = finished.outcome;
     if (outcome.kind == OutcomeKind::Benchmarked) {
       JsonLine line = bench_line(entry, outcome);
       return write_line(line);
     }
 
     JsonLine line;
-    line.string("type", "test").string("name", entry.entry.name).string("event", event_word(outcome.kind));
-    if (exec_time) line.number_text("exec_time", seconds_text(*exec_time));
+    line.string("type", "test").string("name", entry.name).string("event", event_word(outcome.kind));
+    if (finished.exec_time) line.number_text("exec_time", float_seconds_text(*finished.exec_time));
+    const std::string_view captured_output = finished.captured_output;
     const bool show_stdout =
         !captured_output.empty() && (tally.show_output || outcome.kind != OutcomeKind::Passed);
     if (show_stdout) line.string("stdout", captured_output);
@@ -81,7 +82,7 @@ class JsonReporter final : public Reporter {
         line.string("reason", "time limit exceeded");
         break;
       case OutcomeKind::Ignored:
-        if (entry.entry.ignore_message) line.string("message", *entry.entry.ignore_message);
+        if (entry.ignore_message) line.string("message", *entry.ignore_message);
         break;
       default:
         break;
@@ -98,7 +99,7 @@ class JsonReporter final : public Reporter {
         .number("ignored", tally.ignored)
         .number("measured", tally.measured)
         .number("filtered_out", tally.filtered_out);
-    if (tally.exec_time) line.number_text("exec_time", seconds_text(*tally.exec_time));
+    if (tally.exec_time) line.number_text("exec_time", float_seconds_text(*tally.exec_time));
     if (const std::error_code error = write_line(line)) return error;
     return tally.failed == 0;
   }
@@ -116,15 +117,16 @@ class JsonReporter final : public Reporter {
     const BenchSamples samples = outcome.samples.value_or(BenchSamples{});
     JsonLine line;
     line.string("type", "bench")
-        .string("name", entry.entry.name)
+        .string("name", entry.name)
         .number_text("median", float_text(samples.median_ns))
         .number_text("deviation", float_text(samples.max_ns - samples.min_ns));
     if (samples.mb_per_second != 0) line.number("mib_per_second", samples.mb_per_second);
     return line;
   }
 
+  // The whole line in one write.
   std::error_code write_line(JsonLine& line) {
-    if (const std::error_code error = sink_.write(std::move(line).finish())) return error;
+    sink_.write(std::move(line).finish());
     return sink_.flush();
   }
 

@@ -54,7 +54,7 @@ double duration_seconds(Duration duration) {
   return static_cast<double>(whole.count()) + static_cast<double>(nanos.count()) / 1e9;
 }
 
-std::string seconds_text(Duration duration) { return float_text(duration_seconds(duration)); }
+std::string float_seconds_text(Duration duration) { return float_text(duration_seconds(duration)); }
 
 void JsonLine::key(std::string_view name) {
   if (!first_) text_ += ", ";

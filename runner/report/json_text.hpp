@@ -21,14 +21,15 @@ std::string float_text(double value);
 
 // Whole seconds plus nanoseconds over 10^9.
 double duration_seconds(Duration duration);
-std::string seconds_text(Duration duration);
+// float_text of duration_seconds (0.012345678).
+std::string float_seconds_text(Duration duration);
 
 // "{ " members joined by ", " " }\n"; string values are escaped.
 class JsonLine {
  public:
   JsonLine& string(std::string_view key, std::string_view value);
   JsonLine& number(std::string_view key, std::uint64_t value);
-  // A number already written as text (float_text, seconds_text).
+  // A number already written as text (float_text, float_seconds_text).
   JsonLine& number_text(std::string_view key, std::string_view text);
   JsonLine& boolean(std::string_view key, bool value);
 

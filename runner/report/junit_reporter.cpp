@@ -24,7 +24,8 @@ class JunitReporter final : public Reporter {
  public:
   explicit JunitReporter(ConsoleSink sink) : sink_(std::move(sink)) {}
 
-  // A JUnit listing is printed by the pretty reporter, so these never run.
+  // A JUnit listing is printed by the pretty reporter, so these never run;
+  // were one called, it fails rather than print a listing of no format.
   std::error_code listing_started() override { return Errc::not_yet_implemented; }
   std::error_code test_listed(const TestEntry&, std::string_view) override {
     return Errc::not_yet_implemented;
@@ -32,93 +33,88 @@ class JunitReporter final : public Reporter {
   std::error_code listing_finished(const ListingTally&) override { return Errc::not_yet_implemented; }
 
   std::error_code run_started(std::size_t, std::optional<std::uint64_t>) override {
-    if (const std::error_code error = write_piece(R"(<?xml version="1.0" encoding="UTF-8"?>)")) return error;
+    write_piece(R"(<?xml version="1.0" encoding="UTF-8"?>)");
     return sink_.flush();
   }
 
-  std::error_code test_started(const CaseEntry&) override { return {}; }
-  std::error_code test_timeout(const CaseEntry&) override { return {}; }
-
-  std::error_code test_finished(const CaseEntry& entry, const TestOutcome& outcome,
-                                std::optional<Duration> exec_time, std::string_view captured_output,
-                                const RunTally&) override {
-    records_.push_back({entry.entry, outcome, exec_time.value_or(Duration::zero()),
-                        std::string(captured_output)});
+  std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
+    records_.push_back({finished.entry, finished.outcome, finished.exec_time.value_or(Duration::zero()),
+                        finished.captured_output});
     return {};
   }
 
   Expected<bool> run_finished(const RunTally& tally) override {
     const std::vector<JunitRecord> records = std::move(records_);
     records_.clear();
-    if (const std::error_code error = write_document_body(records, tally)) return error;
+    write_document_body(records, tally);
+    if (const std::error_code error = sink_.flush()) return error;
     return tally.failed == 0;
   }
 
  private:
-  std::error_code write_document_body(const std::vector<JunitRecord>& records, const RunTally& tally) {
+  void write_document_body(const std::vector<JunitRecord>& records, const RunTally& tally) {
     const std::string suite = R"(<testsuite name="test" package="test" id="0" errors="0" failures=")" +
                               std::to_string(tally.failed) + R"(" tests=")" + std::to_string(tally.total) +
                               R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)";
-    for (const std::string_view piece : {std::string_view("<testsuites>"), std::string_view(suite)}) {
-      if (const std::error_code error = write_piece(piece)) return error;
-    }
-    for (const JunitRecord& record : records) {
-      if (const std::error_code error = write_testcase(record, tally.show_output)) return error;
-    }
+    write_piece("<testsuites>");
+    write_piece(suite);
+    for (const JunitRecord& record : records) write_testcase(record, tally.show_output);
     for (const std::string_view piece : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>"}) {
-      if (const std::error_code error = write_piece(piece)) return error;
+      write_piece(piece);
     }
-    if (const std::error_code error = sink_.write("\n")) return error;
-    return sink_.flush();
+    sink_.write("\n");
   }
 
-  std::error_code write_testcase(const JunitRecord& record, bool show_output) {
+  void write_testcase(const JunitRecord& record, bool show_output) {
     const JunitNames names = junit_names(record.entry);
     const std::string start = R"(<testcase classname=")" + xml_attribute_text(names.classname) +
                               R"(" name=")" + xml_attribute_text(names.name) + R"(" time=")" +
-                              seconds_text(record.duration) + "\"";
+                              float_seconds_text(record.duration) + "\"";
     const bool has_output = !record.output.empty();
     switch (record.outcome.kind) {
       case OutcomeKind::Passed:
         if (has_output && show_output) {
-          return write_pieces({start, "><system-out>", to_cdata(record.output), "</system-out>", "</testcase>"});
+          write_pieces({start, "><system-out>", to_cdata(record.output), "</system-out>", "</testcase>"});
+        } else {
+          write_pieces({start, "/>"});
         }
-        return write_pieces({start, "/>"});
+        return;
       case OutcomeKind::Failed:
-        return write_failed(start, R"(<failure type="assert"/>)", record.output);
+        write_failed(start, R"(<failure type="assert"/>)", record.output);
+        return;
       case OutcomeKind::FailedWithMessage:
-        return write_failed(start,
-                            R"(<failure message=")" + xml_attribute_text(record.outcome.message) +
-                                R"(" type="assert"/>)",
-                            record.output);
+        write_failed(start,
+                     R"(<failure message=")" + xml_attribute_text(record.outcome.message) + R"(" type="assert"/>)",
+                     record.output);
+        return;
       case OutcomeKind::TimeLimitExceeded:
-        return write_pieces({start + ">", R"(<failure type="timeout"/>)", "</testcase>"});
+        write_pieces({start + ">", R"(<failure type="timeout"/>)", "</testcase>"});
+        return;
       case OutcomeKind::Ignored:
-        return {};
+        return;
       case OutcomeKind::Benchmarked: {
         const double sum = record.outcome.samples ? record.outcome.samples->sum_ns : 0.0;
-        return write_piece(R"(<testcase classname="benchmark::)" + xml_attribute_text(names.classname) +
-                           R"(" name=")" + xml_attribute_text(names.name) + R"(" time=")" +
-                           float_text(sum) + R"(" />)");
+        write_piece(R"(<testcase classname="benchmark::)" + xml_attribute_text(names.classname) + R"(" name=")" +
+                    xml_attribute_text(names.name) + R"(" time=")" + float_text(sum) + R"(" />)");
+        return;
       }
     }
-    return {};
   }
 
-  std::error_code write_failed(const std::string& start, const std::string& failure, std::string_view output) {
-    if (output.empty()) return write_pieces({start + ">", failure, "</testcase>"});
-    return write_pieces({start + ">", failure, "<system-out>", to_cdata(output), "</system-out>", "</testcase>"});
-  }
-
-  std::error_code write_pieces(std::initializer_list<std::string> pieces) {
-    for (const std::string& piece : pieces) {
-      if (const std::error_code error = write_piece(piece)) return error;
+  void write_failed(const std::string& start, const std::string& failure, std::string_view output) {
+    if (output.empty()) {
+      write_pieces({start + ">", failure, "</testcase>"});
+    } else {
+      write_pieces({start + ">", failure, "<system-out>", to_cdata(output), "</system-out>", "</testcase>"});
     }
-    return {};
+  }
+
+  void write_pieces(std::initializer_list<std::string> pieces) {
+    for (const std::string& piece : pieces) write_piece(piece);
   }
 
   // No piece holds a line feed: the document is one line until its end.
-  std::error_code write_piece(std::string_view piece) { return sink_.write(piece); }
+  void write_piece(std::string_view piece) { sink_.write(piece); }
 
   ConsoleSink sink_;
   std::vector<JunitRecord> records_;

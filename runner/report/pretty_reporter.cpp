@@ -17,91 +17,92 @@ class PrettyReporter final : public Reporter {
         multithreaded_(multithreaded),
         time_limits_(time_limits) {}
 
-  std::error_code listing_started() override { return {}; }
-
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
-    return out_.write_listed(entry, kind_word);
+    out_.write_listed(entry, kind_word);
+    return out_.error();
   }
 
   std::error_code listing_finished(const ListingTally& tally) override {
     std::string text = tally.tests != 0 || tally.benchmarks != 0 ? "\n" : "";
     text += count_phrase(tally.tests, "test") + ", " + count_phrase(tally.benchmarks, "benchmark") + "\n";
-    return out_.write_plain(text);
+    out_.write_plain(text);
+    return out_.error();
   }
 
   std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
-    return out_.write_running(test_count, shuffle_seed);
+    out_.write_running(test_count, shuffle_seed);
+    return out_.error();
   }
 
   std::error_code test_started(const CaseEntry& entry) override {
     // With several workers the name waits for the result, so that lines of
     // cases running side by side never interleave.
-    return multithreaded_ ? std::error_code{} : out_.write_case_name(entry);
+    if (multithreaded_) return {};
+    out_.write_case_name(entry);
+    return out_.error();
   }
 
-  std::error_code test_timeout(const CaseEntry& entry) override { return out_.write_timeout(entry); }
+  std::error_code test_timeout(const CaseEntry& entry) override {
+    out_.write_timeout(entry);
+    return out_.error();
+  }
 
-  std::error_code test_finished(const CaseEntry& entry, const TestOutcome& outcome,
-                                std::optional<Duration> exec_time, std::string_view,
-                                const RunTally&) override {
-    if (multithreaded_) {
-      if (std::error_code error = out_.write_case_name(entry)) return error;
-    }
-    if (std::error_code error = write_result(entry, outcome)) return error;
-    if (time_limits_ && exec_time) {
-      if (std::error_code error = write_time(entry, *exec_time)) return error;
-    }
-    return out_.write_plain("\n");
+  std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
+    if (multithreaded_) out_.write_case_name(finished.entry);
+    write_result(finished.entry, finished.outcome);
+    if (time_limits_ && finished.exec_time) write_time(finished.entry, *finished.exec_time);
+    out_.write_plain("\n");
+    return out_.error();
   }
 
   Expected<bool> run_finished(const RunTally& tally) override {
-    if (tally.show_output) {
-      if (std::error_code error = out_.write_section("successes", tally.passes)) return error;
-    }
+    if (tally.show_output) out_.write_section("successes", tally.passes);
     if (tally.failed != 0) {
-      if (!tally.failures.empty()) {
-        if (std::error_code error = out_.write_section("failures", tally.failures)) return error;
-      }
+      if (!tally.failures.empty()) out_.write_section("failures", tally.failures);
       if (!tally.time_failures.empty()) {
-        if (std::error_code error = out_.write_section("failures (time limit exceeded)", tally.time_failures)) {
-          return error;
-        }
+        out_.write_section("failures (time limit exceeded)", tally.time_failures);
       }
     }
-    if (std::error_code error = out_.write_summary(tally)) return error;
+    out_.write_summary(tally);
+    if (const std::error_code error = out_.error()) return error;
     return tally.failed == 0;
   }
 
  private:
-  std::error_code write_result(const CaseEntry& entry, const TestOutcome& outcome) {
+  void write_result(const CaseEntry& entry, const TestOutcome& outcome) {
     switch (outcome.kind) {
       case OutcomeKind::Passed:
-        return out_.write_styled("ok", TermColor::Green);
+        out_.write_styled("ok", TermColor::Green);
+        return;
       case OutcomeKind::Failed:
       case OutcomeKind::FailedWithMessage:
-        return out_.write_styled("FAILED", TermColor::Red);
+        out_.write_styled("FAILED", TermColor::Red);
+        return;
       case OutcomeKind::Ignored:
-        if (const auto& message = entry.entry.ignore_message) {
-          return out_.write_styled("ignored, " + std::string(*message), TermColor::Yellow);
+        if (entry.ignore_message) {
+          out_.write_styled("ignored, " + std::string(*entry.ignore_message), TermColor::Yellow);
+        } else {
+          out_.write_styled("ignored", TermColor::Yellow);
         }
-        return out_.write_styled("ignored", TermColor::Yellow);
+        return;
       case OutcomeKind::Benchmarked:
-        if (std::error_code error = out_.write_styled("bench", TermColor::Cyan)) return error;
-        return out_.write_plain(": " + bench_samples_text(outcome.samples.value_or(BenchSamples{})));
+        out_.write_styled("bench", TermColor::Cyan);
+        out_.write_plain(": " + bench_samples_text(outcome.samples.value_or(BenchSamples{})));
+        return;
       case OutcomeKind::TimeLimitExceeded:
-        return out_.write_styled("FAILED (time limit exceeded)", TermColor::Red);
+        out_.write_styled("FAILED (time limit exceeded)", TermColor::Red);
+        return;
     }
-    return {};
   }
 
-  std::error_code write_time(const CaseEntry& entry, Duration exec_time) {
+  void write_time(const CaseEntry& entry, Duration exec_time) {
     const std::string text = " <" + case_duration_text(exec_time) + ">";
     if (out_.use_color()) {
-      const ThresholdPair limits = thresholds_for(*time_limits_, entry.entry.test_kind);
+      const ThresholdPair limits = thresholds_for(*time_limits_, entry.test_kind);
       if (exec_time >= limits.critical) return out_.write_styled(text, TermColor::Red);
       if (exec_time >= limits.warn) return out_.write_styled(text, TermColor::Yellow);
     }
-    return out_.write_plain(text);
+    out_.write_plain(text);
   }
 
   ConsoleOutput out_;

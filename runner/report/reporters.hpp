@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "report/sink.hpp"
 #include "reporter.hpp"
@@ -18,9 +17,5 @@ std::unique_ptr<Reporter> make_terse_reporter(ConsoleSink sink, bool use_color, 
                                               bool multithreaded);
 std::unique_ptr<Reporter> make_json_reporter(ConsoleSink sink);
 std::unique_ptr<Reporter> make_junit_reporter(ConsoleSink sink);
-
-// "<median, 14 wide> ns/iter (+/- <max - min>)[ = <n> MB/s]"; also the
-// benchmark's word in the log file.
-std::string bench_samples_text(const BenchSamples& samples);
 
 }  // namespace gild

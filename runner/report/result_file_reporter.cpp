@@ -22,6 +22,7 @@ class ResultFileReporter final : public Reporter {
     if (junit_file_) junit_ = make_junit_reporter(ConsoleSink::memory(document_));
   }
 
+  // Every operation is passed on: the defaults of Reporter would swallow one.
   // A listing writes no result file: these only pass the call on.
   std::error_code listing_started() override { return console_->listing_started(); }
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
@@ -48,14 +49,10 @@ class ResultFileReporter final : public Reporter {
     return append_to_file(*warnings_file_, long_running_warning(entry));
   }
 
-  std::error_code test_finished(const CaseEntry& entry, const TestOutcome& outcome,
-                                std::optional<Duration> exec_time, std::string_view captured_output,
-                                const RunTally& tally) override {
-    if (const std::error_code error = console_->test_finished(entry, outcome, exec_time, captured_output, tally)) {
-      return error;
-    }
+  std::error_code test_finished(const FinishedTest& finished, const RunTally& tally) override {
+    if (const std::error_code error = console_->test_finished(finished, tally)) return error;
     if (!junit_) return {};
-    return junit_->test_finished(entry, outcome, exec_time, captured_output, tally);
+    return junit_->test_finished(finished, tally);
   }
 
   Expected<bool> run_finished(const RunTally& tally) override {
@@ -69,7 +66,7 @@ class ResultFileReporter final : public Reporter {
  private:
   // The console's line for the warning, as its own line in the file.
   static std::string long_running_warning(const CaseEntry& entry) {
-    return "test " + std::string(entry.entry.name) + " has been running for over 60 seconds\n";
+    return "test " + std::string(entry.name) + " has been running for over 60 seconds\n";
   }
 
   std::unique_ptr<Reporter> console_;

@@ -42,8 +42,9 @@ ConsoleSink::~ConsoleSink() {
 }
 
 std::error_code ConsoleSink::write(std::string_view bytes) {
+  if (error_) return error_;
   if (writes_left_) {
-    if (*writes_left_ == 0) return injected_error_;
+    if (*writes_left_ == 0) return error_ = injected_error_;
     --*writes_left_;
   }
   if (memory_ != nullptr) {
@@ -55,22 +56,22 @@ std::error_code ConsoleSink::write(std::string_view bytes) {
 }
 
 std::error_code ConsoleSink::flush() {
-  if (pending_.empty()) return {};
+  if (error_ || pending_.empty()) return error_;
   // What the cases left in the standard streams reaches the console first.
   flush_standard_streams();
-  const std::error_code error = write_all(fd_, pending_);
+  error_ = write_all(fd_, pending_);
   pending_.clear();
-  return error;
+  return error_;
 }
 
 std::error_code ConsoleSink::set_foreground(TermColor color) {
-  if (!colors_) return {};
+  if (!colors_) return error_;
   const std::string& sequence = colors_->foreground[static_cast<std::size_t>(color)];
-  return sequence.empty() ? std::error_code{} : write(sequence);
+  return sequence.empty() ? error_ : write(sequence);
 }
 
 std::error_code ConsoleSink::reset() {
-  if (!colors_ || colors_->reset.empty()) return {};
+  if (!colors_ || colors_->reset.empty()) return error_;
   return write(colors_->reset);
 }
 

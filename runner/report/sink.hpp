@@ -1,33 +1,24 @@
 #pragma once
 // Standard output as the reporters see it: bytes, flushes, and, on a terminal
-// that has a description, two colour operations. Every write and flush
-// reports its I/O error as a value.
+// that has a description, two colour operations. Like a stream, the sink
+// keeps its first I/O error: from then on it writes nothing more and every
+// operation returns that error, so a reporter writes its pieces and checks
+// once at the end of an operation.
 //
 // The Windows console form (text attributes of the console) is not built on
 // this platform: colour comes only from the terminal description named by TERM.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "report/terminfo.hpp"
+
 namespace gild {
 
 enum class TermColor : std::uint8_t { Red = 1, Green = 2, Yellow = 3, Cyan = 6 };
-
-// The escape sequences that a terminal description gives: the foreground for
-// colour numbers 0 to 15 (empty where the description cannot set that colour)
-// and the reset sequence (empty when it has none).
-struct TerminalColors {
-  std::array<std::string, 16> foreground{};
-  std::string reset;
-};
-
-// Reads the terminal description named `term` through terminfo. None when no
-// description can be found; never prints anything.
-std::optional<TerminalColors> load_terminal_colors(const char* term);
 
 class ConsoleSink {
  public:
@@ -48,11 +39,15 @@ class ConsoleSink {
 
   bool is_terminal() const noexcept { return colors_.has_value(); }
 
+  // Each returns the sink's first error, this operation's or an earlier one's.
   std::error_code write(std::string_view bytes);
   std::error_code flush();
   // Terminal form only; writes nothing on a Plain sink.
   std::error_code set_foreground(TermColor color);
   std::error_code reset();
+
+  // The first error of a write or flush; none while everything succeeded.
+  std::error_code error() const noexcept { return error_; }
 
  private:
   ConsoleSink() = default;
@@ -63,6 +58,7 @@ class ConsoleSink {
   std::optional<TerminalColors> colors_;
   std::optional<std::size_t> writes_left_;
   std::error_code injected_error_;
+  std::error_code error_;
 };
 
 }  // namespace gild

@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "report/sink.hpp"
-
 // After the standard headers: term.h defines many short macros.
 #include <term.h>
 

@@ -19,94 +19,91 @@ class TerseReporter final : public Reporter {
   TerseReporter(ConsoleSink sink, bool use_color, std::size_t name_width, bool multithreaded)
       : out_(std::move(sink), use_color, name_width), multithreaded_(multithreaded) {}
 
-  std::error_code listing_started() override { return {}; }
-
+  // A terse listing has no count line: only the names.
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
-    return out_.write_listed(entry, kind_word);
+    out_.write_listed(entry, kind_word);
+    return out_.error();
   }
-
-  std::error_code listing_finished(const ListingTally&) override { return {}; }
 
   std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     total_test_count_ = test_count;
-    return out_.write_running(test_count, shuffle_seed);
+    out_.write_running(test_count, shuffle_seed);
+    return out_.error();
   }
 
   std::error_code test_started(const CaseEntry& entry) override {
-    if (!multithreaded_ && entry.runs_as_benchmark()) return out_.write_case_name(entry);
-    return {};
+    if (multithreaded_ || !entry.runs_as_benchmark()) return {};
+    out_.write_case_name(entry);
+    return out_.error();
   }
 
-  std::error_code test_timeout(const CaseEntry& entry) override { return out_.write_timeout(entry); }
+  std::error_code test_timeout(const CaseEntry& entry) override {
+    out_.write_timeout(entry);
+    return out_.error();
+  }
 
-  std::error_code test_finished(const CaseEntry& entry, const TestOutcome& outcome, std::optional<Duration>,
-                                std::string_view, const RunTally&) override {
-    switch (outcome.kind) {
+  std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
+    switch (finished.outcome.kind) {
       case OutcomeKind::Passed:
-        return write_short_result(".", TermColor::Green);
+        write_short_result(".", TermColor::Green);
+        break;
       case OutcomeKind::Ignored:
-        return write_short_result("i", TermColor::Yellow);
+        write_short_result("i", TermColor::Yellow);
+        break;
       case OutcomeKind::Failed:
       case OutcomeKind::FailedWithMessage:
       case OutcomeKind::TimeLimitExceeded:
-        return write_failure(entry);
+        write_failure(finished.entry);
+        break;
       case OutcomeKind::Benchmarked:
-        return write_bench(entry, outcome);
+        write_bench(finished.entry, finished.outcome);
+        break;
     }
-    return {};
+    return out_.error();
   }
 
   Expected<bool> run_finished(const RunTally& tally) override {
-    if (tally.show_output) {
-      if (std::error_code error = out_.write_section("successes", tally.passes)) return error;
-    }
+    if (tally.show_output) out_.write_section("successes", tally.passes);
     // Time-limit failures only count here; this format lists no names for them.
-    if (tally.failed != 0) {
-      if (std::error_code error = out_.write_section("failures", tally.failures)) return error;
-    }
-    if (std::error_code error = out_.write_summary(tally)) return error;
+    if (tally.failed != 0) out_.write_section("failures", tally.failures);
+    out_.write_summary(tally);
     // A run of one ignored case would otherwise hide why it was ignored.
     if (total_test_count_ == 1 && tally.ignores.size() == 1) {
-      const TestEntry& entry = tally.ignores.front().entry.entry;
+      const TestEntry& entry = tally.ignores.front().entry;
       if (entry.ignore_message) {
-        const std::string text = "test: " + std::string(entry.name) + ", ignore_message: " +
-                                 std::string(*entry.ignore_message) + "\n\n";
-        if (std::error_code error = out_.write_plain(text)) return error;
+        out_.write_plain("test: " + std::string(entry.name) + ", ignore_message: " +
+                         std::string(*entry.ignore_message) + "\n\n");
       }
     }
+    if (const std::error_code error = out_.error()) return error;
     return tally.failed == 0;
   }
 
  private:
-  std::error_code write_short_result(std::string_view character, TermColor color) {
-    if (std::error_code error = out_.write_styled(character, color)) return error;
+  void write_short_result(std::string_view character, TermColor color) {
+    out_.write_styled(character, color);
     ++test_count_;
     ++test_column_;
-    if (test_column_ % terse_wrap == terse_wrap - 1) return write_progress();
-    return {};
+    if (test_column_ % terse_wrap == terse_wrap - 1) write_progress();
   }
 
-  std::error_code write_failure(const CaseEntry& entry) {
-    if (test_column_ != 0) {
-      if (std::error_code error = write_progress()) return error;
-    }
+  void write_failure(const CaseEntry& entry) {
+    if (test_column_ != 0) write_progress();
     ++test_count_;
-    if (std::error_code error = out_.write_plain(std::string(entry.entry.name) + " --- ")) return error;
-    if (std::error_code error = out_.write_styled("FAILED", TermColor::Red)) return error;
-    return out_.write_plain("\n");
+    out_.write_plain(std::string(entry.name) + " --- ");
+    out_.write_styled("FAILED", TermColor::Red);
+    out_.write_plain("\n");
   }
 
-  std::error_code write_bench(const CaseEntry& entry, const TestOutcome& outcome) {
-    if (multithreaded_) {
-      if (std::error_code error = out_.write_case_name(entry)) return error;
-    }
-    if (std::error_code error = out_.write_styled("bench", TermColor::Cyan)) return error;
-    return out_.write_plain(": " + bench_samples_text(outcome.samples.value_or(BenchSamples{})) + "\n");
+  void write_bench(const CaseEntry& entry, const TestOutcome& outcome) {
+    if (multithreaded_) out_.write_case_name(entry);
+    out_.write_styled("bench", TermColor::Cyan);
+    out_.write_plain(": " + bench_samples_text(outcome.samples.value_or(BenchSamples{})) + "\n");
   }
 
-  std::error_code write_progress() {
+  void write_progress() {
     test_column_ = 0;
-    return out_.write_plain(" " + std::to_string(test_count_) + "/" + std::to_string(total_test_count_) + "\n");
+    out_.write_plain(" " + std::to_string(test_count_) + "/" + std::to_string(total_test_count_) + "\n");
   }
 
   ConsoleOutput out_;

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 3: {
         const std::int64_t nanoseconds = int64_of(value);
-        line.number_text(key, gild::seconds_text(gild::Duration(nanoseconds)));
+        line.number_text(key, gild::float_seconds_text(gild::Duration(nanoseconds)));
         const double seconds = static_cast<double>(nanoseconds) / 1e9;
         expected.push_back({{key, fuzz::JsonNumber{}}, seconds, std::fabs(seconds) * 1e-15 + 1e-18});
         break;

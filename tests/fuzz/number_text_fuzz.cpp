@@ -1,6 +1,6 @@
 // Number texts of the reports: thousands_text in its grouped layout, the
 // console durations with their fixed decimals, and the shortest decimal of
-// float_text and seconds_text, each read back against the value.
+// float_text and float_seconds_text, each read back against the value.
 //
 // Input: eight bytes taken as a double, eight as nanoseconds.
 
@@ -75,12 +75,12 @@ void check_float_text(double value) {
   }
 }
 
-void check_seconds_text(gild::Duration duration) {
-  const std::string text = gild::seconds_text(duration);
-  fuzz::require(fuzz::is_plain_decimal(text), "seconds_text is a plain decimal", text);
+void check_float_seconds_text(gild::Duration duration) {
+  const std::string text = gild::float_seconds_text(duration);
+  fuzz::require(fuzz::is_plain_decimal(text), "float_seconds_text is a plain decimal", text);
   const double seconds = static_cast<double>(duration.count()) / 1e9;
   fuzz::require(std::fabs(read_back(text) - seconds) <= std::fabs(seconds) * 1e-15 + 1e-18,
-                "seconds_text is the duration in seconds", text + " for " + std::to_string(duration.count()));
+                "float_seconds_text is the duration in seconds", text + " for " + std::to_string(duration.count()));
 }
 
 }  // namespace
@@ -93,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_thousands(std::fabs(number));
   check_float_text(number);
   check_duration(duration);
-  check_seconds_text(duration);
+  check_float_seconds_text(duration);
   return 0;
 }

@@ -37,10 +37,10 @@ std::int32_t read_exit_code_file(const std::filesystem::path& path, gild::Source
   const std::string content = read_or_fail(path, where);
   if (!gild::is_valid_utf8(content)) fail_read(path, gild::Errc::invalid_utf8, where);
   const auto parsed = gild::parse_i32(trim_white_space(content));
-  if (const auto* error = std::get_if<gild::DecimalError>(&parsed)) {
-    gild::fail_unexpected(gild::decimal_error_text(*error), where);
+  if (!parsed) {
+    gild::fail_unexpected(gild::decimal_error_text(parsed.error()), where);
   }
-  return std::get<std::int32_t>(parsed);
+  return *parsed;
 }
 
 std::vector<std::uint8_t> read_output_file(const std::filesystem::path& path, gild::SourceLocation where) {

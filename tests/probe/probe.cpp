@@ -101,8 +101,8 @@ void should_fail_text_mismatch() { gild::fail("Boom"); }
 // slow
 void slow() {
   const auto parsed = gild::parse_u64(environment("PROBE_SLOW_MS"));
-  if (const std::uint64_t* milliseconds = std::get_if<std::uint64_t>(&parsed)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(*milliseconds));
+  if (parsed) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(*parsed));
   }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "crash_wrapper.hpp"
 #include "failure_report.hpp"
 #include "gild/bench.hpp"
 #include "gild/failure.hpp"
@@ -185,7 +186,7 @@ TEST_F(CaseRun, PassingCaseCapturesItsOutputOnAWorker) {
   EXPECT_TRUE(done.had_thread);
   EXPECT_FALSE(done.thread_failed);
   EXPECT_EQ(done.record.id, 7u);
-  EXPECT_EQ(done.record.entry.entry.name, "passes");
+  EXPECT_EQ(done.record.entry.name, "passes");
   EXPECT_EQ(done.record.outcome.kind, OutcomeKind::Passed);
   EXPECT_EQ(done.record.captured_output, "out line\nerr line\n");
   EXPECT_FALSE(done.record.exec_time.has_value());
@@ -556,6 +557,17 @@ gild::Result prints_then_terminates() {
   std::terminate();
 }
 
+void throws_runtime_error_plainly() { throw std::runtime_error("boom"); }
+void throws_int_plainly() { throw 7; }
+
+// The throw meets a noexcept frame: std::terminate with the exception in flight.
+template <void (*Thrower)()>
+gild::Result prints_then_throws_through_noexcept() noexcept {
+  std::cout << "about to crash\n";
+  Thrower();
+  return gild::Result::ok();
+}
+
 // Each level keeps a 4 KiB frame alive, so a million levels pass any stack.
 int deep(int depth) {
   volatile char frame[4096];
@@ -590,6 +602,18 @@ TEST_F(CaseRunDeath, SegfaultWritesCapturedOutputThenTheReport) {
 TEST_F(CaseRunDeath, TerminateWritesCapturedOutputThenTheReport) {
   EXPECT_EXIT(crash_in_case(&prints_then_terminates), ::testing::KilledBySignal(SIGABRT),
               std::string(crash_report_pattern) + "terminate called\n" + std::string(hint) + "$");
+}
+
+TEST_F(CaseRunDeath, TerminateWithAnExceptionInFlightNamesItsTypeAndText) {
+  EXPECT_EXIT(crash_in_case(&prints_then_throws_through_noexcept<&throws_runtime_error_plainly>),
+              ::testing::KilledBySignal(SIGABRT),
+              std::string(crash_report_pattern) +
+                  "terminate called after throwing a value of type `std::runtime_error`: boom\n" +
+                  std::string(hint) + "$");
+  EXPECT_EXIT(crash_in_case(&prints_then_throws_through_noexcept<&throws_int_plainly>),
+              ::testing::KilledBySignal(SIGABRT),
+              std::string(crash_report_pattern) + "terminate called after throwing a value of type `int`\n" +
+                  std::string(hint) + "$");
 }
 
 TEST_F(CaseRunDeath, StackOverflowIsReportedFromTheAlternateStack) {

@@ -13,6 +13,7 @@
 
 #include "report/reporters.hpp"
 #include "report/sink.hpp"
+#include "tally_fixture.hpp"
 
 namespace console_events {
 
@@ -23,14 +24,14 @@ using gild::TestOutcome;
 
 inline CaseEntry test_case(std::string_view name) {
   CaseEntry entry;
-  entry.entry.name = name;
+  entry.name = name;
   return entry;
 }
 
 inline CaseEntry ignored_case(std::string_view name, std::optional<std::string_view> message = {}) {
   CaseEntry entry = test_case(name);
-  entry.entry.ignore = true;
-  entry.entry.ignore_message = message;
+  entry.ignore = true;
+  entry.ignore_message = message;
   return entry;
 }
 
@@ -65,10 +66,13 @@ struct Session {
     deliver([&] { return reporter->test_timeout(entry); });
   }
 
+  // As the loop does: the tally takes the case only after test_finished
+  // succeeded.
   void finished(const CaseEntry& entry, const TestOutcome& outcome, std::string output = {},
                 std::optional<Duration> exec_time = {}) {
-    deliver([&] { return reporter->test_finished(entry, outcome, exec_time, output, tally); });
-    if (!error) record(entry, outcome, std::move(output));
+    gild::FinishedTest record = gild::testing::finished_test(entry, outcome, std::move(output), exec_time);
+    deliver([&] { return reporter->test_finished(record, tally); });
+    if (!error) tally.record(std::move(record));
   }
 
   // One worker: the name goes out before the case runs.
@@ -90,37 +94,6 @@ struct Session {
   }
 
  private:
-  // The loop's bookkeeping after a successful test_finished.
-  void record(const CaseEntry& entry, const TestOutcome& outcome, std::string output) {
-    using gild::OutcomeKind;
-    switch (outcome.kind) {
-      case OutcomeKind::Passed:
-        ++tally.passed;
-        tally.passes.push_back({entry, std::move(output)});
-        break;
-      case OutcomeKind::Failed:
-        ++tally.failed;
-        tally.failures.push_back({entry, std::move(output)});
-        break;
-      case OutcomeKind::FailedWithMessage:
-        ++tally.failed;
-        tally.failures.push_back({entry, std::move(output) + "note: " + outcome.message});
-        break;
-      case OutcomeKind::Ignored:
-        ++tally.ignored;
-        tally.ignores.push_back({entry, std::move(output)});
-        break;
-      case OutcomeKind::Benchmarked:
-        ++tally.measured;
-        tally.metrics[std::string(entry.entry.name)] = *outcome.samples;
-        break;
-      case OutcomeKind::TimeLimitExceeded:
-        ++tally.failed;
-        tally.time_failures.push_back({entry, std::move(output)});
-        break;
-    }
-  }
-
   template <class Operation>
   void deliver(Operation operation) {
     if (!error) error = operation();

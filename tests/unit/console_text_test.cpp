@@ -90,7 +90,7 @@ TEST(ConsoleText, Durations) {
 
 gild::CaseEntry entry_named(std::string_view name, gild::NamePadding padding) {
   gild::CaseEntry entry;
-  entry.entry.name = name;
+  entry.name = name;
   entry.padding = padding;
   return entry;
 }

@@ -4,18 +4,15 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
 
 namespace {
 
 using gild::DecimalError;
 
 template <class T>
-std::string describe(const gild::DecimalResult<T>& result) {
-  if (const auto* error = std::get_if<DecimalError>(&result)) {
-    return std::string(gild::decimal_error_text(*error));
-  }
-  return std::to_string(std::get<T>(result));
+std::string describe(const gild::Expected<T, DecimalError>& result) {
+  if (!result) return std::string(gild::decimal_error_text(result.error()));
+  return std::to_string(*result);
 }
 
 struct Case {

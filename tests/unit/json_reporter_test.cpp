@@ -25,6 +25,7 @@ gild::TestEntry entry_named(std::string_view name) {
 }
 
 using gild::testing::counts;
+using gild::testing::finished_test;
 
 CaseEntry case_named(std::string_view name) { return CaseEntry{entry_named(name), gild::NamePadding::None}; }
 
@@ -146,8 +147,9 @@ TEST(JsonReporter, ResultLineByOutcome) {
     gild::RunTally tally;
     tally.show_output = c.show_output;
     CaseEntry entry = case_named("c");
-    entry.entry.ignore_message = c.ignore_message;
-    EXPECT_FALSE(reporter->test_finished(entry, c.outcome, c.exec_time, c.output, tally)) << c.what;
+    entry.ignore_message = c.ignore_message;
+    EXPECT_FALSE(reporter->test_finished(finished_test(entry, c.outcome, std::string(c.output), c.exec_time), tally))
+        << c.what;
     EXPECT_EQ(out, std::string(c.expected) + "\n") << c.what;
   }
 }
@@ -167,8 +169,9 @@ TEST(JsonReporter, BenchmarkLine) {
     const auto reporter = gild::make_json_reporter(gild::ConsoleSink::memory(out));
     gild::RunTally tally;
     tally.show_output = true;
-    EXPECT_FALSE(reporter->test_finished(CaseEntry{entry_named("b"), gild::NamePadding::PadOnRight},
-                                         TestOutcome::benchmarked(c.samples), 5s, "out", tally));
+    EXPECT_FALSE(reporter->test_finished(finished_test(CaseEntry{entry_named("b"), gild::NamePadding::PadOnRight},
+                                                       TestOutcome::benchmarked(c.samples), "out", 5s),
+                                         tally));
     EXPECT_EQ(out, std::string(c.expected) + "\n");
   }
 }
@@ -208,7 +211,8 @@ TEST(JsonReporter, EachLineIsOneWriteAndErrorsComeBack) {
   EXPECT_FALSE(reporter->run_started(2, std::nullopt));
   EXPECT_EQ(reporter->test_started(case_named("a")), broken);
   EXPECT_EQ(reporter->test_timeout(case_named("a")), broken);
-  EXPECT_EQ(reporter->test_finished(case_named("a"), TestOutcome::failed(), {}, "x", gild::RunTally{}), broken);
+  EXPECT_EQ(reporter->test_finished(finished_test(case_named("a"), TestOutcome::failed(), "x"), gild::RunTally{}),
+            broken);
   EXPECT_EQ(reporter->listing_started(), broken);
   const gild::Expected<bool> finished = reporter->run_finished(gild::RunTally{});
   ASSERT_FALSE(finished.has_value());

@@ -103,7 +103,7 @@ struct SecondsCase {
   std::string_view expected;
 };
 
-TEST(SecondsText, WholeSecondsPlusNanoseconds) {
+TEST(FloatSecondsText, WholeSecondsPlusNanoseconds) {
   using std::chrono::nanoseconds;
   const SecondsCase cases[] = {
       {nanoseconds(0), "0"},
@@ -114,7 +114,7 @@ TEST(SecondsText, WholeSecondsPlusNanoseconds) {
       {nanoseconds(150), "0.00000015"},
       {nanoseconds(61'000'000'001), "61.000000001"},
   };
-  for (const SecondsCase& c : cases) EXPECT_EQ(gild::seconds_text(c.duration), c.expected);
+  for (const SecondsCase& c : cases) EXPECT_EQ(gild::float_seconds_text(c.duration), c.expected);
 }
 
 TEST(JsonLine, MembersInOrderOnOneLine) {

@@ -21,6 +21,7 @@ constexpr std::string_view declaration = R"(<?xml version="1.0" encoding="UTF-8"
 constexpr std::string_view document_end = "<system-out/><system-err/></testsuite></testsuites>\n";
 
 using gild::testing::counts;
+using gild::testing::finished_test;
 
 struct Finished {
   std::string_view name;
@@ -46,7 +47,7 @@ std::string run_document(const std::vector<Finished>& cases, const gild::RunTall
   for (const Finished& c : cases) {
     const CaseEntry entry = case_entry(c.name, c.kind);
     EXPECT_FALSE(reporter->test_started(entry));
-    EXPECT_FALSE(reporter->test_finished(entry, c.outcome, c.exec_time, c.output, tally));
+    EXPECT_FALSE(reporter->test_finished(finished_test(entry, c.outcome, std::string(c.output), c.exec_time), tally));
   }
   const gild::Expected<bool> result = reporter->run_finished(tally);
   EXPECT_TRUE(result.has_value());
@@ -138,7 +139,7 @@ TEST(JunitReporter, OnlyTheDeclarationBeforeTheRunEnds) {
   const CaseEntry entry = case_entry("a", gild::TestKind::Unit);
   EXPECT_FALSE(reporter->test_started(entry));
   EXPECT_FALSE(reporter->test_timeout(entry));
-  EXPECT_FALSE(reporter->test_finished(entry, TestOutcome::failed(), {}, "x", gild::RunTally{}));
+  EXPECT_FALSE(reporter->test_finished(finished_test(entry, TestOutcome::failed(), "x"), gild::RunTally{}));
   EXPECT_EQ(out, declaration);
 }
 
@@ -146,7 +147,7 @@ TEST(JunitReporter, RecordsAreConsumedByRunFinished) {
   std::string out;
   const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::memory(out));
   const CaseEntry entry = case_entry("a", gild::TestKind::Unit);
-  EXPECT_FALSE(reporter->test_finished(entry, TestOutcome::passed(), {}, "", gild::RunTally{}));
+  EXPECT_FALSE(reporter->test_finished(finished_test(entry, TestOutcome::passed()), gild::RunTally{}));
   const gild::RunTally tally = counts(1, 1, 0);
   ASSERT_TRUE(reporter->run_finished(tally).has_value());
   out.clear();
@@ -185,8 +186,8 @@ TEST(JunitReporter, WriteErrorStopsTheDocument) {
     const std::error_code started = reporter->run_started(2, std::nullopt);
     EXPECT_EQ(started, ok_writes == 0 ? broken : std::error_code{});
     for (gild::Reporter* r : {reference.get(), reporter.get()}) {
-      EXPECT_FALSE(r->test_finished(passing, TestOutcome::passed(), {}, "", tally));
-      EXPECT_FALSE(r->test_finished(failing, TestOutcome::failed(), {}, "out\n", tally));
+      EXPECT_FALSE(r->test_finished(finished_test(passing, TestOutcome::passed()), tally));
+      EXPECT_FALSE(r->test_finished(finished_test(failing, TestOutcome::failed(), "out\n"), tally));
     }
     ASSERT_TRUE(reference->run_finished(tally).has_value());
     const gild::Expected<bool> finished = reporter->run_finished(tally);

@@ -190,7 +190,7 @@ struct LineCase {
 TEST(PrettyReporter, CaseLinesByOutcome) {
   const auto entry = [](auto change) {
     CaseEntry e = test_case("t");
-    change(e.entry);
+    change(e);
     return e;
   };
   const std::vector<LineCase> cases = {
@@ -291,7 +291,7 @@ TEST(PrettyReporter, TimeDecorationColouredAtTheLimits) {
   };
   for (const TimeCase& c : cases) {
     CaseEntry entry = test_case("t");
-    entry.entry.test_kind = c.kind;
+    entry.test_kind = c.kind;
     const std::string decoration = " <" + std::string(c.shown) + ">";
     for (const bool colored : {false, true}) {
       const Config config = Config{}.colour(colored, true).limits(limits);
@@ -477,7 +477,7 @@ void run_listing(std::unique_ptr<gild::Reporter> reporter,
   EXPECT_FALSE(reporter->listing_started());
   for (const auto& [entry, kind] : listed) {
     ++(std::string_view(kind) == "benchmark" ? tally.benchmarks : tally.tests);
-    EXPECT_FALSE(reporter->test_listed(entry.entry, kind));
+    EXPECT_FALSE(reporter->test_listed(entry, kind));
   }
   EXPECT_FALSE(reporter->listing_finished(tally));
 }

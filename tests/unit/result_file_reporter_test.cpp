@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console_events.hpp"
 #include "golden_scratch.hpp"
@@ -173,6 +174,51 @@ TEST(WithResultFiles, AWarningThatCannotBeWrittenIsTheRunsError) {
   s.started(test_case("slow"));
   s.timeout(test_case("slow"));
   EXPECT_EQ(s.error, std::errc::no_such_file_or_directory);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a listing of one test and one benchmark; the operations' errors in
+// order.
+std::vector<std::error_code> list_two(gild::Reporter& reporter) {
+  gild::TestEntry test;
+  test.name = "a_test";
+  gild::TestEntry bench;
+  bench.name = "b_bench";
+  return {reporter.listing_started(), reporter.test_listed(test, "test"), reporter.test_listed(bench, "benchmark"),
+          reporter.listing_finished(gild::ListingTally{1, 1, 0})};
+}
+
+// A listing passes through to the console reporter whatever it answers, and
+// writes no file: every listing operation must be forwarded, since the
+// reporter's defaults would silently print nothing.
+TEST(WithResultFiles, AListingIsTheConsoleReportersAndLeavesNoFile) {
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<gild::Reporter>(std::string&)> console;
+  } consoles[] = {
+      {"pretty", [](std::string& out) { return pretty(out, false); }},
+      {"json", [](std::string& out) { return gild::make_json_reporter(ConsoleSink::memory(out)); }},
+      {"junit", [](std::string& out) { return gild::make_junit_reporter(ConsoleSink::memory(out)); }},
+  };
+  for (const auto& c : consoles) {
+    SCOPED_TRACE(c.what);
+    const ScratchDir dir;
+    std::string alone_out;
+    const std::unique_ptr<gild::Reporter> alone = c.console(alone_out);
+    const std::vector<std::error_code> alone_errors = list_two(*alone);
+
+    std::string wrapped_out;
+    const std::unique_ptr<gild::Reporter> wrapped =
+        gild::with_result_files(c.console(wrapped_out), files(dir.path() / "test.xml", dir.path() / "warnings"));
+    const std::vector<std::error_code> wrapped_errors = list_two(*wrapped);
+
+    EXPECT_EQ(wrapped_out, alone_out);
+    EXPECT_EQ(wrapped_errors, alone_errors);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
 }
 
 }  // namespace

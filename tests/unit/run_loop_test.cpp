@@ -1,5 +1,5 @@
-// The execution loop and the console driver with real worker threads and a
-// recording reporter.
+// The execution loop driven through the session's drive_run, with real worker
+// threads and a recording reporter.
 #include "run_loop.hpp"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "console_driver.hpp"
-#include "execution.hpp"
 #include "gild/failure.hpp"
 #include "log_file.hpp"
 #include "reporter.hpp"
+#include "session.hpp"
 #include "shuffle.hpp"
 
 namespace {
@@ -63,16 +62,14 @@ class RecordingReporter final : public gild::Reporter {
     return note("run_started " + std::to_string(count) + " " + (seed ? std::to_string(*seed) : "none"));
   }
   std::error_code test_started(const CaseEntry& entry) override {
-    return note("started " + std::string(entry.entry.name) + (entry.runs_as_benchmark() ? " padded" : ""));
+    return note("started " + std::string(entry.name) + (entry.runs_as_benchmark() ? " padded" : ""));
   }
   std::error_code test_timeout(const CaseEntry& entry) override {
-    return note("timeout " + std::string(entry.entry.name));
+    return note("timeout " + std::string(entry.name));
   }
-  std::error_code test_finished(const CaseEntry& entry, const gild::TestOutcome& outcome,
-                                std::optional<gild::Duration>, std::string_view,
-                                const gild::RunTally&) override {
-    outcomes.push_back(outcome);
-    return note("finished " + std::string(entry.entry.name) + " " + kind_word(outcome.kind));
+  std::error_code test_finished(const gild::FinishedTest& finished, const gild::RunTally&) override {
+    outcomes.push_back(finished.outcome);
+    return note("finished " + std::string(finished.entry.name) + " " + kind_word(finished.outcome.kind));
   }
   gild::Expected<bool> run_finished(const gild::RunTally& tally) override {
     if (const std::error_code error = note("run_finished")) return error;
@@ -216,20 +213,20 @@ TEST_F(RunLoop, FilteredOutAndTheSeedReachTheDriver) {
   gild::shuffle_order(42, expected, [](std::string_view name) { return name; });
 
   std::vector<gild::RunEvent> seen;
-  const gild::LoopEnd end = gild::run_execution_loop(settings, entries, gild::LoopConfig{1},
-                                                     [&](gild::RunEvent&& event) {
-                                                       seen.push_back(std::move(event));
-                                                       return std::error_code{};
-                                                     });
-  EXPECT_FALSE(end.error);
+  const std::size_t abandoned = gild::run_execution_loop(settings, entries, gild::LoopConfig{1},
+                                                         [&](gild::RunEvent&& event) {
+                                                           seen.push_back(std::move(event));
+                                                           return std::error_code{};
+                                                         });
+  EXPECT_EQ(abandoned, 0u);
   ASSERT_EQ(seen.size(), 2u + 2 * expected.size());
   EXPECT_EQ(std::get<gild::FilteredOut>(seen[0]).count, 1u);
   EXPECT_EQ(std::get<gild::RunStart>(seen[1]).count, 3u);
   EXPECT_EQ(std::get<gild::RunStart>(seen[1]).seed, 42u);
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(std::get<gild::CaseStarted>(seen[2 + 2 * i]).entry.entry.name, expected[i]);
+    EXPECT_EQ(std::get<gild::CaseStarted>(seen[2 + 2 * i]).entry.name, expected[i]);
     const gild::FinishedTest& record = std::get<gild::CaseFinished>(seen[3 + 2 * i]).record;
-    EXPECT_EQ(record.entry.entry.name, expected[i]);
+    EXPECT_EQ(record.entry.name, expected[i]);
     // Ids are selection positions taken before the shuffle.
     const std::size_t position = expected[i] == "alpha" ? 0 : expected[i] == "gamma" ? 1 : 2;
     EXPECT_EQ(record.id, position);
@@ -451,15 +448,6 @@ TEST_F(RunLoop, LogWriteErrorSkipsTheReporterAndTheTally) {
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 1 none", "started a"}));
 }
 
-gild::FinishedTest finished(std::string_view name, gild::TestOutcome outcome,
-                            std::optional<gild::Duration> exec_time = {}) {
-  gild::FinishedTest record;
-  record.entry.entry.name = name;
-  record.outcome = std::move(outcome);
-  record.exec_time = exec_time;
-  return record;
-}
-
 TEST(WorkerCheck, OnlyAPassFollowedByAThreadFailureChanges) {
   struct Case {
     gild::TestOutcome outcome;
@@ -484,132 +472,6 @@ TEST(WorkerCheck, OnlyAPassFollowedByAThreadFailureChanges) {
       EXPECT_EQ(outcome.message, c.outcome.message);
     }
   }
-}
-
-TEST(LogLine, WordsAndTimes) {
-  gild::FinishedTest ignored_with_message = finished("i", gild::TestOutcome::ignored());
-  ignored_with_message.entry.entry.ignore_message = "why";
-  const struct {
-    gild::FinishedTest record;
-    const char* line;
-  } table[] = {
-      {finished("t", gild::TestOutcome::passed()), "ok t\n"},
-      {finished("t", gild::TestOutcome::passed(), 1250ms), "ok t <1.250s>\n"},
-      {finished("t", gild::TestOutcome::passed(), 4999999ns), "ok t <0.005s>\n"},
-      {finished("t", gild::TestOutcome::passed(), 0ns), "ok t <0.000s>\n"},
-      {finished("t", gild::TestOutcome::failed()), "failed t\n"},
-      {finished("t", gild::TestOutcome::failed_with_message("no\nway")), "failed: no\nway t\n"},
-      {finished("t", gild::TestOutcome::ignored()), "ignored t\n"},
-      {ignored_with_message, "ignored: why i\n"},
-      {finished("t", gild::TestOutcome::time_limit_exceeded(), 2s), "failed (time limit exceeded) t <2.000s>\n"},
-      // A measurement reads as the report's benchmark text.
-      {finished("b", gild::TestOutcome::benchmarked({1234, 1000, 1500, 0, 0})),
-       "      1,234.00 ns/iter (+/- 500.00) b\n"},
-      {finished("b", gild::TestOutcome::benchmarked({7, 7, 7, 0, 12})), "          7.00 ns/iter (+/- 0.00) = 12 MB/s b\n"},
-  };
-  for (const auto& row_case : table) EXPECT_EQ(gild::log_line(row_case.record), row_case.line);
-}
-
-// The driver keeps the tally: lists in completion order, and the message of a
-// FailedWithMessage case appended to its output after "note: ".
-TEST(ConsoleDriver, TallyFollowsOutcomes) {
-  RecordingReporter reporter;
-  gild::ConsoleDriver driver(reporter, nullptr, true);
-  gild::FinishedTest with_output = finished("m", gild::TestOutcome::failed_with_message("the message"));
-  with_output.captured_output = "printed\n";
-  gild::BenchSamples samples{5, 1, 9, 0, 0};
-  const std::vector<gild::FinishedTest> records = {
-      finished("p", gild::TestOutcome::passed()),   finished("f", gild::TestOutcome::failed()),
-      with_output,                                  finished("i", gild::TestOutcome::ignored()),
-      finished("b", gild::TestOutcome::benchmarked(samples)),
-      finished("t", gild::TestOutcome::time_limit_exceeded()),
-  };
-  EXPECT_FALSE(driver.handle(gild::FilteredOut{3}));
-  EXPECT_FALSE(driver.handle(gild::RunStart{6, std::nullopt}));
-  for (const gild::FinishedTest& record : records) EXPECT_FALSE(driver.handle(gild::CaseFinished{record}));
-  const gild::RunTally& tally = driver.tally();
-  EXPECT_EQ(tally.total, 6u);
-  EXPECT_EQ(tally.filtered_out, 3u);
-  EXPECT_EQ(tally.passed, 1u);
-  EXPECT_EQ(tally.failed, 3u);
-  EXPECT_EQ(tally.ignored, 1u);
-  EXPECT_EQ(tally.measured, 1u);
-  EXPECT_TRUE(tally.show_output);
-  ASSERT_EQ(tally.failures.size(), 2u);
-  EXPECT_EQ(tally.failures[0].entry.entry.name, "f");
-  EXPECT_EQ(tally.failures[1].output, "printed\nnote: the message");
-  ASSERT_EQ(tally.passes.size(), 1u);
-  ASSERT_EQ(tally.ignores.size(), 1u);
-  ASSERT_EQ(tally.time_failures.size(), 1u);
-  EXPECT_EQ(tally.time_failures[0].entry.entry.name, "t");
-  ASSERT_EQ(tally.metrics.count("b"), 1u);
-  EXPECT_EQ(tally.metrics.at("b").median_ns, 5);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ColorDecision, AlwaysNeverOrTerminalWithCapture) {
-  const struct {
-    gild::ColorMode mode;
-    bool no_capture;
-    bool terminal;
-    bool color;
-  } table[] = {
-      {gild::ColorMode::Always, true, false, true},   {gild::ColorMode::Never, false, true, false},
-      {gild::ColorMode::Auto, false, true, true},     {gild::ColorMode::Auto, true, true, false},
-      {gild::ColorMode::Auto, false, false, false},
-  };
-  for (const auto& row_case : table) {
-    EXPECT_EQ(gild::use_color(row_case.mode, row_case.no_capture, row_case.terminal), row_case.color)
-        << static_cast<int>(row_case.mode) << row_case.no_capture << row_case.terminal;
-  }
-}
-
-std::string listing_text(gild::ReportFormat format) {
-  RunSettings settings;
-  settings.format = format;
-  std::string out;
-  std::unique_ptr<gild::Reporter> reporter = gild::make_listing_reporter(settings, gild::ConsoleSink::memory(out));
-  if (!reporter) return "<no reporter>";
-  TestEntry entry = row("a", gild::test<passes>());
-  gild::ListingTally tally;
-  tally.tests = 1;
-  EXPECT_FALSE(reporter->listing_started());
-  EXPECT_FALSE(reporter->test_listed(entry, "test"));
-  EXPECT_FALSE(reporter->listing_finished(tally));
-  return out;
-}
-
-TEST(ReporterChoice, ListingReporterByFormat) {
-  EXPECT_EQ(listing_text(gild::ReportFormat::Pretty), "a: test\n\n1 test, 0 benchmarks\n");
-  EXPECT_EQ(listing_text(gild::ReportFormat::Junit), "a: test\n\n1 test, 0 benchmarks\n");
-  EXPECT_EQ(listing_text(gild::ReportFormat::Terse), "a: test\n");
-  EXPECT_EQ(listing_text(gild::ReportFormat::Json).rfind("{ \"type\": \"suite\", \"event\": \"discovery\" }\n", 0), 0u);
-}
-
-std::string one_case_run(gild::ReportFormat format) {
-  RunSettings settings;
-  settings.format = format;
-  std::string out;
-  std::unique_ptr<gild::Reporter> reporter =
-      gild::make_run_reporter(settings, gild::ConsoleSink::memory(out), false, 0, true);
-  if (!reporter) return "<no reporter>";
-  CaseEntry entry{row("a", gild::test<passes>()), gild::NamePadding::None};
-  gild::RunTally tally;
-  tally.total = 1;
-  EXPECT_FALSE(reporter->run_started(1, std::nullopt));
-  EXPECT_FALSE(reporter->test_started(entry));
-  EXPECT_FALSE(reporter->test_finished(entry, gild::TestOutcome::passed(), std::nullopt, "", tally));
-  return out;
-}
-
-TEST(ReporterChoice, RunReporterByFormat) {
-  EXPECT_EQ(one_case_run(gild::ReportFormat::Pretty), "\nrunning 1 test\ntest a ... ok\n");
-  EXPECT_EQ(one_case_run(gild::ReportFormat::Terse), "\nrunning 1 test\n.");
-  EXPECT_EQ(one_case_run(gild::ReportFormat::Json).rfind("{ \"type\": \"suite\", \"event\": \"started\"", 0), 0u);
-  EXPECT_EQ(one_case_run(gild::ReportFormat::Junit).rfind("<?xml", 0), 0u);
 }
 
 }  // namespace

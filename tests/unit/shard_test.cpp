@@ -69,9 +69,8 @@ TEST(ReadShardPlan, PairsAndTheirStatusFiles) {
   };
   for (const Case& c : cases) {
     const auto plan = gild::read_shard_plan(lookup(c.env));
-    ASSERT_TRUE(std::holds_alternative<std::optional<ShardPlan>>(plan))
-        << c.expected << ": " << std::get<EnvironmentProblem>(plan).message;
-    EXPECT_EQ(plan_text(std::get<std::optional<ShardPlan>>(plan)), c.expected);
+    ASSERT_TRUE(plan.has_value()) << c.expected << ": " << plan.error().message;
+    EXPECT_EQ(plan_text(*plan), c.expected);
   }
 }
 
@@ -104,9 +103,9 @@ TEST(ReadShardPlan, BadValuesNameTheVariableAndItsValue) {
   };
   for (const Case& c : cases) {
     const auto plan = gild::read_shard_plan(lookup(c.env));
-    ASSERT_TRUE(std::holds_alternative<EnvironmentProblem>(plan)) << c.message;
-    EXPECT_EQ(std::get<EnvironmentProblem>(plan).message, c.message);
-    expect_raised_by_a_check(std::get<EnvironmentProblem>(plan));
+    ASSERT_FALSE(plan.has_value()) << c.message;
+    EXPECT_EQ(plan.error().message, c.message);
+    expect_raised_by_a_check(plan.error());
   }
 }
 
@@ -245,16 +244,16 @@ TEST(AddEngineVariables, ResultFilesAndTheTestFilter) {
     RunSettings settings;
     settings.filters = c.filters;
     const auto added = gild::add_engine_variables(settings, lookup(c.env));
-    ASSERT_TRUE(std::holds_alternative<RunSettings>(added)) << std::get<EnvironmentProblem>(added).message;
-    EXPECT_EQ(settings_text(std::get<RunSettings>(added)), c.expected);
+    ASSERT_TRUE(added.has_value()) << added.error().message;
+    EXPECT_EQ(settings_text(*added), c.expected);
   }
 }
 
 TEST(AddEngineVariables, ABadShardValueIsTheProblem) {
   const Env env = {{"TEST_TOTAL_SHARDS", "two"}, {"TEST_SHARD_INDEX", "0"}, {"XML_OUTPUT_FILE", "/o/test.xml"}};
   const auto added = gild::add_engine_variables(RunSettings{}, lookup(env));
-  ASSERT_TRUE(std::holds_alternative<EnvironmentProblem>(added));
-  EXPECT_EQ(std::get<EnvironmentProblem>(added).message, "TEST_TOTAL_SHARDS is `two`, should be a number.");
+  ASSERT_FALSE(added.has_value());
+  EXPECT_EQ(added.error().message, "TEST_TOTAL_SHARDS is `two`, should be a number.");
 }
 
 TEST(WithEngineVariablesDeathTest, ABadValueFailsOnTheMainThread) {

@@ -1,8 +1,11 @@
 #pragma once
-// A run tally with the given counters, for reporter tests.
+// Finished-case records and run tallies with given counters, for reporter
+// tests.
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "reporter.hpp"
 
@@ -20,6 +23,13 @@ inline RunTally counts(std::size_t total, std::size_t passed, std::size_t failed
   tally.filtered_out = filtered_out;
   tally.exec_time = exec_time;
   return tally;
+}
+
+// The record a worker would deliver for `entry`; the id plays no part in
+// reports.
+inline FinishedTest finished_test(const CaseEntry& entry, TestOutcome outcome, std::string captured_output = {},
+                                  std::optional<Duration> exec_time = std::nullopt) {
+  return FinishedTest{0, entry, std::move(outcome), exec_time, std::move(captured_output)};
 }
 
 }  // namespace gild::testing

@@ -239,8 +239,8 @@ TEST(TerseReporter, ListingHasNoCountLine) {
   const std::unique_ptr<gild::Reporter> reporter =
       gild::make_terse_reporter(ConsoleSink::memory(out), false, 0, false);
   EXPECT_FALSE(reporter->listing_started());
-  EXPECT_FALSE(reporter->test_listed(test_case("golden_a").entry, "test"));
-  EXPECT_FALSE(reporter->test_listed(bench_case("b").entry, "benchmark"));
+  EXPECT_FALSE(reporter->test_listed(test_case("golden_a"), "test"));
+  EXPECT_FALSE(reporter->test_listed(bench_case("b"), "benchmark"));
   EXPECT_FALSE(reporter->listing_finished(gild::ListingTally{1, 1, 0}));
   EXPECT_EQ(out, "golden_a: test\nb: benchmark\n");
 }

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <variant>
+
+#include "gild/expected.hpp"
 
 namespace gild {
 
@@ -15,12 +16,9 @@ enum class DecimalError { Empty, InvalidDigit, TooLarge, TooSmall };
 // "number too large to fit in target type", "number too small to fit in target type".
 std::string_view decimal_error_text(DecimalError error) noexcept;
 
-template <class T>
-using DecimalResult = std::variant<T, DecimalError>;
-
 // An optional "+", then digits.
-DecimalResult<std::uint64_t> parse_u64(std::string_view text) noexcept;
+Expected<std::uint64_t, DecimalError> parse_u64(std::string_view text) noexcept;
 // An optional "+" or "-", then digits.
-DecimalResult<std::int32_t> parse_i32(std::string_view text) noexcept;
+Expected<std::int32_t, DecimalError> parse_i32(std::string_view text) noexcept;
 
 }  // namespace gild

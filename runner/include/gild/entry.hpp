@@ -107,6 +107,11 @@ struct TestEntry {
   std::uint64_t end_line = 0;
   std::uint64_t end_col = 0;
   ShouldFail should_fail{};
+  // For a row that stands for a compile check made elsewhere: a program that
+  // must fail to build (expect_build_failure) or one that is only built
+  // (build_only). The runner calls the row's function like any other; the
+  // console reports only add the mode word "compile fail" or "compile" after
+  // its name. Most suites leave both false.
   bool expect_build_failure = false;
   bool build_only = false;
   TestKind test_kind = TestKind::Unit;

@@ -1,18 +1,29 @@
 #pragma once
-// A value or the error that kept it from being produced. The runner's own I/O
-// reports its errors this way; failures inside cases are exceptions instead.
+// A value or the reason it could not be produced. The runner's own I/O
+// reports its errors this way (E is then std::error_code); parsers use it
+// with their own reasons (a bad digit, a usage error). Failures inside cases
+// are exceptions instead.
+//
+// Both sides convert implicitly, so a function returns either its value or
+// its error: T and E must therefore not convert into one another.
+// Expected<void, E> is success or an error, nothing else.
 
+#include <optional>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace gild {
 
-template <class T>
+template <class T, class E = std::error_code>
 class [[nodiscard]] Expected {
+  static_assert(!std::is_convertible_v<T, E> && !std::is_convertible_v<E, T>,
+                "a value and an error that convert into one another cannot be told apart");
+
  public:
   Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Expected(std::error_code error) : state_(std::in_place_index<1>, error) {}
+  Expected(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool has_value() const noexcept { return state_.index() == 0; }
   explicit operator bool() const noexcept { return has_value(); }
@@ -25,10 +36,27 @@ class [[nodiscard]] Expected {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  std::error_code error() const { return std::get<1>(state_); }
+  const E& error() const& { return std::get<1>(state_); }
+  E error() && { return std::get<1>(std::move(state_)); }
 
  private:
-  std::variant<T, std::error_code> state_;
+  std::variant<T, E> state_;
+};
+
+template <class E>
+class [[nodiscard]] Expected<void, E> {
+ public:
+  Expected() = default;  // success
+  Expected(E error) : error_(std::in_place, std::move(error)) {}
+
+  bool has_value() const noexcept { return !error_.has_value(); }
+  explicit operator bool() const noexcept { return has_value(); }
+
+  const E& error() const& { return error_.value(); }
+  E error() && { return std::move(error_).value(); }
+
+ private:
+  std::optional<E> error_;
 };
 
 }  // namespace gild

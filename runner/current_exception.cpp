@@ -1,0 +1,45 @@
+#include "current_exception.hpp"
+
+#include <cxxabi.h>
+
+#include <exception>
+#include <typeinfo>
+
+#include "gild/debug_text.hpp"
+#include "gild/failure.hpp"
+
+namespace gild {
+
+std::string CurrentException::report_text() const {
+  return message ? *message : non_text_failure_message(type_name);
+}
+
+// The handlers below end before the caller's: the exception object lives on
+// until the caller's handler ends, so a throwing destructor still throws there.
+CurrentException describe_current_exception() {
+  CurrentException described;
+  described.type_name = current_exception_type_name();
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    described.message = failure.message();
+    described.where = failure.where();
+  } catch (const std::exception& error) {
+    described.message = error.what();
+  } catch (...) {
+    // Not a text: the type's name is all there is.
+  }
+  return described;
+}
+
+std::string current_exception_type_name() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return "<unknown>";
+  return type_name(*type);
+}
+
+std::string non_text_failure_message(std::string_view type_name) {
+  return "test failed with a value of type `" + std::string(type_name) + "`";
+}
+
+}  // namespace gild

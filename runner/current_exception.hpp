@@ -1,0 +1,37 @@
+#pragma once
+// The exception in flight as the runner shows it: its message when it carries
+// text, the position of the check that raised it when it is a gild::Failure,
+// and the name of its type, which is all that a thrown value of another kind
+// can show. Every place that catches what a case threw describes it here.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gild/source_location.hpp"
+
+namespace gild {
+
+struct CurrentException {
+  std::string type_name;               // demangled: "int", "std::runtime_error"
+  std::optional<std::string> message;  // what() of a std::exception; none for other values
+  std::optional<SourceLocation> where; // a gild::Failure's position
+
+  // The message, or "test failed with a value of type `<type>`".
+  std::string report_text() const;
+};
+
+// Call inside a catch block; the caller rethrows a thread's forced unwind
+// (abi::__forced_unwind) before it gets here, since that one must not be
+// caught and kept.
+CurrentException describe_current_exception();
+
+// The demangled type of the exception being handled, or "<unknown>" outside a
+// handler.
+std::string current_exception_type_name();
+
+// The report line for a failure whose value is not a text:
+// "test failed with a value of type `<type>`".
+std::string non_text_failure_message(std::string_view type_name);
+
+}  // namespace gild

@@ -1,0 +1,48 @@
+#pragma once
+// The run's and the listing's counters and lists, which the reporters read
+// when a run or listing ends.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gild/bench.hpp"
+#include "outcome.hpp"
+#include "settings.hpp"
+
+namespace gild {
+
+struct CaseOutput {
+  CaseEntry entry;
+  std::string output;
+};
+
+struct RunTally {
+  std::size_t total = 0;
+  std::size_t passed = 0;
+  std::size_t failed = 0;
+  std::size_t ignored = 0;
+  std::size_t measured = 0;
+  std::size_t filtered_out = 0;
+  std::optional<Duration> exec_time;
+  std::map<std::string, BenchSamples> metrics;
+  std::vector<CaseOutput> failures;  // FailedWithMessage: output + "note: " + message
+  std::vector<CaseOutput> passes;
+  std::vector<CaseOutput> ignores;
+  std::vector<CaseOutput> time_failures;
+  bool show_output = false;
+
+  // Counts a finished case and keeps its output in the list of its outcome,
+  // in completion order. The one place the tally changes during a run.
+  void record(FinishedTest finished);
+};
+
+struct ListingTally {
+  std::size_t tests = 0;
+  std::size_t benchmarks = 0;
+  std::size_t ignored = 0;
+};
+
+}  // namespace gild
