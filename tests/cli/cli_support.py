@@ -2,6 +2,7 @@
 are, the suites' case names, a clean environment, ways to run a program, and
 the masking of what varies between runs."""
 
+import ctypes
 import os
 import pty
 import re
@@ -22,6 +23,18 @@ def executable(variable, name):
 
 # "address", "thread", or empty: the sanitizer the executables were built with.
 SANITIZER = os.environ.get("BUILD_SANITIZER", "")
+
+
+def send_signal(process, signal_number):
+    """Sends `signal_number` to a started process, as a terminal or `kill`
+    would. Under ThreadSanitizer it goes to the main thread instead: the
+    sanitizer's own background thread does not block signals, and one it
+    receives is held for ever, never reaching the program's handler."""
+    if SANITIZER == "thread":
+        if ctypes.CDLL(None, use_errno=True).tgkill(process.pid, process.pid, int(signal_number)) != 0:
+            raise OSError(ctypes.get_errno(), "tgkill failed")
+    else:
+        process.send_signal(signal_number)
 PROBE = executable("PROBE", "probe")
 MISBEHAVE = executable("MISBEHAVE", "misbehave")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")

@@ -11,7 +11,7 @@ import time
 import unittest
 from pathlib import Path
 
-from cli_support import GOLDEN_TAVIK, ROOT, clean_environment
+from cli_support import GOLDEN_TAVIK, ROOT, clean_environment, send_signal
 
 FAKE = Path(__file__).resolve().parent / "fakes" / "tavik_fake"
 # Two direct cases, so that both run at once with two workers.
@@ -64,7 +64,7 @@ class InterruptedGoldenRun(unittest.TestCase):
                      "two tools to start their background processes")
             self.assertEqual(len([name for name in os.listdir(scratch) if name.startswith(".tmp")]), 2)
             self.assertGreaterEqual(len(processes_with(marker)), 4)  # two tools, two background sleeps
-            suite.send_signal(signal_number)
+            send_signal(suite, signal_number)
             suite.communicate(timeout=60)
         finally:
             if suite.poll() is None:

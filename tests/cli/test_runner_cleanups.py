@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from cli_support import MISBEHAVE, SANITIZER, clean_environment, normalise, unstable
+from cli_support import MISBEHAVE, SANITIZER, clean_environment, normalise, send_signal, unstable
 
 READY = b"clean-up registered\n"
 
@@ -61,7 +61,7 @@ class InterruptedRun(unittest.TestCase):
                     process = start(["--test-threads=" + threads, "--exact", *names],
                                     {"MISBEHAVE_MARKER": marker})
                     wait_until_registered(self, process)
-                    process.send_signal(signal_number)
+                    send_signal(process, signal_number)
                     status, stdout, stderr = finish(process)
                     self.assertEqual(status, -signal_number, stderr)
                     self.assertFalse(os.path.exists(marker), "the clean-up did not run")
@@ -74,8 +74,8 @@ class InterruptedRun(unittest.TestCase):
         process = start(["--exact", "cleanup_then_wait"], {"MISBEHAVE_MARKER": marker},
                         preexec_fn=ignore_hangup)
         wait_until_registered(self, process)
-        process.send_signal(signal.SIGHUP)
-        process.send_signal(signal.SIGTERM)
+        send_signal(process, signal.SIGHUP)
+        send_signal(process, signal.SIGTERM)
         status, _, stderr = finish(process)
         # The hang-up was dropped; the termination ended the process.
         self.assertEqual(status, -signal.SIGTERM, stderr)
@@ -87,7 +87,7 @@ class InterruptedRun(unittest.TestCase):
         process = start(["--test-threads=1", "--exact", "cleanup_then_wait"],
                         {"MISBEHAVE_MARKER": marker}, preexec_fn=few_descriptors)
         wait_until_registered(self, process)
-        process.send_signal(signal.SIGTERM)
+        send_signal(process, signal.SIGTERM)
         status, stdout, stderr = finish(process)
         self.assertEqual(status, -signal.SIGTERM, stderr)
         self.assertEqual(stdout, b"\nrunning 1 test\ntest cleanup_then_wait ... ")
