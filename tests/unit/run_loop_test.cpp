@@ -311,7 +311,9 @@ TEST_F(RunLoop, FinishedCasesGetNoTimeout) {
   reporter.after_call = [](const std::string& call) {
     if (call.starts_with("timeout ")) first_gate.open();
   };
-  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, nullptr, short_mark);
+  // Room enough for the quick case to finish before the mark on a loaded
+  // machine under a sanitizer; the slow one waits for its timeout.
+  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, nullptr, 1s);
   ASSERT_TRUE(end.succeeded.has_value());
   EXPECT_EQ(reporter.calls,
             (std::vector<std::string>{"run_started 2 none", "started quick", "started slow", "finished quick Passed",
