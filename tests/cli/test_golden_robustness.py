@@ -18,7 +18,7 @@ import unittest
 from dataclasses import dataclass
 from pathlib import Path
 
-from cli_support import DEFAULT_TAVIK, GOLDEN_NAMES, GOLDEN_TAVIK, ROOT, TAVIK_BUILT, clean_environment
+from cli_support import DEFAULT_TAVIK, GOLDEN_NAMES, GOLDEN_TAVIK, ROOT, SANITIZER, TAVIK_BUILT, clean_environment
 from test_golden_suite import (ALL_MARKERS, DIRECT, FAKE_SOURCE, RESULT_LINE, exit_mismatch, parse_failures,
                                source_lines)
 
@@ -243,6 +243,8 @@ class FewDescriptors(ScratchTestCase):
         self.assertEqual(run.stderr, b"")
         self.assertEqual(run.leftovers, [])
 
+    @unittest.skipIf(SANITIZER == "address",
+                     "UBSan's type check opens a pipe of its own, and fails without a descriptor to spare")
     def test_with_a_few_descriptors_deep_homes_are_removed(self):
         # Nine descriptors free and two cases at once: a tool start (six
         # pipe ends) and a removal (one) always fit together, two starts do
