@@ -8,6 +8,9 @@
 #include <streambuf>
 #include <utility>
 
+#include "never_destroyed.hpp"
+#include "park_forever.hpp"
+
 namespace gild {
 namespace {
 
@@ -17,10 +20,6 @@ thread_local std::shared_ptr<CaptureBuffer> t_destination_owner;
 thread_local CaptureBuffer* t_destination = nullptr;
 
 std::atomic<bool> g_console_frozen{false};
-
-[[noreturn]] void park_forever() {
-  for (;;) pause();
-}
 
 // Unbuffered, so that bytes reach the right place at the moment of writing
 // and nothing is left behind in a shared put area.
@@ -71,12 +70,7 @@ struct Routing {
 // Never destroyed: a process that exits while the routing is in place (a
 // child forked by a case) flushes std::cout after static destructors ran.
 Routing& routing() {
-  union NeverDestroyed {
-    Routing value;
-    NeverDestroyed() : value() {}
-    ~NeverDestroyed() {}
-  };
-  static NeverDestroyed instance;
+  static NeverDestroyed<Routing> instance;
   return instance.value;
 }
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "never_destroyed.hpp"
+
 namespace gild {
 namespace {
 
@@ -19,14 +21,8 @@ struct Registry {
 
 // Never destroyed: clean-ups may run from exit handlers after static
 // destructors have begun.
-union NeverDestroyed {
-  Registry value;
-  NeverDestroyed() : value() {}
-  ~NeverDestroyed() {}
-};
-
 Registry& registry() {
-  static NeverDestroyed instance;
+  static NeverDestroyed<Registry> instance;
   return instance.value;
 }
 

@@ -13,7 +13,9 @@
 #include "capture.hpp"
 #include "current_exception.hpp"
 #include "failure_report.hpp"
-#include "fd_write.hpp"
+#include "gild/file_io.hpp"
+#include "park_forever.hpp"
+#include "signal_default.hpp"
 
 namespace gild {
 namespace {
@@ -34,10 +36,6 @@ WrapperState g_wrapper;
 
 // The first crashing case reports; any other waits for the process to end.
 std::atomic<bool> g_crash_claimed{false};
-
-[[noreturn]] void park_forever() noexcept {
-  for (;;) ::pause();
-}
 
 // Async-signal-safe from start to end (backtrace() was warmed up at install).
 void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer,
@@ -63,13 +61,6 @@ const struct sigaction* previous_action(int signal_number) noexcept {
     if (fatal_signals[i] == signal_number) return &g_wrapper.previous_actions[i];
   }
   return nullptr;
-}
-
-void set_default_action(int signal_number) noexcept {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number, &action, nullptr);
 }
 
 void on_fatal_signal(int signal_number, siginfo_t* info, void*) {

@@ -5,18 +5,13 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <system_error>
 
+#include "free_deleter.hpp"
 #include "gild/debug_text.hpp"
 
 namespace gild {
 namespace {
-
-struct FreeDeleter {
-  void operator()(char* pointer) const noexcept { std::free(pointer); }
-};
 
 // std::to_chars without a format gives the shortest text that reads back to
 // the same value ("0.1", "1e+20", "-0", "inf", "nan").
@@ -38,7 +33,7 @@ std::string debug_text(std::nullptr_t) { return "nullptr"; }
 
 std::string type_name(const std::type_info& type) {
   int status = 0;
-  const std::unique_ptr<char, FreeDeleter> demangled(
+  const MallocPtr<char> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status));
   if (status == 0 && demangled != nullptr) return demangled.get();
   return type.name();

@@ -8,8 +8,9 @@
 #include <mutex>
 
 #include "capture.hpp"
-#include "fd_write.hpp"
 #include "gild/cleanup.hpp"
+#include "gild/file_io.hpp"
+#include "park_forever.hpp"
 #include "running_cases.hpp"
 
 namespace gild {
@@ -23,10 +24,6 @@ std::atomic<int> g_active_guards{0};
 std::atomic<pid_t> g_run_process{0};
 // The first exit call of a run ends it; a later one waits for the process to end.
 std::atomic<bool> g_exit_claimed{false};
-
-[[noreturn]] void park_forever() noexcept {
-  for (;;) ::pause();
-}
 
 bool run_in_progress_here() noexcept {
   return g_active_guards.load() > 0 && g_run_process.load() == ::getpid();

@@ -1,6 +1,7 @@
 #include "gild/failure.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "gild/text.hpp"
@@ -53,18 +54,16 @@ std::string quoted_text(std::string_view text) {
         } else if (byte >= 0x80) {
           // Whole UTF-8 characters stay as they are, but for the C1 controls;
           // bytes that are not UTF-8 are shown as escapes.
-          std::size_t length = 1;
-          while (length < 4 && !is_valid_utf8(text.substr(pos, length))) ++length;
-          const std::string_view character = text.substr(pos, length);
-          if (!is_valid_utf8(character)) {
+          const std::optional<Utf8Character> character = decode_utf8(text, pos);
+          if (!character) {
             escape("\\x%02x", byte);
-          } else if (byte == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) {
-            escape("\\u%04x", static_cast<unsigned char>(character[1]));
-            pos += length;
-            continue;
           } else {
-            quoted += character;
-            pos += length;
+            if (character->code_point < 0xA0) {
+              escape("\\u%04x", static_cast<unsigned>(character->code_point));
+            } else {
+              quoted += text.substr(pos, character->length);
+            }
+            pos += character->length;
             continue;
           }
         } else {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "capture.hpp"
+#include "free_deleter.hpp"
 #include "gild/cleanup.hpp"
 
 namespace gild {
@@ -19,10 +20,6 @@ namespace {
 
 std::atomic<FailureReporter> g_reporter{&default_failure_reporter};
 std::atomic<bool> g_first_report_claimed{false};
-
-struct FreeDeleter {
-  void operator()(void* pointer) const noexcept { std::free(pointer); }
-};
 
 // "binary(mangled+0x1c) [0x4011]" -> "binary(demangled+0x1c) [0x4011]".
 std::string readable_frame(std::string_view line) {
@@ -33,7 +30,7 @@ std::string readable_frame(std::string_view line) {
   }
   const std::string mangled(line.substr(open + 1, plus - open - 1));
   int status = 0;
-  std::unique_ptr<char, FreeDeleter> demangled(
+  MallocPtr<char> demangled(
       abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status));
   if (status != 0 || demangled == nullptr) return std::string(line);
   return std::string(line.substr(0, open + 1)) + demangled.get() + std::string(line.substr(plus));
@@ -46,7 +43,7 @@ std::string readable_frame(std::string_view line) {
 std::string backtrace_text() {
   std::array<void*, 64> frames{};
   const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
-  std::unique_ptr<char*, FreeDeleter> symbols(::backtrace_symbols(frames.data(), count));
+  MallocPtr<char*> symbols(::backtrace_symbols(frames.data(), count));
   std::string text = "stack backtrace:\n";
   for (int i = 0; i < count; ++i) {
     char index[16];

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "gild/text.hpp"
+
 namespace gild {
 namespace {
 
@@ -42,13 +44,6 @@ constexpr std::array<Attribute, 4> attributes{{
 }};
 
 constexpr std::string_view blank = " \t\n\v\f\r";
-
-// Layout counts characters, not bytes.
-std::size_t character_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
 
 std::string_view trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(blank);
@@ -99,7 +94,7 @@ std::vector<std::string> pack_words(std::string_view line, std::size_t width) {
   for (std::size_t pos = line.find_first_not_of(blank); pos != std::string_view::npos;) {
     const std::size_t end = line.find_first_of(blank, pos);
     const std::string_view word = line.substr(pos, end == std::string_view::npos ? end : end - pos);
-    const std::size_t length = character_count(word);
+    const std::size_t length = utf8_character_count(word);
     if (!row.empty() && row_length + 1 + length > width) {
       rows.push_back(std::move(row));
       row.clear();
@@ -129,7 +124,7 @@ std::string help_block(const OptionRow& option, bool indent_short_column) {
   if (!option.long_name.empty()) out.append("--").append(option.long_name).append(" ");
   if (option.argument != ArgumentKind::None) out += option.hint;
 
-  const std::size_t head_length = character_count(out);
+  const std::size_t head_length = utf8_character_count(out);
   if (head_length < description_column) {
     out.append(description_column - head_length, ' ');
   } else {

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "gild/expected.hpp"
+#include "gild/unique_fd.hpp"
 
 namespace gild {
 
@@ -14,18 +16,12 @@ class LogFile {
   // Creates the file, truncating an existing one.
   static Expected<LogFile> create(const std::filesystem::path& path);
 
-  LogFile(LogFile&& other) noexcept;
-  LogFile& operator=(LogFile&& other) noexcept;
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-  ~LogFile();
-
   // Writes the bytes whole, unbuffered, so a line is on disk when a case ends.
   std::error_code write(std::string_view bytes);
 
  private:
-  explicit LogFile(int fd) noexcept : fd_(fd) {}
-  int fd_ = -1;
+  explicit LogFile(UniqueFd file) noexcept : file_(std::move(file)) {}
+  UniqueFd file_;
 };
 
 }  // namespace gild

@@ -5,22 +5,15 @@
 #include <string_view>
 #include <utility>
 
+#include "gild/text.hpp"
+
 namespace gild {
 namespace {
 
 // Bytes of the character starting at `pos`, so that an unknown short option
 // is named as a whole character rather than a lone byte.
 std::size_t character_length(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  std::size_t length = 1;
-  if (lead >= 0xF0) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = 3;
-  } else if (lead >= 0xC0) {
-    length = 2;
-  }
-  return std::min(length, text.size() - pos);
+  return std::min(utf8_lead_length(text[pos]), text.size() - pos);
 }
 
 std::string unrecognized(std::string_view name) { return "Unrecognized option: '" + std::string(name) + "'"; }

@@ -1,27 +1,11 @@
 #include "process_arguments.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
+
+#include "gild/file_io.hpp"
 
 namespace gild {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::vector<std::string> split_at_nul(const std::string& bytes) {
   std::vector<std::string> args;
@@ -38,17 +22,9 @@ std::vector<std::string> split_at_nul(const std::string& bytes) {
 }  // namespace
 
 Expected<std::vector<std::string>> read_arguments_file(const char* path) {
-  const FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::error_code(errno, std::system_category());
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::error_code(errno, std::system_category());
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
+  const Expected<std::string> read = read_whole_file(path);
+  if (!read) return read.error();
+  const std::string& bytes = *read;
   // Every process has at least its program name; an empty file is not the
   // kernel's list.
   if (bytes.empty()) return std::make_error_code(std::errc::no_message_available);

@@ -9,44 +9,16 @@
 #include <string>
 #include <utility>
 
-#include "fd_write.hpp"
+#include "gild/eintr.hpp"
+#include "gild/error.hpp"
+#include "gild/file_io.hpp"
+#include "gild/unique_fd.hpp"
 
 namespace gild {
 namespace {
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
-// One open descriptor; closing it is checked where the data must have landed.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  int get() const noexcept { return fd_; }
-  int release() noexcept { return std::exchange(fd_, -1); }
-  bool is_open() const noexcept { return fd_ >= 0; }
-
-  std::error_code close() noexcept {
-    const int fd = std::exchange(fd_, -1);
-    // After EINTR the descriptor is gone on Linux: no retry.
-    if (::close(fd) != 0 && errno != EINTR) return last_error();
-    return {};
-  }
-
- private:
-  int fd_;
-};
-
-FileDescriptor open_file(const std::filesystem::path& path, int flags) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return FileDescriptor(fd);
+UniqueFd open_file(const std::filesystem::path& path, int flags) {
+  return UniqueFd(retry_on_eintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); }));
 }
 
 // Removes the temporary file unless the rename took it.
@@ -75,14 +47,11 @@ std::filesystem::path temporary_beside(const std::filesystem::path& path) {
 
 // Exclusive and without following links: a name planted there in advance is
 // removed and made anew, never written through.
-int open_exclusive(const std::filesystem::path& path) {
+UniqueFd open_exclusive(const std::filesystem::path& path) {
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  FileDescriptor file = open_file(path, flags);
-  if (!file.is_open() && errno == EEXIST && ::unlink(path.c_str()) == 0) {
-    FileDescriptor again = open_file(path, flags);
-    return again.release();
-  }
-  return file.release();
+  UniqueFd file = open_file(path, flags);
+  if (!file && errno == EEXIST && ::unlink(path.c_str()) == 0) return open_file(path, flags);
+  return file;
 }
 
 PrematureExitMarker* innermost_marker = nullptr;
@@ -91,30 +60,30 @@ PrematureExitMarker* innermost_marker = nullptr;
 
 std::error_code replace_file(const std::filesystem::path& path, std::string_view bytes) {
   TemporaryName temporary(temporary_beside(path));
-  FileDescriptor file(open_exclusive(temporary.path()));
-  if (!file.is_open()) {
-    const std::error_code error = last_error();
+  UniqueFd file = open_exclusive(temporary.path());
+  if (!file) {
+    const std::error_code error = last_system_error();
     temporary.release();  // not ours: leave whatever is there
     return error;
   }
   if (const std::error_code error = write_all(file.get(), bytes)) return error;
   if (const std::error_code error = file.close()) return error;
-  if (::rename(temporary.path().c_str(), path.c_str()) != 0) return last_error();
+  if (::rename(temporary.path().c_str(), path.c_str()) != 0) return last_system_error();
   temporary.release();
   return {};
 }
 
 std::error_code append_to_file(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file = open_file(path, O_WRONLY | O_CREAT | O_APPEND);
-  if (!file.is_open()) return last_error();
+  UniqueFd file = open_file(path, O_WRONLY | O_CREAT | O_APPEND);
+  if (!file) return last_system_error();
   if (const std::error_code error = write_all(file.get(), bytes)) return error;
   return file.close();
 }
 
 std::error_code touch_file(const std::filesystem::path& path) {
-  FileDescriptor file = open_file(path, O_WRONLY | O_CREAT);
-  if (!file.is_open()) return last_error();
-  if (::futimens(file.get(), nullptr) != 0) return last_error();
+  UniqueFd file = open_file(path, O_WRONLY | O_CREAT);
+  if (!file) return last_system_error();
+  if (::futimens(file.get(), nullptr) != 0) return last_system_error();
   return file.close();
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console_flush.hpp"
-#include "fd_write.hpp"
 #include "gild/error.hpp"
+#include "gild/file_io.hpp"
 #include "gild/gild.hpp"
 #include "process_arguments.hpp"
 #include "session.hpp"

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "never_destroyed.hpp"
+
 namespace gild {
 
 // A doubly linked list through the entries themselves, which live on their
@@ -47,12 +49,7 @@ thread_local const RunningCase* t_innermost_case = nullptr;
 // Never destroyed: exit handlers read it after static destructors may have
 // begun.
 RunningCaseList& running_list() {
-  union NeverDestroyed {
-    RunningCaseList value;
-    NeverDestroyed() : value() {}
-    ~NeverDestroyed() {}
-  };
-  static NeverDestroyed instance;
+  static NeverDestroyed<RunningCaseList> instance;
   return instance.value;
 }
 

@@ -12,6 +12,10 @@
 #include <thread>
 
 #include "gild/cleanup.hpp"
+#include "gild/eintr.hpp"
+#include "gild/unique_fd.hpp"
+#include "never_destroyed.hpp"
+#include "signal_default.hpp"
 
 namespace gild {
 namespace {
@@ -33,12 +37,7 @@ struct SignalState {
 // Never destroyed: a process that exits during a run (a child forked by a
 // case, say) must not destroy a watcher that still runs.
 SignalState& signal_state() {
-  union NeverDestroyed {
-    SignalState value;
-    NeverDestroyed() : value() {}
-    ~NeverDestroyed() {}
-  };
-  static NeverDestroyed instance;
+  static NeverDestroyed<SignalState> instance;
   return instance.value;
 }
 
@@ -47,13 +46,6 @@ std::size_t index_of(int signal_number) noexcept {
     if (handled_signals[i] == signal_number) return i;
   }
   return handled_signals.size();
-}
-
-void set_default_action(int signal_number) noexcept {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number, &action, nullptr);
 }
 
 void on_signal(int signal_number) {
@@ -83,9 +75,7 @@ void on_signal(int signal_number) {
 void watch_signals(int pipe_read) {
   for (;;) {
     unsigned char byte = 0;
-    const ssize_t got = ::read(pipe_read, &byte, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
+    if (retry_on_eintr([&] { return ::read(pipe_read, &byte, 1); }) <= 0) return;
     const int signal_number = byte;
     run_cleanups();
     set_default_action(signal_number);
@@ -116,17 +106,18 @@ SignalCleanup::SignalCleanup() {
     g_in_use = false;
     return;
   }
-  (void)::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  UniqueFd read_end(ends[0]);
+  UniqueFd write_end(ends[1]);
+  (void)::fcntl(write_end.get(), F_SETFL, O_NONBLOCK);
   try {
-    signals.watcher = std::thread(watch_signals, ends[0]);
+    signals.watcher = std::thread(watch_signals, read_end.get());
   } catch (const std::system_error&) {
-    ::close(ends[0]);
-    ::close(ends[1]);
     g_in_use = false;
     return;
   }
-  signals.pipe_read = ends[0];
-  signals.pipe_write = ends[1];
+  // From here the state holds them, where the handler can read them.
+  signals.pipe_read = read_end.release();
+  signals.pipe_write = write_end.release();
   signals.run_process = ::getpid();
   signals.signal_seen = false;
 

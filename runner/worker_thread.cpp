@@ -15,6 +15,7 @@
 #include "current_exception.hpp"
 #include "failure_report.hpp"
 #include "gild/decimal.hpp"
+#include "gild/text.hpp"
 
 namespace gild {
 namespace {
@@ -80,11 +81,7 @@ std::size_t worker_stack_size() {
 
 std::string kernel_thread_name(std::string_view name) {
   constexpr std::size_t limit = 15;
-  if (name.size() <= limit) return std::string(name);
-  std::size_t cut = limit;
-  // Back off over continuation bytes so the cut lands on a sequence start.
-  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(name.substr(0, cut));
+  return std::string(utf8_prefix(name, limit));
 }
 
 // The forced unwind's handler binds a null reference (see call_catching).

@@ -8,38 +8,6 @@
 
 namespace gild {
 
-void append_json_escaped(std::string& out, std::string_view bytes) {
-  static constexpr char hex_digits[] = "0123456789abcdef";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      case 0x7F: out += "\\u007f"; break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += hex_digits[byte >> 4];
-          out += hex_digits[byte & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-}
-
-std::string json_escape(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  append_json_escaped(out, bytes);
-  return out;
-}
-
 std::string float_text(double value) {
   // Fixed notation of the smallest subnormal needs about 330 characters.
   char buffer[400];

@@ -1,19 +1,16 @@
 #pragma once
-// Text pieces of the machine-readable reports: json string escaping, number
-// texts, and the one-line json object every json event is written as.
+// Text pieces of the machine-readable reports: number texts, and the
+// one-line json object every json event is written as (its strings escaped by
+// gild/json_string.hpp).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "gild/json_string.hpp"
 #include "settings.hpp"
 
 namespace gild {
-
-// The bytes with quote, backslash and control bytes escaped; every other byte,
-// multi-byte UTF-8 included, is copied as it is.
-std::string json_escape(std::string_view bytes);
-void append_json_escaped(std::string& out, std::string_view bytes);
 
 // The shortest decimal that reads back to `value`, never with an exponent
 // (1.0 is "1", 1.5e-7 is "0.00000015").

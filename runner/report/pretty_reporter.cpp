@@ -2,25 +2,18 @@
 
 #include <string>
 
-#include "report/console.hpp"
+#include "report/console_reporter.hpp"
 #include "report/console_text.hpp"
 #include "report/reporters.hpp"
 
 namespace gild {
 namespace {
 
-class PrettyReporter final : public Reporter {
+class PrettyReporter final : public ConsoleReporter {
  public:
   PrettyReporter(ConsoleSink sink, bool use_color, std::size_t name_width, bool multithreaded,
                  std::optional<TimeLimits> time_limits)
-      : out_(std::move(sink), use_color, name_width),
-        multithreaded_(multithreaded),
-        time_limits_(time_limits) {}
-
-  std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
-    out_.write_listed(entry, kind_word);
-    return out_.error();
-  }
+      : ConsoleReporter(std::move(sink), use_color, name_width, multithreaded), time_limits_(time_limits) {}
 
   std::error_code listing_finished(const ListingTally& tally) override {
     std::string text = tally.tests != 0 || tally.benchmarks != 0 ? "\n" : "";
@@ -29,21 +22,11 @@ class PrettyReporter final : public Reporter {
     return out_.error();
   }
 
-  std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
-    out_.write_running(test_count, shuffle_seed);
-    return out_.error();
-  }
-
   std::error_code test_started(const CaseEntry& entry) override {
     // With several workers the name waits for the result, so that lines of
     // cases running side by side never interleave.
     if (multithreaded_) return {};
     out_.write_case_name(entry);
-    return out_.error();
-  }
-
-  std::error_code test_timeout(const CaseEntry& entry) override {
-    out_.write_timeout(entry);
     return out_.error();
   }
 
@@ -64,8 +47,7 @@ class PrettyReporter final : public Reporter {
       }
     }
     out_.write_summary(tally);
-    if (const std::error_code error = out_.error()) return error;
-    return tally.failed == 0;
+    return verdict(tally);
   }
 
  private:
@@ -105,8 +87,6 @@ class PrettyReporter final : public Reporter {
     out_.write_plain(text);
   }
 
-  ConsoleOutput out_;
-  bool multithreaded_;
   std::optional<TimeLimits> time_limits_;
 };
 

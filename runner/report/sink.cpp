@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "console_flush.hpp"
-#include "fd_write.hpp"
+#include "gild/file_io.hpp"
 
 namespace gild {
 

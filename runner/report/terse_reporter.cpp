@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "report/console.hpp"
+#include "report/console_reporter.hpp"
 #include "report/console_text.hpp"
 #include "report/reporters.hpp"
 
@@ -14,31 +14,20 @@ namespace {
 // the last place, so a full line carries one character less.
 constexpr std::size_t terse_wrap = 88;
 
-class TerseReporter final : public Reporter {
+// A terse listing has no count line: only the names.
+class TerseReporter final : public ConsoleReporter {
  public:
   TerseReporter(ConsoleSink sink, bool use_color, std::size_t name_width, bool multithreaded)
-      : out_(std::move(sink), use_color, name_width), multithreaded_(multithreaded) {}
-
-  // A terse listing has no count line: only the names.
-  std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
-    out_.write_listed(entry, kind_word);
-    return out_.error();
-  }
+      : ConsoleReporter(std::move(sink), use_color, name_width, multithreaded) {}
 
   std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     total_test_count_ = test_count;
-    out_.write_running(test_count, shuffle_seed);
-    return out_.error();
+    return ConsoleReporter::run_started(test_count, shuffle_seed);
   }
 
   std::error_code test_started(const CaseEntry& entry) override {
     if (multithreaded_ || !entry.runs_as_benchmark()) return {};
     out_.write_case_name(entry);
-    return out_.error();
-  }
-
-  std::error_code test_timeout(const CaseEntry& entry) override {
-    out_.write_timeout(entry);
     return out_.error();
   }
 
@@ -75,8 +64,7 @@ class TerseReporter final : public Reporter {
                          std::string(*entry.ignore_message) + "\n\n");
       }
     }
-    if (const std::error_code error = out_.error()) return error;
-    return tally.failed == 0;
+    return verdict(tally);
   }
 
  private:
@@ -106,8 +94,6 @@ class TerseReporter final : public Reporter {
     out_.write_plain(" " + std::to_string(test_count_) + "/" + std::to_string(total_test_count_) + "\n");
   }
 
-  ConsoleOutput out_;
-  bool multithreaded_;
   std::size_t test_count_ = 0;
   std::size_t test_column_ = 0;
   std::size_t total_test_count_ = 0;

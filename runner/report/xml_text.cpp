@@ -1,16 +1,14 @@
 #include "report/xml_text.hpp"
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
+#include "byte_escapes.hpp"
 #include "gild/text.hpp"
+#include "gild/white_space.hpp"
 
 namespace gild {
 namespace {
-
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
 // Control bytes XML 1.0 forbids; tab, line feed and carriage return are allowed.
 bool is_forbidden_control(unsigned char byte) {
@@ -60,32 +58,17 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
   return parts;
 }
 
-// Unicode White_Space characters as UTF-8.
-constexpr std::array<std::string_view, 25> white_space = {
-    "\t",           "\n",           "\v",           "\f",           "\r",
-    " ",            "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80",
-    "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
-};
-
-std::string_view trim_white_space(std::string_view text) {
-  bool trimmed = true;
-  while (trimmed) {
-    trimmed = false;
-    for (const std::string_view space : white_space) {
-      if (text.starts_with(space)) {
-        text.remove_prefix(space.size());
-        trimmed = true;
-      }
-      if (text.ends_with(space)) {
-        text.remove_suffix(space.size());
-        trimmed = true;
-      }
-    }
-  }
-  return text;
-}
+constexpr ByteEscapes attribute_escapes = [] {
+  ByteEscapes escapes{};
+  escapes['&'] = "&amp;";
+  escapes['<'] = "&lt;";
+  escapes['"'] = "&quot;";
+  // Raw tab, line feed and carriage return would read back as spaces.
+  escapes['\t'] = "&#x9;";
+  escapes['\n'] = "&#xA;";
+  escapes['\r'] = "&#xD;";
+  return escapes;
+}();
 
 }  // namespace
 
@@ -114,18 +97,7 @@ std::string xml_attribute_text(std::string_view value) {
   const std::string text = xml_char_text(value);
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      // Raw tab, line feed and carriage return would read back as spaces.
-      case '\t': out += "&#x9;"; break;
-      case '\n': out += "&#xA;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
-    }
-  }
+  append_escaped(out, text, attribute_escapes);
   return out;
 }
 

@@ -10,25 +10,13 @@
 #include <system_error>
 #include <utility>
 
-#include "golden_support/file_io.hpp"
-#include "golden_support/unique_fd.hpp"
+#include "gild/eintr.hpp"
+#include "gild/error.hpp"
+#include "gild/file_io.hpp"
+#include "gild/unique_fd.hpp"
 
 namespace golden {
 namespace {
-
-std::error_code last_error() { return {errno, std::system_category()}; }
-
-std::error_code write_every_byte(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return {};
-}
 
 // The new content's file, beside the one it replaces; removed unless it was
 // renamed into place.
@@ -43,9 +31,10 @@ class ReplacementFile {
       std::filesystem::path path = target;
       path.replace_filename("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
                             std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + ".tmp");
-      UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      gild::UniqueFd fd(
+          gild::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
       if (fd) return ReplacementFile(std::move(path), std::move(fd));
-      if (errno != EEXIST) return last_error();
+      if (errno != EEXIST) return gild::last_system_error();
     }
     return std::make_error_code(std::errc::file_exists);
   }
@@ -64,16 +53,16 @@ class ReplacementFile {
   // Closes the file and renames it over `target`.
   std::error_code move_to(const std::filesystem::path& target) {
     fd_.reset();
-    if (::rename(path_.c_str(), target.c_str()) != 0) return last_error();
+    if (::rename(path_.c_str(), target.c_str()) != 0) return gild::last_system_error();
     in_place_ = true;
     return {};
   }
 
  private:
-  ReplacementFile(std::filesystem::path path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  ReplacementFile(std::filesystem::path path, gild::UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
 
   std::filesystem::path path_;
-  UniqueFd fd_;
+  gild::UniqueFd fd_;
   bool in_place_ = false;
 };
 
@@ -84,19 +73,19 @@ gild::Expected<FileUpdate> update_file(const std::filesystem::path& path, std::s
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   // Only a regular file is read: opening a FIFO would block.
   if (exists && S_ISREG(existing.st_mode)) {
-    const auto current = read_whole_file(path);
+    const auto current = gild::read_whole_file(path);
     if (current && *current == content) return FileUpdate::unchanged;
   }
 
   auto replacement = ReplacementFile::create_beside(path);
   if (!replacement) return replacement.error();
   if (exists && S_ISREG(existing.st_mode) && ::fchmod(replacement->fd(), existing.st_mode & 07777) != 0) {
-    return last_error();
+    return gild::last_system_error();
   }
-  if (const std::error_code error = write_every_byte(replacement->fd(), content)) return error;
+  if (const std::error_code error = gild::write_all(replacement->fd(), content)) return error;
   // Without this a crash soon after the rename could leave the new name on an
   // empty file.
-  if (::fsync(replacement->fd()) != 0) return last_error();
+  if (::fsync(replacement->fd()) != 0) return gild::last_system_error();
   if (const std::error_code error = replacement->move_to(path)) return error;
   return FileUpdate::written;
 }

@@ -7,30 +7,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "gild/eintr.hpp"
+#include "gild/error.hpp"
 
 extern char** environ;
 
 namespace golden {
 namespace {
 
-std::error_code os_error(int code) { return {code, std::system_category()}; }
-
 struct Pipe {
-  UniqueFd read_end;
-  UniqueFd write_end;
+  gild::UniqueFd read_end;
+  gild::UniqueFd write_end;
 };
 
 // Close-on-exec, so that a child started by another case's thread at the
 // same moment never inherits this pipe and holds it open.
 gild::Expected<Pipe> make_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return os_error(errno);
-  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+  if (::pipe2(fds, O_CLOEXEC) != 0) return gild::last_system_error();
+  return Pipe{gild::UniqueFd(fds[0]), gild::UniqueFd(fds[1])};
 }
 
 class FileActions {
@@ -108,8 +108,8 @@ std::vector<char*> pointer_array(std::vector<std::string>& strings) {
 
 // A descriptor that polls readable when the process ends. Called through
 // syscall(2): the C library's declaration lacks C linkage for C++ callers.
-UniqueFd open_exit_descriptor(pid_t pid) {
-  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+gild::UniqueFd open_exit_descriptor(pid_t pid) {
+  return gild::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 // Waits until the child has ended but leaves it unreaped, so that its pid
@@ -117,17 +117,12 @@ UniqueFd open_exit_descriptor(pid_t pid) {
 // kill clean-up may still use it; drops the clean-up; then reaps.
 gild::Expected<int> finish(pid_t pid, gild::CleanupRegistration& kill_at_exit) {
   siginfo_t ended{};
-  int wait_error = 0;
-  while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0) {
-    if (errno != EINTR) {
-      wait_error = errno;
-      break;
-    }
-  }
+  const bool waited =
+      gild::retry_on_eintr([&] { return ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT); }) == 0;
+  const std::error_code wait_error = waited ? std::error_code() : gild::last_system_error();
   kill_at_exit.release();
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  if (wait_error != 0) return os_error(wait_error);
+  static_cast<void>(gild::retry_on_eintr([&] { return ::waitpid(pid, nullptr, 0); }));
+  if (wait_error) return wait_error;
   return ended.si_code == CLD_EXITED ? ended.si_status : -1;
 }
 
@@ -176,19 +171,19 @@ gild::Expected<ChildProcess> spawn_child(const Command& command) {
   if (!errors) return errors.error();
 
   FileActions actions;
-  if (actions.init_error() != 0) return os_error(actions.init_error());
+  if (actions.init_error() != 0) return gild::system_error_code(actions.init_error());
   for (const auto& [from, to] : {std::pair{input->read_end.get(), STDIN_FILENO},
                                  std::pair{output->write_end.get(), STDOUT_FILENO},
                                  std::pair{errors->write_end.get(), STDERR_FILENO}}) {
-    if (const int error = actions.dup2(from, to)) return os_error(error);
+    if (const int error = actions.dup2(from, to)) return gild::system_error_code(error);
   }
   for (const int unused : {input->read_end.get(), input->write_end.get(), output->read_end.get(),
                            output->write_end.get(), errors->read_end.get(), errors->write_end.get()}) {
     if (unused <= STDERR_FILENO) continue;  // already a dup2 target; close-on-exec covers the rest
-    if (const int error = actions.close(unused)) return os_error(error);
+    if (const int error = actions.close(unused)) return gild::system_error_code(error);
   }
   SpawnAttributes attributes;
-  if (const int error = attributes.setup()) return os_error(error);
+  if (const int error = attributes.setup()) return gild::system_error_code(error);
 
   std::vector<std::string> argv_strings{command.program};
   argv_strings.insert(argv_strings.end(), command.args.begin(), command.args.end());
@@ -200,7 +195,7 @@ gild::Expected<ChildProcess> spawn_child(const Command& command) {
   const auto spawn = command.search_path ? ::posix_spawnp : ::posix_spawn;
   if (const int error = spawn(&handles.pid, command.program.c_str(), actions.get(), attributes.get(),
                               argv.data(), envp.data())) {
-    return os_error(error);
+    return gild::system_error_code(error);
   }
   // The child's input reads end of input at once, and its outputs reach end
   // of file when the child is done. Closed before the exit descriptor is

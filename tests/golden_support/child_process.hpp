@@ -12,16 +12,16 @@
 
 #include "gild/cleanup.hpp"
 #include "gild/expected.hpp"
+#include "gild/unique_fd.hpp"
 #include "golden_support/process.hpp"
-#include "golden_support/unique_fd.hpp"
 
 namespace golden {
 
 struct ChildHandles {
   pid_t pid = -1;
-  UniqueFd exit_fd;  // readable once the child has ended; none when it could not be opened
-  UniqueFd stdout_read;
-  UniqueFd stderr_read;
+  gild::UniqueFd exit_fd;  // readable once the child has ended; none when it could not be opened
+  gild::UniqueFd stdout_read;
+  gild::UniqueFd stderr_read;
 };
 
 class ChildProcess {
@@ -47,9 +47,9 @@ class ChildProcess {
   ChildProcess(ChildHandles handles, Unregistered) noexcept;
 
   pid_t pid_;
-  UniqueFd exit_fd_;
-  UniqueFd stdout_read_;
-  UniqueFd stderr_read_;
+  gild::UniqueFd exit_fd_;
+  gild::UniqueFd stdout_read_;
+  gild::UniqueFd stderr_read_;
   gild::CleanupRegistration kill_at_exit_;
 };
 

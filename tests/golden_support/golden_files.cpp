@@ -6,10 +6,10 @@
 #include "gild/decimal.hpp"
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
+#include "gild/file_io.hpp"
 #include "gild/text.hpp"
-#include "golden_support/file_io.hpp"
+#include "gild/white_space.hpp"
 #include "golden_support/paths.hpp"
-#include "golden_support/white_space.hpp"
 
 namespace golden {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 }
 
 std::string read_or_fail(const std::filesystem::path& path, const gild::SourceLocation& where) {
-  auto content = read_whole_file(path);
+  auto content = gild::read_whole_file(path);
   if (!content) fail_read(path, content.error(), where);
   return std::move(content).value();
 }
@@ -36,7 +36,7 @@ std::filesystem::path golden_dir() { return project_root() / "tests/golden/tavik
 std::int32_t read_exit_code_file(const std::filesystem::path& path, gild::SourceLocation where) {
   const std::string content = read_or_fail(path, where);
   if (!gild::is_valid_utf8(content)) fail_read(path, gild::Errc::invalid_utf8, where);
-  const auto parsed = gild::parse_i32(trim_white_space(content));
+  const auto parsed = gild::parse_i32(gild::trim_white_space(content));
   if (!parsed) {
     gild::fail_unexpected(gild::decimal_error_text(parsed.error()), where);
   }

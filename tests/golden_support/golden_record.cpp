@@ -2,10 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
+#include "gild/file_io.hpp"
 #include "golden_support/atomic_file.hpp"
 #include "golden_support/golden_files.hpp"
 #include "golden_support/paths.hpp"
@@ -18,12 +17,10 @@ std::filesystem::path golden_file(const GoldenStore& store, std::string_view gol
   return store.dir / (std::string(golden_name) + std::string(extension));
 }
 
-// One write, so that the lines of cases recording at once never interleave. The
-// line is a courtesy: the file is recorded whether or not it can be shown.
-void report(int fd, const std::string& line) {
-  while (::write(fd, line.data(), line.size()) < 0 && errno == EINTR) {
-  }
-}
+// The whole line in one write, so that the lines of cases recording at once
+// never interleave. The line is a courtesy: the file is recorded whether or
+// not it can be shown.
+void report(int fd, const std::string& line) { static_cast<void>(gild::write_all(fd, line)); }
 
 // Fails unless recording was asked for where it is allowed.
 void check_may_record(const GoldenStore& store, const gild::SourceLocation& where) {

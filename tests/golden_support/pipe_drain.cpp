@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <optional>
 
-#include "golden_support/file_io.hpp"
+#include "gild/eintr.hpp"
+#include "gild/error.hpp"
+#include "gild/file_io.hpp"
 
 namespace golden {
 namespace {
@@ -15,8 +17,6 @@ using Clock = std::chrono::steady_clock;
 
 // A pipe holds 64 KiB unless its writer asked for more.
 constexpr std::size_t pipe_read_size = 65536;
-
-std::error_code os_error(int code) { return {code, std::system_category()}; }
 
 // Milliseconds until `deadline`, rounded up so that poll never wakes early
 // and spins; 0 once it has passed.
@@ -28,15 +28,12 @@ int poll_timeout(Clock::time_point deadline) {
 // Takes exactly what the pipe holds now; a writer that goes on is not followed.
 std::error_code read_what_is_there(int fd, std::vector<std::uint8_t>& sink) {
   int held = 0;
-  if (::ioctl(fd, FIONREAD, &held) != 0) return os_error(errno);
+  if (::ioctl(fd, FIONREAD, &held) != 0) return gild::last_system_error();
   auto left = static_cast<std::size_t>(held);
   while (left > 0) {
-    const ssize_t count = read_append(fd, sink, left);
+    const ssize_t count = gild::retry_on_eintr([&] { return gild::read_append(fd, sink, left); });
     if (count == 0) break;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
+    if (count < 0) return gild::last_system_error();
     left -= static_cast<std::size_t>(count);
   }
   return {};
@@ -50,12 +47,10 @@ std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>
   std::vector<std::uint8_t>* sinks[2] = {&stdout_bytes, &stderr_bytes};
   std::optional<Clock::time_point> deadline;
   while (polled[0].fd >= 0 || polled[1].fd >= 0) {
-    const int timeout = deadline ? poll_timeout(*deadline) : -1;
-    const int ready = ::poll(polled, 3, timeout);  // poll skips negative descriptors
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
+    // poll skips negative descriptors.
+    const int ready =
+        gild::retry_on_eintr([&] { return ::poll(polled, 3, deadline ? poll_timeout(*deadline) : -1); });
+    if (ready < 0) return gild::last_system_error();
     if (ready == 0) break;  // the grace is over
     if (polled[2].fd >= 0 && polled[2].revents != 0) {
       deadline = Clock::now() + grace;
@@ -63,11 +58,12 @@ std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>
     }
     for (int i = 0; i < 2; ++i) {
       if (polled[i].fd < 0 || polled[i].revents == 0) continue;
-      const ssize_t count = read_append(polled[i].fd, *sinks[i], pipe_read_size);
+      const ssize_t count =
+          gild::retry_on_eintr([&] { return gild::read_append(polled[i].fd, *sinks[i], pipe_read_size); });
       if (count == 0) {
         polled[i].fd = -1;
-      } else if (count < 0 && errno != EINTR && errno != EAGAIN) {
-        return os_error(errno);
+      } else if (count < 0 && errno != EAGAIN) {
+        return gild::last_system_error();
       }
     }
     if (deadline && Clock::now() >= *deadline) break;

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "gild/eintr.hpp"
+#include "gild/error.hpp"
+#include "gild/unique_fd.hpp"
+
 namespace golden {
 namespace {
 
@@ -55,23 +59,24 @@ class Walk {
  private:
   // Vanished entries are gone already, which is what the walk wants.
   void note(int error) {
-    if (error != 0 && error != ENOENT && !first_error_) first_error_ = {error, std::system_category()};
+    if (error != 0 && error != ENOENT && !first_error_) first_error_ = gild::system_error_code(error);
   }
 
   // The directory's entries without "." and "..", read while it is the only
   // descriptor the walk holds.
   void list(const std::string& directory, std::vector<Entry>& entries) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    gild::UniqueFd fd(gild::retry_on_eintr(
+        [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+    if (!fd) {
       note(errno);
       return;
     }
-    DIR* stream = ::fdopendir(fd);
+    DIR* stream = ::fdopendir(fd.get());
     if (stream == nullptr) {
       note(errno);
-      ::close(fd);
       return;
     }
+    fd.release();  // the stream closes it
     errno = 0;
     while (const dirent* found = ::readdir(stream)) {
       const std::string_view name = found->d_name;

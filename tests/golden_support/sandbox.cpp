@@ -4,38 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <system_error>
 
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
-#include "golden_support/file_io.hpp"
+#include "gild/file_io.hpp"
+#include "gild/json_string.hpp"
 #include "golden_support/paths.hpp"
 #include "golden_support/remove_tree.hpp"
 
 namespace golden {
 namespace {
-
-std::string json_string_content(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      escaped += '\\';
-      escaped += c;
-    } else if (byte < 0x20) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", byte);
-      escaped += code;
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
 
 std::string random_suffix() {
   static constexpr std::string_view alphabet =
@@ -62,7 +43,7 @@ std::filesystem::path make_unique_directory(const gild::SourceLocation& where) {
     if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
     error = errno;
   }
-  fail_creating(candidate, {error, std::system_category()}, where);
+  fail_creating(candidate, gild::system_error_code(error), where);
 }
 
 // Straight to descriptor 2: while a case runs, the standard streams may be
@@ -72,13 +53,13 @@ void remove_home(const std::filesystem::path& path) {
   if (!error) return;
   const std::string warning =
       "warning: could not remove sandbox home " + path.string() + ": " + gild::describe_error(error) + "\n";
-  static_cast<void>(write_all(STDERR_FILENO, warning));
+  static_cast<void>(gild::write_all(STDERR_FILENO, warning));
 }
 
 }  // namespace
 
 std::string settings_text(std::string_view tool_slash_text) {
-  const std::string path = json_string_content(tool_slash_text);
+  const std::string path = gild::json_escape(tool_slash_text, gild::JsonEscapes::required_only);
   return R"({"env":{"TAVIK":")" + path + R"(","LIVE":")" + path + R"( live"},"hooks":{}})";
 }
 
@@ -100,7 +81,7 @@ SandboxHome::SandboxHome(gild::SourceLocation where)
   std::filesystem::create_directories(claude, error);
   if (error) fail_creating(claude, error, where);
   const std::filesystem::path settings = claude / "settings.json";
-  error = write_whole_file(settings, settings_text(slash_text(default_tool_path())));
+  error = gild::write_whole_file(settings, settings_text(slash_text(default_tool_path())));
   if (error) fail_creating(settings, error, where);
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gild/file_io.hpp"
 #include "golden_scratch.hpp"
-#include "golden_support/file_io.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::vector<std::string> entries_of(const std::filesystem::path& dir) {
 }
 
 std::string content_of(const std::filesystem::path& path) {
-  auto content = golden::read_whole_file(path);
+  auto content = gild::read_whole_file(path);
   EXPECT_TRUE(content) << path;
   return content ? *content : std::string();
 }
@@ -57,7 +57,7 @@ TEST(UpdateFile, FileThatAlreadyHoldsTheContentIsNotTouched) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "same.stdout";
   const std::string content("No\r\n\xff\x00", 6);
-  ASSERT_FALSE(golden::write_whole_file(path, content));
+  ASSERT_FALSE(gild::write_whole_file(path, content));
   make_old(path);
   const struct stat before = status_of(path);
 
@@ -89,7 +89,7 @@ TEST(UpdateFile, DifferentContentReplacesTheFileByRenameAndKeepsItsPermissions) 
     SCOPED_TRACE(gild::quoted_text(change.old_content) + " -> " + gild::quoted_text(change.new_content));
     const ScratchDir dir;
     const std::filesystem::path path = dir.path() / "case.exitcode";
-    ASSERT_FALSE(golden::write_whole_file(path, change.old_content));
+    ASSERT_FALSE(gild::write_whole_file(path, change.old_content));
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     make_old(path);
     const struct stat before = status_of(path);
@@ -149,7 +149,7 @@ class FileSizeCap {
 TEST(UpdateFile, AWriteCutShortLeavesTheOldFileWhole) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "list_empty.stdout";
-  ASSERT_FALSE(golden::write_whole_file(path, "old content\n"));
+  ASSERT_FALSE(gild::write_whole_file(path, "old content\n"));
   const std::string longer(4096, 'x');
   gild::Expected<FileUpdate> update = FileUpdate::unchanged;
   {

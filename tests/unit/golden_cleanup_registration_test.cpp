@@ -14,6 +14,7 @@
 #include <string>
 
 #include "gild/cleanup.hpp"
+#include "gild/eintr.hpp"
 #include "golden_scratch.hpp"
 #include "golden_support/process.hpp"
 #include "golden_support/sandbox.hpp"
@@ -45,9 +46,7 @@ class AdoptOrphans {
 // The signal that ended an adopted process, or 0 when it did not end by one.
 int ending_signal(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
-  }
+  if (gild::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }) < 0) return 0;
   return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 

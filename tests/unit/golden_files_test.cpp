@@ -6,9 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "gild/file_io.hpp"
 #include "golden_scratch.hpp"
-#include "golden_support/file_io.hpp"
-#include "golden_support/white_space.hpp"
 
 namespace {
 
@@ -64,7 +63,7 @@ TEST(GoldenExitCode, ParsesTrimmedSignedDecimalsAndNamesEachProblem) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "case.exitcode";
   for (const ExitCodeCase& c : cases) {
-    ASSERT_FALSE(golden::write_whole_file(path, c.content));
+    ASSERT_FALSE(gild::write_whole_file(path, c.content));
     EXPECT_EQ(outcome_of_reading(path), c.expected) << "content: " << gild::quoted_text(c.content);
   }
 }
@@ -73,7 +72,7 @@ TEST(GoldenExitCode, InvalidUtf8IsAReadFailure) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "bad.exitcode";
   for (const char* content : {"\xff", "1\xc3", "\xed\xa0\x80" "1", "1\xc0\x80"}) {
-    ASSERT_FALSE(golden::write_whole_file(path, content));
+    ASSERT_FALSE(gild::write_whole_file(path, content));
     EXPECT_EQ(outcome_of_reading(path), "Failed to read " + path.string() + ": stream did not contain valid UTF-8")
         << gild::quoted_text(content);
   }
@@ -92,14 +91,14 @@ TEST(GoldenOutput, BytesComeBackUnchanged) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "x.stdout";
   const std::string content("No\r\n\xff\x00 end\n", 11);
-  ASSERT_FALSE(golden::write_whole_file(path, content));
+  ASSERT_FALSE(gild::write_whole_file(path, content));
   EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>(content.begin(), content.end()));
-  ASSERT_FALSE(golden::write_whole_file(path, ""));
+  ASSERT_FALSE(gild::write_whole_file(path, ""));
   EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>{});
   // Many reads' worth, every byte value at every offset.
   std::string large(100003, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-  ASSERT_FALSE(golden::write_whole_file(path, large));
+  ASSERT_FALSE(gild::write_whole_file(path, large));
   EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>(large.begin(), large.end()));
 }
 
@@ -131,26 +130,6 @@ TEST(GoldenDir, EveryCaseHasAReadableExitCode) {
     EXPECT_NO_THROW(golden::golden_exit_code(name)) << name;
   }
   EXPECT_NO_THROW(golden::golden_stdout("list_empty"));
-}
-
-struct TrimCase {
-  const char* text;
-  const char* expected;
-};
-
-TEST(WhiteSpace, TrimsOnlyWhiteSpaceCodePointsAtTheEnds) {
-  const TrimCase cases[] = {
-      {"", ""},
-      {" a ", "a"},
-      {"\u0085\u00A0a b\u2003\u3000", "a b"},
-      {"\u200Ba\u200B", "\u200Ba\u200B"},
-      {"\u00E9", "\u00E9"},      // a two-byte letter is kept
-      {"\U0001F600 ", "\U0001F600"},
-      {"\u2000\u2001\u2002\u2004\u2005\u2006\u2007\u2008\u2009\u200A", ""},
-  };
-  for (const TrimCase& c : cases) {
-    EXPECT_EQ(golden::trim_white_space(c.text), c.expected) << gild::quoted_text(c.text);
-  }
 }
 
 }  // namespace

@@ -4,20 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "gild/unique_fd.hpp"
 #include "golden_scratch.hpp"
-#include "golden_support/file_io.hpp"
-#include "golden_support/unique_fd.hpp"
 
 namespace {
 
-using golden::UniqueFd;
+using gild::UniqueFd;
 using golden_testing::HangGuard;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -97,38 +93,6 @@ TEST(DrainPipes, AfterTheExitTheGraceEndsTheReadingWithAllThatWasWritten) {
     EXPECT_EQ(out_bytes, written_out) << row.what;
     EXPECT_EQ(err_bytes, written_err) << row.what;
   }
-}
-
-// Reading a long stream costs a logarithmic number of reallocations, and the
-// spare capacity never exceeds what doubling leaves.
-TEST(ReadAppend, GrowsGeometricallyAndReadsStraightIntoTheVector) {
-  const UniqueFd zeros(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
-  ASSERT_TRUE(zeros);
-  Bytes bytes{7};
-  int reallocations = 0;
-  constexpr std::size_t total = 16u << 20;
-  while (bytes.size() < total) {
-    const std::uint8_t* before = bytes.data();
-    ASSERT_GT(golden::read_append(zeros.get(), bytes, 65536), 0);
-    if (bytes.data() != before) ++reallocations;
-    ASSERT_LE(bytes.capacity(), 2 * bytes.size() + 65536);
-  }
-  EXPECT_LE(reallocations, 12);  // 16 MiB from one byte, doubling from 64 KiB
-  EXPECT_EQ(bytes.front(), 7);
-  EXPECT_EQ(std::count(bytes.begin() + 1, bytes.end(), 0), static_cast<std::ptrdiff_t>(bytes.size() - 1));
-}
-
-TEST(ReadAppend, EndOfFileAndErrorsLeaveTheBytesAsTheyWere) {
-  Pipe pipe = make_pipe();
-  write_bytes(pipe, pattern(5, 9));
-  pipe.write_end.reset();
-  std::string text = "kept";
-  EXPECT_EQ(golden::read_append(pipe.read_end.get(), text, 100), 5);
-  EXPECT_EQ(golden::read_append(pipe.read_end.get(), text, 100), 0);
-  EXPECT_EQ(golden::read_append(-1, text, 100), -1);
-  EXPECT_EQ(errno, EBADF);
-  const Bytes expected = pattern(5, 9);
-  EXPECT_EQ(text, "kept" + std::string(expected.begin(), expected.end()));
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "gild/file_io.hpp"
+#include "gild/unique_fd.hpp"
 #include "golden_scratch.hpp"
-#include "golden_support/file_io.hpp"
 #include "golden_support/golden_files.hpp"
-#include "golden_support/unique_fd.hpp"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {
   const ScratchDir dir;
   for (const Case& c : cases) {
     EXPECT_EQ(golden::exit_code_file_text(c.code), c.text);
-    ASSERT_FALSE(golden::write_whole_file(dir.path() / "x.exitcode", golden::exit_code_file_text(c.code)));
+    ASSERT_FALSE(gild::write_whole_file(dir.path() / "x.exitcode", golden::exit_code_file_text(c.code)));
     EXPECT_EQ(golden::read_exit_code_file(dir.path() / "x.exitcode"), c.code);
   }
 }
@@ -94,7 +94,7 @@ TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {
 TEST(ExitCodeFileText, IsTheFormOfEveryCommittedExitCodeFile) {
   for (const auto& entry : std::filesystem::directory_iterator(golden::golden_dir())) {
     if (entry.path().extension() != ".exitcode") continue;
-    const auto content = golden::read_whole_file(entry.path());
+    const auto content = gild::read_whole_file(entry.path());
     ASSERT_TRUE(content) << entry.path();
     EXPECT_EQ(*content, golden::exit_code_file_text(golden::read_exit_code_file(entry.path()))) << entry.path();
   }
@@ -130,7 +130,7 @@ class GoldenRecord : public ::testing::Test {
 
   // The file with its modification time far in the past, so that any write shows.
   void put(const char* name, const std::string& content) const {
-    ASSERT_FALSE(golden::write_whole_file(file(name), content));
+    ASSERT_FALSE(gild::write_whole_file(file(name), content));
     const timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file(name).c_str(), times, 0), 0);
   }
@@ -138,7 +138,7 @@ class GoldenRecord : public ::testing::Test {
   std::optional<FileState> state(const char* name) const {
     struct stat status {};
     if (::stat(file(name).c_str(), &status) != 0) return std::nullopt;
-    return FileState{golden::read_whole_file(file(name)).value(), status.st_ino, status.st_mtim};
+    return FileState{gild::read_whole_file(file(name)).value(), status.st_ino, status.st_mtim};
   }
 
   std::vector<std::string> entries() const {
@@ -150,13 +150,13 @@ class GoldenRecord : public ::testing::Test {
     return names;
   }
 
-  std::string reported() const { return golden::read_whole_file(report_path_).value(); }
+  std::string reported() const { return gild::read_whole_file(report_path_).value(); }
 
  private:
   ScratchDir golden_;
   ScratchDir report_dir_;
   std::filesystem::path report_path_;
-  golden::UniqueFd report_;
+  gild::UniqueFd report_;
 };
 
 void expect_untouched(const std::optional<FileState>& before, const std::optional<FileState>& after) {

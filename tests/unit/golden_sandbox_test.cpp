@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "gild/file_io.hpp"
 #include "golden_scratch.hpp"
-#include "golden_support/file_io.hpp"
 #include "golden_support/paths.hpp"
 
 namespace {
@@ -38,7 +38,7 @@ TEST_F(Sandbox, HomeIsANewDotTmpDirectoryInTmpdirWithTheSettingsFile) {
     EXPECT_EQ(home.path().parent_path(), temp.path());
     EXPECT_TRUE(std::regex_match(home.path().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
         << home.path();
-    const auto settings = golden::read_whole_file(home.path() / ".claude/settings.json");
+    const auto settings = gild::read_whole_file(home.path() / ".claude/settings.json");
     ASSERT_TRUE(settings.has_value());
     EXPECT_EQ(*settings, golden::settings_text(golden::slash_text(golden::default_tool_path())));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1);
@@ -50,7 +50,7 @@ TEST_F(Sandbox, HomeIsANewDotTmpDirectoryInTmpdirWithTheSettingsFile) {
 TEST_F(Sandbox, SettingsNameTheDefaultToolWhateverTavikBinarySays) {
   const EnvOverride binary("TAVIK_BINARY", "/opt/other");
   const golden::SandboxHome home;
-  EXPECT_EQ(*golden::read_whole_file(home.path() / ".claude/settings.json"),
+  EXPECT_EQ(*gild::read_whole_file(home.path() / ".claude/settings.json"),
             golden::settings_text(std::string(GILD_SOURCE_DIR) + "/target/debug/tavik.exe"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Scratch directories, environment overrides, failure capture and a guard
-// against hanging for the golden support's unit tests.
+// Scratch directories, reading back what a test wrote, environment
+// overrides, failure capture and a guard against hanging for the unit tests.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,9 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -36,6 +38,15 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// The file's bytes, read apart from the code under test; empty when it
+// cannot be read.
+inline std::string file_content(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // Sets (or with nullopt unsets) a variable for the life of the guard.
 class EnvOverride {

@@ -9,53 +9,6 @@
 
 namespace {
 
-using namespace std::string_view_literals;
-
-struct EscapeCase {
-  std::string_view input;
-  std::string_view expected;
-};
-
-TEST(JsonEscape, EveryControlByteHasItsOwnForm) {
-  const std::string_view expected[0x20] = {
-      R"(\u0000)", R"(\u0001)", R"(\u0002)", R"(\u0003)", R"(\u0004)", R"(\u0005)", R"(\u0006)",
-      R"(\u0007)", R"(\b)",     R"(\t)",     R"(\n)",     R"(\u000b)", R"(\f)",     R"(\r)",
-      R"(\u000e)", R"(\u000f)", R"(\u0010)", R"(\u0011)", R"(\u0012)", R"(\u0013)", R"(\u0014)",
-      R"(\u0015)", R"(\u0016)", R"(\u0017)", R"(\u0018)", R"(\u0019)", R"(\u001a)", R"(\u001b)",
-      R"(\u001c)", R"(\u001d)", R"(\u001e)", R"(\u001f)",
-  };
-  for (int byte = 0; byte < 0x20; ++byte) {
-    const std::string input(1, static_cast<char>(byte));
-    EXPECT_EQ(gild::json_escape(input), expected[byte]) << "byte " << byte;
-  }
-}
-
-TEST(JsonEscape, OnlyTheTableBytesChange) {
-  const EscapeCase cases[] = {
-      {"\x7f"sv, R"(\u007f)"sv},
-      {"\""sv, R"(\")"sv},
-      {"\\"sv, R"(\\)"sv},
-      {"/"sv, "/"sv},
-      {" "sv, " "sv},
-      {"~"sv, "~"sv},
-      {"'"sv, "'"sv},
-      {""sv, ""sv},
-      // Multi-byte UTF-8: é, €, U+1F600.
-      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"sv, "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"sv},
-      // Bytes of no valid sequence are still only copied.
-      {"\x80\xFF\xC0"sv, "\x80\xFF\xC0"sv},
-      {"a \"q\" \\ b\n\tc\x00"sv, R"(a \"q\" \\ b\n\tc\u0000)"sv},
-      {"tests\\golden_tavik"sv, R"(tests\\golden_tavik)"sv},
-  };
-  for (const EscapeCase& c : cases) EXPECT_EQ(gild::json_escape(c.input), c.expected) << c.input;
-}
-
-TEST(JsonEscape, AppendKeepsWhatWasThere) {
-  std::string out = "x";
-  gild::append_json_escaped(out, "\"\n");
-  EXPECT_EQ(out, R"(x\"\n)");
-}
-
 struct FloatCase {
   double value;
   std::string_view expected;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fd_write.hpp"
+#include "gild/file_io.hpp"
 
 namespace {
 

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,14 +18,8 @@ using console_events::Session;
 using console_events::test_case;
 using gild::ConsoleSink;
 using gild::TestOutcome;
+using golden_testing::file_content;
 using golden_testing::ScratchDir;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::unique_ptr<gild::Reporter> pretty(std::string& out, bool multithreaded = true) {
   return gild::make_pretty_reporter(ConsoleSink::memory(out), false, 0, multithreaded, std::nullopt);
@@ -85,7 +77,7 @@ TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
     ASSERT_FALSE(both.error) << both.error.message();
     EXPECT_EQ(both.passed, std::optional<bool>(false));
     EXPECT_EQ(both.out, plain.out);
-    EXPECT_EQ(read_all(document), junit.out);
+    EXPECT_EQ(file_content(document), junit.out);
     EXPECT_NE(junit.out.find(R"(name="c_message" time="0"><failure message="said &quot;no&quot; &amp; left")"),
               std::string::npos)
         << junit.out;
@@ -102,7 +94,7 @@ TEST(WithResultFiles, TheDocumentAppearsOnlyWhenTheRunEnds) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
   s.run_finished();
   EXPECT_EQ(s.passed, std::optional<bool>(true));
-  EXPECT_TRUE(read_all(document).ends_with("</testsuites>\n"));
+  EXPECT_TRUE(file_content(document).ends_with("</testsuites>\n"));
 }
 
 TEST(WithResultFiles, AFileThatCannotBeWrittenIsTheRunsError) {
@@ -160,7 +152,7 @@ TEST(WithResultFiles, LongRunningWarningsGoToTheWarningsFileLineByLine) {
   const std::string expected =
       "test slow_one has been running for over 60 seconds\n"
       "test slow_two has been running for over 60 seconds\n";
-  EXPECT_EQ(read_all(warnings), expected);
+  EXPECT_EQ(file_content(warnings), expected);
   // The same lines as the console's warnings.
   EXPECT_NE(plain.out.find(expected), std::string::npos) << plain.out;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no other file";

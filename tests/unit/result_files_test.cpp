@@ -19,14 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using golden_testing::file_content;
 using golden_testing::ScratchDir;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -48,11 +42,11 @@ TEST(ReplaceFile, NewAndExistingFilesGetTheWholeContentAndNoTemporaryStays) {
   const ScratchDir dir;
   const fs::path target = dir.path() / "test.xml";
   ASSERT_FALSE(gild::replace_file(target, "first"));
-  EXPECT_EQ(read_all(target), "first");
+  EXPECT_EQ(file_content(target), "first");
   ASSERT_FALSE(gild::replace_file(target, "second, longer than the first"));
-  EXPECT_EQ(read_all(target), "second, longer than the first");
+  EXPECT_EQ(file_content(target), "second, longer than the first");
   ASSERT_FALSE(gild::replace_file(target, ""));
-  EXPECT_EQ(read_all(target), "");
+  EXPECT_EQ(file_content(target), "");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"test.xml"});
 }
 
@@ -67,7 +61,7 @@ TEST(ReplaceFile, AReaderOfTheOldFileKeepsTheOldContent) {
   std::ostringstream seen;
   seen << reader.rdbuf();
   EXPECT_EQ(seen.str(), "old document");
-  EXPECT_EQ(read_all(target), "new document, of another length");
+  EXPECT_EQ(file_content(target), "new document, of another length");
 }
 
 TEST(ReplaceFile, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
@@ -77,8 +71,8 @@ TEST(ReplaceFile, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
   write_text(victim, "keep me");
   fs::create_symlink(victim, dir.path() / (".test.xml." + std::to_string(::getpid()) + ".tmp"));
   ASSERT_FALSE(gild::replace_file(target, "document"));
-  EXPECT_EQ(read_all(victim), "keep me");
-  EXPECT_EQ(read_all(target), "document");
+  EXPECT_EQ(file_content(victim), "keep me");
+  EXPECT_EQ(file_content(target), "document");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"test.xml", "victim"}));
 }
 
@@ -99,7 +93,7 @@ TEST(AppendToFile, CreatesThenAppends) {
   const fs::path warnings = dir.path() / "warnings";
   ASSERT_FALSE(gild::append_to_file(warnings, "one\n"));
   ASSERT_FALSE(gild::append_to_file(warnings, "two\n"));
-  EXPECT_EQ(read_all(warnings), "one\ntwo\n");
+  EXPECT_EQ(file_content(warnings), "one\ntwo\n");
   EXPECT_EQ(gild::append_to_file(dir.path() / "none" / "warnings", "x"), std::errc::no_such_file_or_directory);
 }
 
@@ -108,7 +102,7 @@ TEST(TouchFile, CreatesAnEmptyFileOrRenewsTheTimeOfAnExistingOne) {
   const fs::path status = dir.path() / "status";
   ASSERT_FALSE(gild::touch_file(status));
   EXPECT_TRUE(fs::is_regular_file(status));
-  EXPECT_EQ(read_all(status), "");
+  EXPECT_EQ(file_content(status), "");
 
   write_text(status, "content");
   const timespec long_ago[2] = {{1, 0}, {1, 0}};
@@ -117,7 +111,7 @@ TEST(TouchFile, CreatesAnEmptyFileOrRenewsTheTimeOfAnExistingOne) {
   struct stat after {};
   ASSERT_EQ(::stat(status.c_str(), &after), 0);
   EXPECT_GT(after.st_mtim.tv_sec, 1);
-  EXPECT_EQ(read_all(status), "content");
+  EXPECT_EQ(file_content(status), "content");
 
   EXPECT_EQ(gild::touch_file(dir.path() / "none" / "status"), std::errc::no_such_file_or_directory);
 }

@@ -2,6 +2,7 @@
 // Error codes of the runner's own and the one way errors are described in
 // messages ("unexpected error: ...", "error: io error when running tests: ...").
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -14,6 +15,11 @@ enum class Errc {
 };
 
 const std::error_category& gild_category() noexcept;
+
+// An operating-system error number as an error code.
+inline std::error_code system_error_code(int number) noexcept { return {number, std::system_category()}; }
+// errno as an error code, for the call that just failed.
+inline std::error_code last_system_error() noexcept { return system_error_code(errno); }
 std::error_code make_error_code(Errc code) noexcept;
 
 // The kind of an error as one word: "NotFound", "PermissionDenied",

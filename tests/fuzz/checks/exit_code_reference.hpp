@@ -18,8 +18,8 @@ struct TrimmedRange {
   std::size_t end;
 };
 
-// Where the text lies once White_Space is trimmed off both ends; `text`
-// must be valid UTF-8.
+// Where the text lies once White_Space is trimmed off both ends. Any bytes:
+// a maximal subpart of an ill-formed sequence is no White_Space.
 TrimmedRange white_space_trimmed(std::string_view text);
 
 enum class NumberProblem { Empty, InvalidDigit, TooLarge, TooSmall };

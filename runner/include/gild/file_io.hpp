@@ -1,7 +1,7 @@
 #pragma once
-// Whole-file reads and writes whose errors carry the system's error code, so
-// that failure messages can give the system's own text, and the reading step
-// that every byte a child writes goes through.
+// Whole byte strings through file descriptors, and whole files. Errors are
+// values that carry the system's error code, so that messages can give the
+// system's own text; interrupted calls are retried.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -15,15 +15,12 @@
 
 #include "gild/expected.hpp"
 
-namespace golden {
+namespace gild {
 
-gild::Expected<std::string> read_whole_file(const std::filesystem::path& path);
-
-// Creates the file, or empties it first.
-std::error_code write_whole_file(const std::filesystem::path& path, std::string_view content);
-
-// Writes all of `text` to `fd`, however many writes it takes.
-std::error_code write_all(int fd, std::string_view text);
+// Writes all of `bytes` to `fd`, however many writes it takes; the error of
+// the write that failed, if one did. Only write(2) is called, so signal
+// handlers may use it too.
+std::error_code write_all(int fd, std::string_view bytes) noexcept;
 
 // One read(2) of at most `limit` bytes from `fd` straight onto the end of
 // `bytes` (a std::string or a byte vector): no buffer in between, and the
@@ -43,4 +40,10 @@ ssize_t read_append(int fd, Bytes& bytes, std::size_t limit) {
   return count;
 }
 
-}  // namespace golden
+// The file's bytes, read to its end.
+Expected<std::string> read_whole_file(const std::filesystem::path& path);
+
+// Creates the file, or empties it first, and writes `content` into it.
+std::error_code write_whole_file(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace gild
