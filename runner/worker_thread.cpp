@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "current_exception.hpp"
 #include "failure_report.hpp"
@@ -19,23 +20,29 @@
 namespace gild {
 namespace {
 
-// An alternate signal stack for the calling thread while the object lives.
+// Room for the fatal-signal handler (crash_wrapper.cpp) when the thread's own
+// stack has run out. It lies at the top of the thread's stack, far from the
+// guard page that an overflow hits, and is part of the stack size asked for.
+constexpr std::size_t signal_stack_size = 64 * 1024;
+
+// Makes `memory` the calling thread's alternate signal stack while the object
+// lives. The memory is the caller's: no allocation, nothing to clear.
 class AltSignalStack {
  public:
-  AltSignalStack() : memory_(std::max<std::size_t>(64 * 1024, 4 * MINSIGSTKSZ)) {
+  AltSignalStack(void* memory, std::size_t size) {
     stack_t stack{};
-    stack.ss_sp = memory_.data();
-    stack.ss_size = memory_.size();
+    stack.ss_sp = memory;
+    stack.ss_size = size;
     installed_ = ::sigaltstack(&stack, &previous_) == 0;
   }
   AltSignalStack(const AltSignalStack&) = delete;
   AltSignalStack& operator=(const AltSignalStack&) = delete;
+  // The memory goes with the caller's frame: no signal may land on it after.
   ~AltSignalStack() {
     if (installed_) ::sigaltstack(&previous_, nullptr);
   }
 
  private:
-  std::vector<char> memory_;
   stack_t previous_{};
   bool installed_ = false;
 };
@@ -78,54 +85,70 @@ std::size_t worker_stack_size() {
   return size;
 }
 
-std::string kernel_thread_name(std::string_view name) {
+std::size_t kernel_thread_name_length(std::string_view name) noexcept {
   constexpr std::size_t limit = 15;
-  if (name.size() <= limit) return std::string(name);
+  if (name.size() <= limit) return name.size();
   std::size_t cut = limit;
   // Back off over continuation bytes so the cut lands on a sequence start.
   while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(name.substr(0, cut));
+  return cut;
+}
+
+std::string kernel_thread_name(std::string_view name) {
+  return std::string(name.substr(0, kernel_thread_name_length(name)));
 }
 
 // The forced unwind's handler binds a null reference (see call_catching).
+// The report is made only when something escaped: a case that ends normally
+// costs no allocation here.
 __attribute__((no_sanitize("null"))) bool run_guarded(std::string_view name,
                                                       const std::function<void()>& body) {
   const SourceLocation here = SourceLocation::current();
-  FailureReport report{std::string(name), current_thread_id(), here.file_name(), here.line(),
-                       here.column(), {}};
+  std::optional<CurrentException> escaped;
   try {
     body();
     return false;
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must finish unwinding
   } catch (...) {
-    const CurrentException escaped = describe_current_exception();
-    if (escaped.where) {
-      report.file = escaped.where->file_name();
-      report.line = escaped.where->line();
-      report.column = escaped.where->column();
-    }
-    report.message = escaped.report_text();
+    escaped = describe_current_exception();
   }
-  report_failure(report);
+  FailureReport report{std::string(name), current_thread_id(), here.file_name(), here.line(),
+                       here.column(), {}};
+  if (escaped->where) {
+    report.file = escaped->where->file_name();
+    report.line = escaped->where->line();
+    report.column = escaped->where->column();
+  }
+  report.message = std::move(*escaped).take_report_text();
+  report_failure(std::move(report));
   return true;
 }
 
+// Created and, once joined, destroyed on the starting thread, so that a case
+// that allocates nothing costs its thread no allocator state. A worker that is
+// never joined holds the last reference and frees it itself.
 struct WorkerThread::Shared {
   std::string name;
   std::function<void()> body;
   bool ended_by_failure = false;  // read only after join
+  std::shared_ptr<Shared> thread_reference;  // the thread's own, dropped as it ends
 };
 
 void* WorkerThread::thread_main(void* argument) {
-  std::unique_ptr<std::shared_ptr<WorkerThread::Shared>> owned(
-      static_cast<std::shared_ptr<WorkerThread::Shared>*>(argument));
-  WorkerThread::Shared& shared = **owned;
-  ::pthread_setname_np(::pthread_self(), kernel_thread_name(shared.name).c_str());
-  AltSignalStack signal_stack;
-  shared.ended_by_failure = run_guarded(shared.name, shared.body);
-  // The body's captures (the case, its channel end) go with the thread.
-  shared.body = nullptr;
+  Shared& shared = *static_cast<Shared*>(argument);
+  char name[16];
+  const std::size_t length = kernel_thread_name_length(shared.name);
+  std::memcpy(name, shared.name.data(), length);
+  name[length] = '\0';
+  ::pthread_setname_np(::pthread_self(), name);
+  {
+    // Uninitialised on purpose: the kernel writes signal frames into it.
+    alignas(16) char signal_stack_memory[signal_stack_size];
+    const AltSignalStack signal_stack(signal_stack_memory, sizeof signal_stack_memory);
+    shared.ended_by_failure = run_guarded(shared.name, shared.body);
+  }
+  const std::shared_ptr<Shared> last_use = std::move(shared.thread_reference);
   return nullptr;
 }
 
@@ -135,14 +158,17 @@ Expected<WorkerThread> WorkerThread::start(std::string name, std::function<void(
   shared->body = std::move(body);
 
   ThreadAttributes attributes;
-  int status = ::pthread_attr_setstacksize(attributes.get(), usable_stack_size(worker_stack_size()));
+  int status = ::pthread_attr_setstacksize(attributes.get(),
+                                           usable_stack_size(worker_stack_size() + signal_stack_size));
   if (status != 0) return std::error_code(status, std::system_category());
 
-  auto handoff = std::make_unique<std::shared_ptr<Shared>>(shared);
+  shared->thread_reference = shared;
   pthread_t handle{};
-  status = ::pthread_create(&handle, attributes.get(), &thread_main, handoff.get());
-  if (status != 0) return std::error_code(status, std::system_category());
-  (void)handoff.release();  // the thread owns it now
+  status = ::pthread_create(&handle, attributes.get(), &thread_main, shared.get());
+  if (status != 0) {
+    shared->thread_reference.reset();
+    return std::error_code(status, std::system_category());
+  }
   return WorkerThread(handle, std::move(shared));
 }
 

@@ -29,6 +29,8 @@ std::size_t stack_size_from_setting(const char* value);
 // The longest prefix of `name` that fits the kernel's 15-byte thread names
 // without splitting a UTF-8 sequence.
 std::string kernel_thread_name(std::string_view name);
+// Its length in bytes; at most 15.
+std::size_t kernel_thread_name_length(std::string_view name) noexcept;
 
 // Runs `body` as the thread of case `name` would, catching what escapes it:
 // the escape is reported through the failure reporter and the result is true.

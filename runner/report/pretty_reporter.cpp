@@ -19,19 +19,19 @@ class PrettyReporter final : public Reporter {
 
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
     out_.write_listed(entry, kind_word);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code listing_finished(const ListingTally& tally) override {
     std::string text = tally.tests != 0 || tally.benchmarks != 0 ? "\n" : "";
     text += count_phrase(tally.tests, "test") + ", " + count_phrase(tally.benchmarks, "benchmark") + "\n";
     out_.write_plain(text);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     out_.write_running(test_count, shuffle_seed);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_started(const CaseEntry& entry) override {
@@ -39,12 +39,12 @@ class PrettyReporter final : public Reporter {
     // cases running side by side never interleave.
     if (multithreaded_) return {};
     out_.write_case_name(entry);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_timeout(const CaseEntry& entry) override {
     out_.write_timeout(entry);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
@@ -52,7 +52,7 @@ class PrettyReporter final : public Reporter {
     write_result(finished.entry, finished.outcome);
     if (time_limits_ && finished.exec_time) write_time(finished.entry, *finished.exec_time);
     out_.write_plain("\n");
-    return out_.error();
+    return out_.finish();
   }
 
   Expected<bool> run_finished(const RunTally& tally) override {
@@ -64,7 +64,7 @@ class PrettyReporter final : public Reporter {
       }
     }
     out_.write_summary(tally);
-    if (const std::error_code error = out_.error()) return error;
+    if (const std::error_code error = out_.finish()) return error;
     return tally.failed == 0;
   }
 

@@ -22,24 +22,24 @@ class TerseReporter final : public Reporter {
   // A terse listing has no count line: only the names.
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
     out_.write_listed(entry, kind_word);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     total_test_count_ = test_count;
     out_.write_running(test_count, shuffle_seed);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_started(const CaseEntry& entry) override {
     if (multithreaded_ || !entry.runs_as_benchmark()) return {};
     out_.write_case_name(entry);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_timeout(const CaseEntry& entry) override {
     out_.write_timeout(entry);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
@@ -59,7 +59,7 @@ class TerseReporter final : public Reporter {
         write_bench(finished.entry, finished.outcome);
         break;
     }
-    return out_.error();
+    return out_.finish();
   }
 
   Expected<bool> run_finished(const RunTally& tally) override {
@@ -75,7 +75,7 @@ class TerseReporter final : public Reporter {
                          std::string(*entry.ignore_message) + "\n\n");
       }
     }
-    if (const std::error_code error = out_.error()) return error;
+    if (const std::error_code error = out_.finish()) return error;
     return tally.failed == 0;
   }
 
