@@ -156,6 +156,14 @@ CaptureBuffer* routed_error_destination() noexcept {
 
 void abandon_capture_for_crash() noexcept { t_destination = nullptr; }
 
+std::streambuf* unrouted_buffer(std::streambuf* buffer) noexcept {
+  Routing& state = routing();
+  for (RoutingBuffer* routed : {&state.out, &state.err, &state.log}) {
+    if (buffer == routed) return routed->original();
+  }
+  return buffer;
+}
+
 void install_print_routing() {
   Routing& state = routing();
   if (state.installed++ > 0) return;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,10 @@ CaptureBuffer* routed_error_destination() noexcept;
 // Forgets the calling thread's destination without releasing it. Safe in a
 // signal handler; for a thread that will not return.
 void abandon_capture_for_crash() noexcept;
+
+// The buffer that `buffer` forwards to when it is one of the routing's,
+// else `buffer` itself.
+std::streambuf* unrouted_buffer(std::streambuf* buffer) noexcept;
 
 // Swaps the routing buffers into the three standard streams, and back.
 // Call from one thread while no case runs; nesting is counted.

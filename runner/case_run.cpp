@@ -6,6 +6,8 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "capture.hpp"
@@ -28,11 +30,14 @@ using Clock = std::chrono::steady_clock;
 // loop's settings and selection. Made by the thread that starts the case,
 // like everything the case's thread uses, so that a case that allocates
 // nothing costs its thread no allocation either.
-struct CaseJob {
+struct CaseJob final : WorkerThread::Task, std::enable_shared_from_this<CaseJob> {
   CaseJob(const RunSettings& settings, std::size_t id, const CaseEntry& entry,
           std::shared_ptr<ResultChannel> sender)
       : no_capture(settings.no_capture), time_limits(settings.time_limits), id(id), entry(entry),
         sender(std::move(sender)), slot(std::make_unique<ResultSlot>()) {}
+
+  std::string_view name() const noexcept override { return entry.name; }
+  void run() override;
 
   bool no_capture = false;
   std::optional<TimeLimits> time_limits;
@@ -151,6 +156,8 @@ void run_case_body(const std::shared_ptr<CaseJob>& job_owner) {
   }
 }
 
+void CaseJob::run() { run_case_body(shared_from_this()); }
+
 // Benchmarks are measured on the calling thread so that other threads of the
 // runner do not disturb the timing.
 void run_benchmark(const std::shared_ptr<CaseJob>& job_owner) {
@@ -193,11 +200,11 @@ std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ign
     return std::nullopt;
   }
 
-  Expected<WorkerThread> started = WorkerThread::start(std::string(entry.name), [job] { run_case_body(job); });
+  Expected<WorkerThread> started = WorkerThread::start(job);
   if (started) return std::move(started).value();
   if (started.error() == std::errc::resource_unavailable_try_again) {
     // Out of threads for now: run it here rather than not at all.
-    run_guarded(entry.name, [&job] { run_case_body(job); });
+    run_guarded(entry.name, [&job] { job->run(); });
     return std::nullopt;
   }
   fail_on_main_thread("failed to spawn thread to run test: " + describe_error(started.error()));

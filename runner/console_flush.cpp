@@ -4,9 +4,32 @@
 
 #include <cstdio>
 #include <iostream>
+#include <typeinfo>
+#if defined(__GLIBCXX__)
+#include <ext/stdio_sync_filebuf.h>
+#endif
+
+#include "capture.hpp"
 
 namespace gild {
 namespace {
+
+// A C++ stream synchronised with C stdio (the default) keeps no bytes of its
+// own: they are in the C stream's buffer, flushed below. Any other buffer
+// (after sync_with_stdio(false), or one a program put in) is flushed.
+bool keeps_no_bytes(std::streambuf* buffer) noexcept {
+  buffer = unrouted_buffer(buffer);
+  if (buffer == nullptr) return true;
+#if defined(__GLIBCXX__)
+  return typeid(*buffer) == typeid(__gnu_cxx::stdio_sync_filebuf<char>);
+#else
+  return false;
+#endif
+}
+
+void flush_cpp_stream(std::ostream& stream) {
+  if (!keeps_no_bytes(stream.rdbuf())) stream.flush();
+}
 
 // fflush takes the stream's lock even when there is nothing to write; the
 // runner flushes before each of its writes, so the common empty case is
@@ -19,8 +42,8 @@ void flush_if_pending(std::FILE* stream) noexcept {
 
 void flush_standard_streams() noexcept {
   try {
-    std::cout.flush();
-    std::clog.flush();
+    flush_cpp_stream(std::cout);
+    flush_cpp_stream(std::clog);
   } catch (...) {
     // A stream set to throw on failure: its bytes are lost either way.
   }

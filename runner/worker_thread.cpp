@@ -20,13 +20,9 @@
 namespace gild {
 namespace {
 
-// Room for the fatal-signal handler (crash_wrapper.cpp) when the thread's own
-// stack has run out. It lies at the top of the thread's stack, far from the
-// guard page that an overflow hits, and is part of the stack size asked for.
-constexpr std::size_t signal_stack_size = 64 * 1024;
-
 // Makes `memory` the calling thread's alternate signal stack while the object
-// lives. The memory is the caller's: no allocation, nothing to clear.
+// lives. The memory is the caller's and is never cleared: only the kernel
+// writes to it.
 class AltSignalStack {
  public:
   AltSignalStack(void* memory, std::size_t size) {
@@ -125,66 +121,52 @@ __attribute__((no_sanitize("null"))) bool run_guarded(std::string_view name,
   return true;
 }
 
-// Created and, once joined, destroyed on the starting thread, so that a case
-// that allocates nothing costs its thread no allocator state. A worker that is
-// never joined holds the last reference and frees it itself.
-struct WorkerThread::Shared {
-  std::string name;
-  std::function<void()> body;
-  bool ended_by_failure = false;  // read only after join
-  std::shared_ptr<Shared> thread_reference;  // the thread's own, dropped as it ends
-};
-
 void* WorkerThread::thread_main(void* argument) {
-  Shared& shared = *static_cast<Shared*>(argument);
+  Task& task = *static_cast<Task*>(argument);
+  const std::string_view task_name = task.name();
   char name[16];
-  const std::size_t length = kernel_thread_name_length(shared.name);
-  std::memcpy(name, shared.name.data(), length);
+  const std::size_t length = kernel_thread_name_length(task_name);
+  std::memcpy(name, task_name.data(), length);
   name[length] = '\0';
   ::pthread_setname_np(::pthread_self(), name);
   {
-    // Uninitialised on purpose: the kernel writes signal frames into it.
-    alignas(16) char signal_stack_memory[signal_stack_size];
-    const AltSignalStack signal_stack(signal_stack_memory, sizeof signal_stack_memory);
-    shared.ended_by_failure = run_guarded(shared.name, shared.body);
+    // Undone before the task may go: an abandoned thread frees it itself.
+    const AltSignalStack signal_stack(task.signal_stack_, sizeof task.signal_stack_);
+    task.ended_by_failure_ = run_guarded(task_name, [&task] { task.run(); });
   }
-  const std::shared_ptr<Shared> last_use = std::move(shared.thread_reference);
+  const std::shared_ptr<Task> last_use = std::move(task.thread_reference_);
   return nullptr;
 }
 
-Expected<WorkerThread> WorkerThread::start(std::string name, std::function<void()> body) {
-  auto shared = std::make_shared<Shared>();
-  shared->name = std::move(name);
-  shared->body = std::move(body);
-
+Expected<WorkerThread> WorkerThread::start(std::shared_ptr<Task> task) {
   ThreadAttributes attributes;
-  int status = ::pthread_attr_setstacksize(attributes.get(),
-                                           usable_stack_size(worker_stack_size() + signal_stack_size));
+  static const std::size_t stack_size = usable_stack_size(worker_stack_size());
+  int status = ::pthread_attr_setstacksize(attributes.get(), stack_size);
   if (status != 0) return std::error_code(status, std::system_category());
 
-  shared->thread_reference = shared;
+  task->thread_reference_ = task;
   pthread_t handle{};
-  status = ::pthread_create(&handle, attributes.get(), &thread_main, shared.get());
+  status = ::pthread_create(&handle, attributes.get(), &thread_main, task.get());
   if (status != 0) {
-    shared->thread_reference.reset();
+    task->thread_reference_.reset();
     return std::error_code(status, std::system_category());
   }
-  return WorkerThread(handle, std::move(shared));
+  return WorkerThread(handle, std::move(task));
 }
 
-WorkerThread::WorkerThread(pthread_t handle, std::shared_ptr<Shared> shared) noexcept
-    : handle_(handle), joinable_(true), shared_(std::move(shared)) {}
+WorkerThread::WorkerThread(pthread_t handle, std::shared_ptr<Task> task) noexcept
+    : handle_(handle), joinable_(true), task_(std::move(task)) {}
 
 WorkerThread::WorkerThread(WorkerThread&& other) noexcept
     : handle_(other.handle_), joinable_(std::exchange(other.joinable_, false)),
-      shared_(std::move(other.shared_)) {}
+      task_(std::move(other.task_)) {}
 
 WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
   if (this != &other) {
     release();
     handle_ = other.handle_;
     joinable_ = std::exchange(other.joinable_, false);
-    shared_ = std::move(other.shared_);
+    task_ = std::move(other.task_);
   }
   return *this;
 }
@@ -200,7 +182,7 @@ bool WorkerThread::join() {
   if (!joinable_) return false;
   joinable_ = false;
   ::pthread_join(handle_, nullptr);
-  return shared_->ended_by_failure;
+  return task_->ended_by_failure_;
 }
 
 }  // namespace gild
