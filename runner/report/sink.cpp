@@ -56,6 +56,9 @@ std::error_code ConsoleSink::write(std::string_view bytes) {
     error_ = write_out(bytes);
   } else {
     pending_.append(bytes);
+    // A document written in many pieces (JUnit) goes out as it grows rather
+    // than waiting whole in memory for its flush.
+    if (pending_.size() >= direct_write_size) flush();
   }
   return error_;
 }

@@ -51,7 +51,8 @@ class ConsoleSink {
   std::error_code error() const noexcept { return error_; }
 
  private:
-  // Texts at least this long are written at once, not kept pending.
+  // Texts at least this long are written at once, not kept pending; pending
+  // bytes go out once they reach it.
   static constexpr std::size_t direct_write_size = 64 * 1024;
 
   ConsoleSink() = default;

@@ -149,4 +149,44 @@ TEST(ReportWrites, LongOutputIsWrittenBetweenItsNeighbours) {
             "finished in 1.23s\n\n");
 }
 
+// A json event is one write however long it is, so that output of cases
+// running uncaptured cannot land inside it.
+TEST(ReportWrites, JsonLineOfALongOutputIsOneWrite) {
+  WritesOnStdout out;
+  Session s;
+  const std::string output = std::string(70 * 1024, 'o') + "\"\n\t\x01";
+  s.reporter = gild::make_json_reporter(ConsoleSink::plain_standard_output());
+  s.run_started(1);
+  (void)out.writes();
+  s.finished(test_case("golden_a"), TestOutcome::failed(), output);
+  EXPECT_FALSE(s.error);
+  EXPECT_EQ(out.writes(), Writes{"{ \"type\": \"test\", \"name\": \"golden_a\", \"event\": \"failed\", \"stdout\": \"" +
+                                 std::string(70 * 1024, 'o') + "\\\"\\n\\t\\u0001\" }\n"});
+}
+
+// A JUnit document longer than what the sink keeps pending goes out in
+// pieces as it grows; together they are the whole document.
+TEST(ReportWrites, LongJunitDocumentGoesOutAsItGrows) {
+  WritesOnStdout out;
+  std::string expected;
+  const auto run = [](gild::ConsoleSink sink) {
+    Session s;
+    s.reporter = gild::make_junit_reporter(std::move(sink));
+    s.run_started(3);
+    for (const std::string_view name : {"golden_a", "golden_b", "golden_c"}) {
+      s.finished(test_case(name), TestOutcome::failed(), std::string(40 * 1024, 'x') + "\nend\n");
+    }
+    s.tally.failed = 3;
+    s.run_finished();
+    EXPECT_FALSE(s.error);
+  };
+  run(ConsoleSink::memory(expected));
+  run(ConsoleSink::plain_standard_output());
+  const Writes writes = out.writes();
+  EXPECT_GT(writes.size(), 2u);
+  std::string joined;
+  for (const std::string& piece : writes) joined += piece;
+  EXPECT_EQ(joined, expected);
+}
+
 }  // namespace
