@@ -17,7 +17,7 @@ namespace {
 // A C++ stream synchronised with C stdio (the default) keeps no bytes of its
 // own: they are in the C stream's buffer, flushed below. Any other buffer
 // (after sync_with_stdio(false), or one a program put in) is flushed.
-bool keeps_no_bytes(std::streambuf* buffer) noexcept {
+__attribute__((no_sanitize("vptr"))) bool keeps_no_bytes(std::streambuf* buffer) noexcept {
   buffer = unrouted_buffer(buffer);
   if (buffer == nullptr) return true;
 #if defined(__GLIBCXX__)
@@ -27,9 +27,6 @@ bool keeps_no_bytes(std::streambuf* buffer) noexcept {
 #endif
 }
 
-void flush_cpp_stream(std::ostream& stream) {
-  if (!keeps_no_bytes(stream.rdbuf())) stream.flush();
-}
 
 // fflush takes the stream's lock even when there is nothing to write; the
 // runner flushes before each of its writes, so the common empty case is
@@ -40,10 +37,13 @@ void flush_if_pending(std::FILE* stream) noexcept {
 
 }  // namespace
 
-void flush_standard_streams() noexcept {
+// The undefined-behaviour sanitizer checks the dynamic type of the standard
+// streams here by probing memory through a pipe, which a process short of
+// descriptors cannot open; their types are never in doubt.
+__attribute__((no_sanitize("vptr"))) void flush_standard_streams() noexcept {
   try {
-    flush_cpp_stream(std::cout);
-    flush_cpp_stream(std::clog);
+    if (!keeps_no_bytes(std::cout.rdbuf())) std::cout.flush();
+    if (!keeps_no_bytes(std::clog.rdbuf())) std::clog.flush();
   } catch (...) {
     // A stream set to throw on failure: its bytes are lost either way.
   }

@@ -123,18 +123,17 @@ __attribute__((no_sanitize("null"))) bool run_guarded(std::string_view name,
 
 void* WorkerThread::thread_main(void* argument) {
   Task& task = *static_cast<Task*>(argument);
+  // Released however the thread ends, pthread_exit() included, and after the
+  // signal stack in the task is undone.
+  const std::shared_ptr<Task> keep_alive = std::move(task.thread_reference_);
   const std::string_view task_name = task.name();
   char name[16];
   const std::size_t length = kernel_thread_name_length(task_name);
   std::memcpy(name, task_name.data(), length);
   name[length] = '\0';
   ::pthread_setname_np(::pthread_self(), name);
-  {
-    // Undone before the task may go: an abandoned thread frees it itself.
-    const AltSignalStack signal_stack(task.signal_stack_, sizeof task.signal_stack_);
-    task.ended_by_failure_ = run_guarded(task_name, [&task] { task.run(); });
-  }
-  const std::shared_ptr<Task> last_use = std::move(task.thread_reference_);
+  const AltSignalStack signal_stack(task.signal_stack_, sizeof task.signal_stack_);
+  task.ended_by_failure_ = run_guarded(task_name, [&task] { task.run(); });
   return nullptr;
 }
 
