@@ -1,21 +1,33 @@
-// The runner's own cost per case: 10,000 trivial generated cases through
-// gild::run_main, once with one worker and once with the default count, the
-// report going to /dev/null. Prints figures; it is not a test.
+// The runner's own cost per case: trivial generated cases through
+// gild::run_main, with one worker and with the default count, the report
+// going to /dev/null, against the floor of what the design requires per
+// case: starting a thread with the workers' stack size, naming it and joining
+// it, with as many in flight as the runner keeps. Floor and runner alternate
+// for several rounds, so that load from elsewhere on the machine hits both;
+// min and median are printed. Prints figures; it is not a test.
+//
+//   runner_overhead [--cases=N] [--rounds=R] [--only=floor-1|runner-1|floor-N|runner-N]
+//
+// --only runs one measurement once, for counting system calls (strace -f -c)
+// or instructions (valgrind --tool=callgrind) of that part alone.
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "gild/gild.hpp"
 #include "thread_count.hpp"
+#include "worker_thread.hpp"
 
 namespace {
-
-constexpr std::size_t case_count = 10'000;
 
 void trivial() {}
 
@@ -25,65 +37,151 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs the suite with standard output sent to /dev/null; returns the seconds
-// taken and the exit status.
-std::pair<double, int> timed_run(const std::vector<gild::TestEntry>& entries, std::vector<std::string> args) {
+struct Suite {
+  std::vector<std::string> names;
+  std::vector<gild::TestEntry> entries;
+};
+
+Suite make_suite(std::size_t count) {
+  Suite suite;
+  suite.names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    char name[48];
+    std::snprintf(name, sizeof name, "generated::case_%05zu", i);
+    suite.names.emplace_back(name);
+  }
+  suite.entries.reserve(count);
+  for (const std::string& name : suite.names) {
+    gild::TestEntry entry;
+    entry.name = name;
+    entry.source_path = "bench/runner_overhead.cpp";
+    entry.start_line = 1;
+    entry.start_col = 1;
+    entry.end_line = 1;
+    entry.end_col = 1 + name.size();
+    entry.run = gild::test<trivial>();
+    suite.entries.push_back(entry);
+  }
+  return suite;
+}
+
+// The runner with standard output sent to /dev/null; returns the seconds.
+double timed_run(const Suite& suite, std::size_t workers) {
   std::fflush(stdout);
   const int saved = ::dup(STDOUT_FILENO);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   ::dup2(null, STDOUT_FILENO);
   ::close(null);
+  const std::vector<std::string> args = {"runner_overhead", "--test-threads=" + std::to_string(workers)};
   const Clock::time_point start = Clock::now();
-  const int status = gild::run_main(entries, args);
+  const int status = gild::run_main(suite.entries, args);
   const double seconds = seconds_since(start);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);
-  return {seconds, status};
+  if (status != 0) {
+    std::fprintf(stderr, "the runner ended with status %d\n", status);
+    std::exit(1);
+  }
+  return seconds;
 }
 
-// The floor: what starting and joining one thread costs on this machine.
-double thread_floor_seconds() {
+void* named_trivial(void*) {
+  ::pthread_setname_np(::pthread_self(), "generated::case");
+  return nullptr;
+}
+
+pthread_t start_floor_thread(pthread_attr_t* attributes) {
+  pthread_t thread{};
+  if (::pthread_create(&thread, attributes, &named_trivial, nullptr) != 0) {
+    std::fprintf(stderr, "pthread_create failed\n");
+    std::exit(1);
+  }
+  return thread;
+}
+
+// The floor: `count` threads of the workers' stack size, each naming itself,
+// at most `in_flight` at a time, joined oldest first.
+double timed_floor(std::size_t count, std::size_t in_flight) {
+  pthread_attr_t attributes;
+  ::pthread_attr_init(&attributes);
+  ::pthread_attr_setstacksize(&attributes, gild::worker_stack_size());
+  std::deque<pthread_t> running;
   const Clock::time_point start = Clock::now();
-  for (std::size_t i = 0; i < case_count; ++i) std::thread([] {}).join();
-  return seconds_since(start);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (running.size() == in_flight) {
+      ::pthread_join(running.front(), nullptr);
+      running.pop_front();
+    }
+    running.push_back(start_floor_thread(&attributes));
+  }
+  for (const pthread_t thread : running) ::pthread_join(thread, nullptr);
+  const double seconds = seconds_since(start);
+  ::pthread_attr_destroy(&attributes);
+  return seconds;
 }
 
-void print_line(const char* label, double seconds, int status) {
-  std::printf("%-34s %8.3f s  %8.2f us/case  (status %d)\n", label, seconds,
-              seconds * 1e6 / static_cast<double>(case_count), status);
+struct Figures {
+  std::vector<double> us_per_case;
+
+  void add(double seconds, std::size_t cases) { us_per_case.push_back(seconds * 1e6 / static_cast<double>(cases)); }
+  double min() const { return *std::min_element(us_per_case.begin(), us_per_case.end()); }
+  double median() const {
+    std::vector<double> sorted = us_per_case;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  }
+};
+
+void print_pair(const std::string& label, const Figures& floor, const Figures& runner) {
+  std::printf("%-22s floor %7.2f / %7.2f us   runner %7.2f / %7.2f us   runner's share %+6.1f %% / %+6.1f %%\n",
+              label.c_str(), floor.min(), floor.median(), runner.min(), runner.median(),
+              100.0 * (runner.min() - floor.min()) / floor.min(),
+              100.0 * (runner.median() - floor.median()) / floor.median());
+}
+
+std::size_t option_value(std::string_view arg, std::string_view name, std::size_t fallback) {
+  if (!arg.starts_with(name)) return fallback;
+  const long long value = std::atoll(std::string(arg.substr(name.size())).c_str());
+  return value > 0 ? static_cast<std::size_t>(value) : fallback;
 }
 
 }  // namespace
 
-int main() {
-  std::vector<std::string> names;
-  names.reserve(case_count);
-  for (std::size_t i = 0; i < case_count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "generated::case_%05zu", i);
-    names.emplace_back(name);
+int main(int argc, char** argv) {
+  std::size_t cases = 10'000;
+  std::size_t rounds = 7;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    cases = option_value(arg, "--cases=", cases);
+    rounds = option_value(arg, "--rounds=", rounds);
+    if (arg.starts_with("--only=")) only = arg.substr(7);
   }
-  std::vector<gild::TestEntry> entries;
-  entries.reserve(case_count);
-  for (std::size_t i = 0; i < case_count; ++i) {
-    gild::TestEntry entry;
-    entry.name = names[i];
-    entry.source_path = "bench/runner_overhead.cpp";
-    entry.start_line = 1;
-    entry.start_col = 1;
-    entry.end_line = 1;
-    entry.end_col = 1 + names[i].size();
-    entry.run = gild::test<trivial>();
-    entries.push_back(entry);
+  const Suite suite = make_suite(cases);
+  const std::size_t many = gild::thread_count();
+
+  if (!only.empty()) {
+    if (only == "floor-1") timed_floor(cases, 1);
+    else if (only == "runner-1") timed_run(suite, 1);
+    else if (only == "floor-N") timed_floor(cases, many);
+    else if (only == "runner-N") timed_run(suite, many);
+    else {
+      std::fprintf(stderr, "unknown --only value: %s\n", only.c_str());
+      return 2;
+    }
+    return 0;
   }
 
-  std::printf("%zu trivial cases, report to /dev/null\n", case_count);
-  const double floor = thread_floor_seconds();
-  print_line("thread start + join alone", floor, 0);
-  const auto [one_seconds, one_status] = timed_run(entries, {"runner_overhead", "--test-threads=1"});
-  print_line("--test-threads=1", one_seconds, one_status);
-  const auto [many_seconds, many_status] = timed_run(entries, {"runner_overhead"});
-  const std::string label = "default (" + std::to_string(gild::thread_count()) + " workers)";
-  print_line(label.c_str(), many_seconds, many_status);
+  Figures floor_one, runner_one, floor_many, runner_many;
+  for (std::size_t round = 0; round < rounds; ++round) {
+    floor_one.add(timed_floor(cases, 1), cases);
+    runner_one.add(timed_run(suite, 1), cases);
+    floor_many.add(timed_floor(cases, many), cases);
+    runner_many.add(timed_run(suite, many), cases);
+  }
+  std::printf("%zu trivial cases, %zu rounds, report to /dev/null; per case, min / median\n", cases, rounds);
+  print_pair("--test-threads=1", floor_one, runner_one);
+  print_pair("default (" + std::to_string(many) + " workers)", floor_many, runner_many);
   return 0;
 }

@@ -14,9 +14,8 @@
 namespace gild {
 namespace {
 
-// The owner keeps the buffer alive; the raw pointer is what signal handlers
-// and the routing buffers read (a trivial thread_local needs no lazy init).
-thread_local std::shared_ptr<CaptureBuffer> t_destination_owner;
+// What signal handlers and the routing buffers read; the CaptureScope owns it.
+// Trivial, so that a thread that uses it registers no destructor at its end.
 thread_local CaptureBuffer* t_destination = nullptr;
 
 std::atomic<bool> g_console_frozen{false};
@@ -91,9 +90,34 @@ void CaptureBuffer::append(std::string_view bytes) {
   bytes_.append(bytes);
 }
 
+void CaptureBuffer::append(std::string_view head, std::string&& body, std::string_view tail) {
+  std::lock_guard lock(mutex_);
+  const std::size_t front = bytes_.size() + head.size();
+  const std::size_t total = front + body.size() + tail.size();
+  if (body.capacity() >= total && body.capacity() > bytes_.capacity()) {
+    std::string front_bytes;
+    front_bytes.reserve(front);
+    front_bytes.append(bytes_).append(head);
+    // Within its capacity the insertion moves the body's bytes in place.
+    body.insert(0, front_bytes);
+    body.append(tail);
+    bytes_ = std::move(body);
+    return;
+  }
+  bytes_.reserve(total);
+  bytes_.append(head);
+  bytes_.append(body);
+  bytes_.append(tail);
+}
+
 std::string CaptureBuffer::contents() const {
   std::lock_guard lock(mutex_);
   return bytes_;
+}
+
+std::string CaptureBuffer::take_contents() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(bytes_, std::string());
 }
 
 std::string_view CaptureBuffer::contents_unlocked_for_crash() const noexcept {
@@ -102,10 +126,9 @@ std::string_view CaptureBuffer::contents_unlocked_for_crash() const noexcept {
   return bytes_;
 }
 
-CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer) {
-  if (buffer == nullptr) return;
-  t_destination = buffer.get();
-  t_destination_owner = std::move(buffer);
+CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer) : buffer_(std::move(buffer)) {
+  if (buffer_ == nullptr) return;
+  t_destination = buffer_.get();
   active_ = true;
 }
 
@@ -115,12 +138,25 @@ void CaptureScope::stop() noexcept {
   if (!active_) return;
   active_ = false;
   t_destination = nullptr;
-  t_destination_owner.reset();
+  buffer_.reset();
 }
 
 CaptureBuffer* current_capture_buffer() noexcept { return t_destination; }
 
+CaptureBuffer* routed_error_destination() noexcept {
+  if (t_destination == nullptr || std::cerr.rdbuf() != &routing().err) return nullptr;
+  return t_destination;
+}
+
 void abandon_capture_for_crash() noexcept { t_destination = nullptr; }
+
+std::streambuf* unrouted_buffer(std::streambuf* buffer) noexcept {
+  Routing& state = routing();
+  for (RoutingBuffer* routed : {&state.out, &state.err, &state.log}) {
+    if (buffer == routed) return routed->original();
+  }
+  return buffer;
+}
 
 void install_print_routing() {
   Routing& state = routing();

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,13 @@ namespace gild {
 class CaptureBuffer {
  public:
   void append(std::string_view bytes);
+  // Appends head, body and tail in that order. When body has the capacity
+  // for all the buffer will hold, its storage becomes the buffer's, so that a
+  // long failure message is not copied once more.
+  void append(std::string_view head, std::string&& body, std::string_view tail);
   std::string contents() const;
+  // The bytes, moved out: the buffer is empty afterwards.
+  std::string take_contents();
 
   // For a thread that is about to die: reads without waiting for the lock,
   // which a crashing writer may hold for good. No allocation.
@@ -40,14 +47,23 @@ class CaptureScope {
   void stop() noexcept;
 
  private:
+  // Keeps the destination alive while the thread writes to it.
+  std::shared_ptr<CaptureBuffer> buffer_;
   bool active_ = false;
 };
 
 // The calling thread's destination, or null. Safe in a signal handler.
 CaptureBuffer* current_capture_buffer() noexcept;
+// The destination that std::cerr writes of the calling thread reach at this
+// moment: the thread's capture buffer while the routing is in place, else null.
+CaptureBuffer* routed_error_destination() noexcept;
 // Forgets the calling thread's destination without releasing it. Safe in a
 // signal handler; for a thread that will not return.
 void abandon_capture_for_crash() noexcept;
+
+// The buffer that `buffer` forwards to when it is one of the routing's,
+// else `buffer` itself.
+std::streambuf* unrouted_buffer(std::streambuf* buffer) noexcept;
 
 // Swaps the routing buffers into the three standard streams, and back.
 // Call from one thread while no case runs; nesting is counted.

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "capture.hpp"
@@ -25,19 +27,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Everything the case needs, copied: an abandoned worker may outlive the
-// loop's settings and selection.
-struct CaseJob {
+// loop's settings and selection. Made by the thread that starts the case,
+// like everything the case's thread uses, so that a case that allocates
+// nothing costs its thread no allocation either.
+struct CaseJob final : WorkerThread::Task, std::enable_shared_from_this<CaseJob> {
+  CaseJob(const RunSettings& settings, std::size_t id, const CaseEntry& entry,
+          std::shared_ptr<ResultChannel> sender)
+      : no_capture(settings.no_capture), time_limits(settings.time_limits), id(id), entry(entry),
+        sender(std::move(sender)), slot(std::make_unique<ResultSlot>()) {}
+
+  std::string_view name() const noexcept override { return entry.name; }
+  void run() override;
+
   bool no_capture = false;
   std::optional<TimeLimits> time_limits;
   std::size_t id = 0;
   CaseEntry entry;
   std::shared_ptr<ResultChannel> sender;
+  CaptureBuffer buffer;
+  std::unique_ptr<ResultSlot> slot;  // the record's, taken by the delivery
 };
-
-std::string entry_position(const TestEntry& entry) {
-  return std::string(entry.source_path) + ":" + std::to_string(entry.start_line) + ":" +
-         std::to_string(entry.start_col);
-}
 
 void report_at(const TestEntry& entry, const char* file, std::uint32_t line, std::uint32_t column,
                std::string message) {
@@ -59,26 +68,31 @@ void report_at_entry(const TestEntry& entry, std::string message) {
 // The thread's forced unwind (pthread_exit) is caught by a reference that the
 // runtime binds to null, having no C++ object for it: the sanitizer's null
 // check does not apply to that handler.
+// The message goes on into the report (and, with capture, into the case's
+// output) without a copy; the payload keeps its text only where judging reads
+// it, for a case that must fail with a given text.
 __attribute__((no_sanitize("null"))) std::optional<FailurePayload> call_catching(
     const TestEntry& entry, const std::function<Result()>& function) {
+  const bool judged_by_text = entry.should_fail.mode == ShouldFail::Mode::YesWithText;
   std::optional<FailurePayload> payload;
   try {
     const Result result = function();
     if (result.is_ok()) return std::nullopt;
     report_at_entry(entry, result.error_message());
-    payload = FailurePayload::message(result.error_message());
+    payload = FailurePayload::message(judged_by_text ? result.error_message() : std::string());
   } catch (abi::__forced_unwind&) {
     throw;
   } catch (...) {
-    CurrentException failure = describe_current_exception();
-    if (failure.where) {
-      report_at(entry, failure.where->file_name(), failure.where->line(), failure.where->column(),
-                failure.report_text());
+    CurrentException failure = take_current_exception();
+    payload = failure.message ? FailurePayload::message(judged_by_text ? *failure.message : std::string())
+                              : FailurePayload::non_text(failure.type_name);
+    const std::optional<SourceLocation> where = failure.where;
+    if (where) {
+      report_at(entry, where->file_name(), where->line(), where->column(),
+                std::move(failure).take_report_text());
     } else {
-      report_at_entry(entry, failure.report_text());
+      report_at_entry(entry, std::move(failure).take_report_text());
     }
-    payload = failure.message ? FailurePayload::message(std::move(*failure.message))
-                              : FailurePayload::non_text(std::move(failure.type_name));
   }
   return payload;
 }
@@ -96,64 +110,71 @@ Result call_as_test(const TestEntry& entry) {
 // Capture and crash reporting for the current thread, as the settings ask.
 class CaseCapture {
  public:
-  CaseCapture(const CaseJob& job)
-      : buffer_(std::make_shared<CaptureBuffer>()),
-        capture_(job.no_capture ? nullptr : buffer_) {
-    if (!job.no_capture) crash_.emplace(job.entry.name, entry_position(job.entry));
+  CaseCapture(const std::shared_ptr<CaseJob>& job)
+      : capture_(job->no_capture ? nullptr : std::shared_ptr<CaptureBuffer>(job, &job->buffer)) {
+    const TestEntry& entry = job->entry;
+    if (!job->no_capture) crash_.emplace(entry.name, entry.source_path, entry.start_line, entry.start_col);
   }
 
   void stop() noexcept {
     capture_.stop();
     crash_.reset();
   }
-  std::string contents() const { return buffer_->contents(); }
-  const std::shared_ptr<CaptureBuffer>& buffer() const noexcept { return buffer_; }
 
  private:
-  std::shared_ptr<CaptureBuffer> buffer_;
   CaptureScope capture_;
   std::optional<CrashScope> crash_;
 };
 
-void run_case_body(const CaseJob& job) {
+void run_case_body(const std::shared_ptr<CaseJob>& job_owner) {
+  CaseJob& job = *job_owner;
   const TestEntry& entry = job.entry;
-  CaseCapture capture(job);
-  ResultDelivery delivery(job.id, job.entry, job.sender, capture.buffer());
-  const RunningCase running(entry.name, capture.buffer().get());
+  CaseCapture capture(job_owner);
+  ResultDelivery delivery(job.id, job.entry, job.sender, std::shared_ptr<const CaptureBuffer>(job_owner, &job.buffer),
+                          std::move(job.slot));
   std::optional<Clock::time_point> start;
   if (job.time_limits) {
     start = Clock::now();
     delivery.start_clock();
   }
 
-  const std::optional<FailurePayload> failure =
-      call_catching(entry, [&entry] { return call_as_test(entry); });
+  std::optional<FailurePayload> failure;
+  {
+    const RunningCase running(entry.name, &job.buffer);
+    failure = call_catching(entry, [&entry] { return call_as_test(entry); });
+  }
 
   std::optional<Duration> exec_time;
   if (start) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - *start);
   capture.stop();
 
   TestOutcome outcome = judge_case(entry, failure, job.time_limits, exec_time);
-  FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, capture.contents()};
+  failure.reset();
+  FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, job.buffer.take_contents()};
   if (!delivery.deliver(std::move(record))) {
     fail("failed to deliver the test's result: " + describe_error(make_error_code(Errc::receiver_gone)));
   }
 }
 
+void CaseJob::run() { run_case_body(shared_from_this()); }
+
 // Benchmarks are measured on the calling thread so that other threads of the
 // runner do not disturb the timing.
-void run_benchmark(const CaseJob& job) {
+void run_benchmark(const std::shared_ptr<CaseJob>& job_owner) {
+  CaseJob& job = *job_owner;
   const TestEntry& entry = job.entry;
-  CaseCapture capture(job);
-  const RunningCase running(entry.name, capture.buffer().get());
+  CaseCapture capture(job_owner);
   Bencher bencher(Bencher::Mode::Measure);
-  const std::optional<FailurePayload> failure =
-      call_catching(entry, [&entry, &bencher] { return entry.run.bench(bencher); });
+  std::optional<FailurePayload> failure;
+  {
+    const RunningCase running(entry.name, &job.buffer);
+    failure = call_catching(entry, [&entry, &bencher] { return entry.run.bench(bencher); });
+  }
   capture.stop();
 
   TestOutcome outcome = failure ? TestOutcome::failed()
                                 : TestOutcome::benchmarked(bencher.summary().value_or(BenchSamples{}));
-  FinishedTest record{job.id, job.entry, std::move(outcome), std::nullopt, capture.contents()};
+  FinishedTest record{job.id, job.entry, std::move(outcome), std::nullopt, job.buffer.take_contents()};
   if (!job.sender->send(std::move(record))) {
     fail_on_main_thread("failed to deliver the benchmark's result: " +
                         describe_error(make_error_code(Errc::receiver_gone)));
@@ -173,18 +194,17 @@ std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ign
     return std::nullopt;
   }
 
-  const CaseJob job{settings.no_capture, settings.time_limits, id, entry, sender};
+  auto job = std::make_shared<CaseJob>(settings, id, entry, sender);
   if (entry.runs_as_benchmark() && entry.run.is_benchmark()) {
     run_benchmark(job);
     return std::nullopt;
   }
 
-  const std::string name(entry.name);
-  Expected<WorkerThread> started = WorkerThread::start(name, [job] { run_case_body(job); });
+  Expected<WorkerThread> started = WorkerThread::start(job);
   if (started) return std::move(started).value();
   if (started.error() == std::errc::resource_unavailable_try_again) {
     // Out of threads for now: run it here rather than not at all.
-    run_guarded(name, [&job] { run_case_body(job); });
+    run_guarded(entry.name, [&job] { job->run(); });
     return std::nullopt;
   }
   fail_on_main_thread("failed to spawn thread to run test: " + describe_error(started.error()));

@@ -43,7 +43,7 @@ void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer,
   const CrashConsole console = freeze_console_output();
   abandon_capture_for_crash();
   write_all(console.out, buffer.contents_unlocked_for_crash());
-  write_all(console.err, scope.header());
+  scope.write_header(console.err);
   write_all(console.err, message);
   write_all(console.err, "\n");
   if (g_wrapper.backtraces) {
@@ -116,9 +116,34 @@ std::string terminate_message() {
 
 }  // namespace
 
-CrashScope::CrashScope(std::string_view case_name, std::string_view position)
-    : header_(failure_header(case_name, current_thread_id(), position)), previous_(t_crash_scope) {
+CrashScope::CrashScope(std::string_view case_name, std::string_view source_path, std::uint64_t line,
+                       std::uint64_t column) noexcept
+    : case_name_(case_name), source_path_(source_path), line_(line), column_(column),
+      previous_(t_crash_scope) {
   t_crash_scope = this;
+}
+
+void CrashScope::write_header(int fd) const noexcept {
+  const auto decimal = [fd](std::uint64_t value) {
+    char digits[20];
+    std::size_t start = sizeof digits;
+    do {
+      digits[--start] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    write_all(fd, std::string_view(digits + start, sizeof digits - start));
+  };
+  write_all(fd, "\nthread '");
+  write_all(fd, case_name_);
+  write_all(fd, "' (");
+  decimal(current_thread_id());
+  write_all(fd, ") failed at ");
+  write_all(fd, source_path_);
+  write_all(fd, ":");
+  decimal(line_);
+  write_all(fd, ":");
+  decimal(column_);
+  write_all(fd, ":\n");
 }
 
 CrashScope::~CrashScope() { t_crash_scope = previous_; }

@@ -3,7 +3,7 @@
 // thread while capture is on: the case's captured bytes go to standard output
 // first, then the report to standard error, then the process dies.
 
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 namespace gild {
@@ -14,19 +14,25 @@ namespace gild {
 void install_failure_wrapper();
 void remove_failure_wrapper();
 
-// What a crash report needs, prepared on the case's thread before the case
-// runs, since a signal handler may not allocate or format.
+// What a crash report needs, noted on the case's thread before the case runs.
+// The texts are views: they must outlive the scope.
 class CrashScope {
  public:
-  CrashScope(std::string_view case_name, std::string_view position);
+  CrashScope(std::string_view case_name, std::string_view source_path, std::uint64_t line,
+             std::uint64_t column) noexcept;
   CrashScope(const CrashScope&) = delete;
   CrashScope& operator=(const CrashScope&) = delete;
   ~CrashScope();
 
-  const std::string& header() const noexcept { return header_; }
+  // "\nthread '<name>' (<id>) failed at <path>:<line>:<column>:\n", the id
+  // the calling thread's. Signal-safe: no allocation, only write(2).
+  void write_header(int fd) const noexcept;
 
  private:
-  std::string header_;  // "\nthread '<name>' (<id>) failed at <position>:\n"
+  std::string_view case_name_;
+  std::string_view source_path_;
+  std::uint64_t line_;
+  std::uint64_t column_;
   const CrashScope* previous_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <typeinfo>
+#include <utility>
 
 #include "gild/debug_text.hpp"
 #include "gild/failure.hpp"
@@ -14,15 +15,25 @@ std::string CurrentException::report_text() const {
   return message ? *message : non_text_failure_message(type_name);
 }
 
+std::string CurrentException::take_report_text() && {
+  return message ? std::move(*message) : non_text_failure_message(type_name);
+}
+
+namespace {
+
 // The handlers below end before the caller's: the exception object lives on
 // until the caller's handler ends, so a throwing destructor still throws there.
-CurrentException describe_current_exception() {
+CurrentException describe(bool take_message) {
   CurrentException described;
   described.type_name = current_exception_type_name();
   try {
     throw;
-  } catch (const Failure& failure) {
-    described.message = failure.message();
+  } catch (Failure& failure) {
+    if (take_message) {
+      described.message = failure.take_message();
+    } else {
+      described.message = failure.message();
+    }
     described.where = failure.where();
   } catch (const std::exception& error) {
     described.message = error.what();
@@ -31,6 +42,12 @@ CurrentException describe_current_exception() {
   }
   return described;
 }
+
+}  // namespace
+
+CurrentException describe_current_exception() { return describe(false); }
+
+CurrentException take_current_exception() { return describe(true); }
 
 std::string current_exception_type_name() {
   const std::type_info* type = abi::__cxa_current_exception_type();

@@ -19,12 +19,17 @@ struct CurrentException {
 
   // The message, or "test failed with a value of type `<type>`".
   std::string report_text() const;
+  // The same, the message moved out.
+  std::string take_report_text() &&;
 };
 
 // Call inside a catch block; the caller rethrows a thread's forced unwind
 // (abi::__forced_unwind) before it gets here, since that one must not be
 // caught and kept.
 CurrentException describe_current_exception();
+// The same, but a gild::Failure's message is moved out of the exception
+// object instead of copied: for the handler that ends the exception's life.
+CurrentException take_current_exception();
 
 // The demangled type of the exception being handled, or "<unknown>" outside a
 // handler.

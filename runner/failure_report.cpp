@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "capture.hpp"
 #include "free_deleter.hpp"
@@ -84,20 +85,26 @@ void rearm_first_failure_report() noexcept {
 
 std::uint64_t current_thread_id() noexcept { return static_cast<std::uint64_t>(::gettid()); }
 
-void default_failure_reporter(const FailureReport& report) {
+void default_failure_reporter(FailureReport&& report) {
   const std::string position =
       report.file + ":" + std::to_string(report.line) + ":" + std::to_string(report.column);
-  // One write, so that reports of cases printing to the console at the same
-  // time do not interleave.
-  std::string text = failure_header(report.thread_name, report.thread_id, position);
-  text += report.message;
-  text += '\n';
+  const std::string header = failure_header(report.thread_name, report.thread_id, position);
+  std::string tail = "\n";
   const bool first = claim_first_failure_report();
   if (backtraces_enabled()) {
-    text += backtrace_text();
+    tail += backtrace_text();
   } else if (first) {
-    text += backtrace_hint;
+    tail += backtrace_hint;
   }
+  if (CaptureBuffer* capture = routed_error_destination()) {
+    capture->append(header, std::move(report.message), tail);
+    return;
+  }
+  // One write, so that reports of cases printing to the console at the same
+  // time do not interleave.
+  std::string text = header;
+  text += report.message;
+  text += tail;
   std::cerr << text;
   std::cerr.flush();
 }
@@ -107,7 +114,7 @@ FailureReporter set_failure_reporter(FailureReporter reporter) {
   return g_reporter.exchange(reporter);
 }
 
-void report_failure(const FailureReport& report) { g_reporter.load()(report); }
+void report_failure(FailureReport report) { g_reporter.load()(std::move(report)); }
 
 [[noreturn]] void fail_on_main_thread(const std::string& message, SourceLocation where) {
   // The main thread's failure goes to the console even when it runs a case

@@ -20,18 +20,21 @@ struct FailureReport {
   std::string message;
 };
 
-using FailureReporter = void (*)(const FailureReport& report);
+// Takes the report over, so that a long message can be moved on, not copied.
+using FailureReporter = void (*)(FailureReport&& report);
 
 // The reporter that prints
 //   "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n<message>\n"
 // to std::cerr, followed for the first report of the process (when
 // backtraces are off) by the backtrace hint line; with backtraces on, by a
 // backtrace of the reporting point instead.
-void default_failure_reporter(const FailureReport& report);
+// Reporting into a case's capture, the message's storage may become the
+// capture's (CaptureBuffer::append).
+void default_failure_reporter(FailureReport&& report);
 
 // Installs `reporter` and returns the one it replaces.
 FailureReporter set_failure_reporter(FailureReporter reporter);
-void report_failure(const FailureReport& report);
+void report_failure(FailureReport report);
 
 // "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n"
 std::string failure_header(std::string_view thread_name, std::uint64_t thread_id,

@@ -7,14 +7,17 @@ namespace gild {
 
 ResultDelivery::ResultDelivery(std::size_t id, const CaseEntry& entry,
                                std::shared_ptr<ResultChannel> sender,
-                               std::shared_ptr<const CaptureBuffer> buffer) noexcept
-    : id_(id), entry_(entry), sender_(std::move(sender)), buffer_(std::move(buffer)) {}
+                               std::shared_ptr<const CaptureBuffer> buffer,
+                               std::unique_ptr<ResultSlot> slot) noexcept
+    : id_(id), entry_(entry), sender_(std::move(sender)), buffer_(std::move(buffer)), slot_(std::move(slot)) {}
 
 void ResultDelivery::start_clock() noexcept { start_ = std::chrono::steady_clock::now(); }
 
 bool ResultDelivery::deliver(FinishedTest record) {
   attempted_ = true;
-  return sender_->send(std::move(record));
+  if (slot_ == nullptr) return sender_->send(std::move(record));
+  slot_->record = std::move(record);
+  return sender_->send(std::move(slot_));
 }
 
 ResultDelivery::~ResultDelivery() {

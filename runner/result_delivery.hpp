@@ -6,11 +6,11 @@
 // what the case had captured, so the run never waits for a record that will
 // not come.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <chrono>
 
 #include "capture.hpp"
 #include "channel.hpp"
@@ -23,8 +23,10 @@ inline constexpr std::string_view thread_ended_without_result_text =
 
 class ResultDelivery {
  public:
+  // `slot` carries the record, so that delivering allocates nothing; it is
+  // made by the thread that started the case.
   ResultDelivery(std::size_t id, const CaseEntry& entry, std::shared_ptr<ResultChannel> sender,
-                 std::shared_ptr<const CaptureBuffer> buffer) noexcept;
+                 std::shared_ptr<const CaptureBuffer> buffer, std::unique_ptr<ResultSlot> slot) noexcept;
   ResultDelivery(const ResultDelivery&) = delete;
   ResultDelivery& operator=(const ResultDelivery&) = delete;
   ~ResultDelivery();
@@ -42,6 +44,7 @@ class ResultDelivery {
   const CaseEntry& entry_;
   std::shared_ptr<ResultChannel> sender_;
   std::shared_ptr<const CaptureBuffer> buffer_;
+  std::unique_ptr<ResultSlot> slot_;
   std::optional<std::chrono::steady_clock::time_point> start_;
   bool attempted_ = false;
 };

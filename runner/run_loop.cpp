@@ -98,8 +98,11 @@ class Loop {
       cases.pop_front();
       if (emit(CaseStarted{next.entry})) return false;
       std::optional<WorkerThread> worker = run_case(settings_, force_ignore_, next.id, next.entry, channel_);
+      // The thread sends its record before it ends, so joining it first waits
+      // no longer and takes the record without a second sleep.
+      const bool thread_failed = worker && worker->join();
       FinishedTest record = receive_from(next.id);
-      check_worker(worker, record);
+      apply_worker_end(thread_failed, record.outcome);
       const bool stop = settings_.fail_fast && record.outcome.is_failure();
       if (emit(CaseFinished{std::move(record)})) return false;
       if (stop) return false;

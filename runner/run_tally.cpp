@@ -5,7 +5,7 @@
 namespace gild {
 
 void RunTally::record(FinishedTest finished) {
-  CaseOutput kept{std::move(finished.entry), std::move(finished.captured_output)};
+  CaseOutput kept{std::move(finished.entry), std::move(finished.captured_output), {}};
   switch (finished.outcome.kind) {
     case OutcomeKind::Passed:
       ++passed;
@@ -17,8 +17,7 @@ void RunTally::record(FinishedTest finished) {
       break;
     case OutcomeKind::FailedWithMessage:
       ++failed;
-      kept.output += "note: ";
-      kept.output += finished.outcome.message;
+      kept.note = "note: " + finished.outcome.message;
       failures.push_back(std::move(kept));
       break;
     case OutcomeKind::Ignored:

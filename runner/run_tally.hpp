@@ -16,7 +16,11 @@ namespace gild {
 
 struct CaseOutput {
   CaseEntry entry;
-  std::string output;
+  std::string output;  // as captured
+  // "note: " and the message of a FailedWithMessage case, shown straight
+  // after the output; kept apart so that a long output is not copied to
+  // append it.
+  std::string note;
 };
 
 struct RunTally {
@@ -28,7 +32,7 @@ struct RunTally {
   std::size_t filtered_out = 0;
   std::optional<Duration> exec_time;
   std::map<std::string, BenchSamples> metrics;
-  std::vector<CaseOutput> failures;  // FailedWithMessage: output + "note: " + message
+  std::vector<CaseOutput> failures;  // FailedWithMessage: with its note
   std::vector<CaseOutput> passes;
   std::vector<CaseOutput> ignores;
   std::vector<CaseOutput> time_failures;

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "current_exception.hpp"
 #include "failure_report.hpp"
@@ -20,23 +21,25 @@
 namespace gild {
 namespace {
 
-// An alternate signal stack for the calling thread while the object lives.
+// Makes `memory` the calling thread's alternate signal stack while the object
+// lives. The memory is the caller's and is never cleared: only the kernel
+// writes to it.
 class AltSignalStack {
  public:
-  AltSignalStack() : memory_(std::max<std::size_t>(64 * 1024, 4 * MINSIGSTKSZ)) {
+  AltSignalStack(void* memory, std::size_t size) {
     stack_t stack{};
-    stack.ss_sp = memory_.data();
-    stack.ss_size = memory_.size();
+    stack.ss_sp = memory;
+    stack.ss_size = size;
     installed_ = ::sigaltstack(&stack, &previous_) == 0;
   }
   AltSignalStack(const AltSignalStack&) = delete;
   AltSignalStack& operator=(const AltSignalStack&) = delete;
+  // The memory goes with the caller's frame: no signal may land on it after.
   ~AltSignalStack() {
     if (installed_) ::sigaltstack(&previous_, nullptr);
   }
 
  private:
-  std::vector<char> memory_;
   stack_t previous_{};
   bool installed_ = false;
 };
@@ -79,83 +82,87 @@ std::size_t worker_stack_size() {
   return size;
 }
 
-std::string kernel_thread_name(std::string_view name) {
+std::size_t kernel_thread_name_length(std::string_view name) noexcept {
   constexpr std::size_t limit = 15;
-  return std::string(utf8_prefix(name, limit));
+  return utf8_prefix(name, limit).size();
+}
+
+std::string kernel_thread_name(std::string_view name) {
+  return std::string(name.substr(0, kernel_thread_name_length(name)));
 }
 
 // The forced unwind's handler binds a null reference (see call_catching).
+// The report is made only when something escaped: a case that ends normally
+// costs no allocation here.
 __attribute__((no_sanitize("null"))) bool run_guarded(std::string_view name,
                                                       const std::function<void()>& body) {
   const SourceLocation here = SourceLocation::current();
-  FailureReport report{std::string(name), current_thread_id(), here.file_name(), here.line(),
-                       here.column(), {}};
+  std::optional<CurrentException> escaped;
   try {
     body();
     return false;
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must finish unwinding
   } catch (...) {
-    const CurrentException escaped = describe_current_exception();
-    if (escaped.where) {
-      report.file = escaped.where->file_name();
-      report.line = escaped.where->line();
-      report.column = escaped.where->column();
-    }
-    report.message = escaped.report_text();
+    escaped = describe_current_exception();
   }
-  report_failure(report);
+  FailureReport report{std::string(name), current_thread_id(), here.file_name(), here.line(),
+                       here.column(), {}};
+  if (escaped->where) {
+    report.file = escaped->where->file_name();
+    report.line = escaped->where->line();
+    report.column = escaped->where->column();
+  }
+  report.message = std::move(*escaped).take_report_text();
+  report_failure(std::move(report));
   return true;
 }
 
-struct WorkerThread::Shared {
-  std::string name;
-  std::function<void()> body;
-  bool ended_by_failure = false;  // read only after join
-};
-
 void* WorkerThread::thread_main(void* argument) {
-  std::unique_ptr<std::shared_ptr<WorkerThread::Shared>> owned(
-      static_cast<std::shared_ptr<WorkerThread::Shared>*>(argument));
-  WorkerThread::Shared& shared = **owned;
-  ::pthread_setname_np(::pthread_self(), kernel_thread_name(shared.name).c_str());
-  AltSignalStack signal_stack;
-  shared.ended_by_failure = run_guarded(shared.name, shared.body);
-  // The body's captures (the case, its channel end) go with the thread.
-  shared.body = nullptr;
+  Task& task = *static_cast<Task*>(argument);
+  // Released however the thread ends, pthread_exit() included, and after the
+  // signal stack in the task is undone.
+  const std::shared_ptr<Task> keep_alive = std::move(task.thread_reference_);
+  const std::string_view task_name = task.name();
+  char name[16];
+  const std::size_t length = kernel_thread_name_length(task_name);
+  std::memcpy(name, task_name.data(), length);
+  name[length] = '\0';
+  ::pthread_setname_np(::pthread_self(), name);
+  const AltSignalStack signal_stack(task.signal_stack_, sizeof task.signal_stack_);
+  task.ended_by_failure_ = run_guarded(task_name, [&task] { task.run(); });
   return nullptr;
 }
 
-Expected<WorkerThread> WorkerThread::start(std::string name, std::function<void()> body) {
-  auto shared = std::make_shared<Shared>();
-  shared->name = std::move(name);
-  shared->body = std::move(body);
-
+Expected<WorkerThread> WorkerThread::start(std::shared_ptr<Task> task) {
   ThreadAttributes attributes;
-  int status = ::pthread_attr_setstacksize(attributes.get(), usable_stack_size(worker_stack_size()));
+  static const std::size_t stack_size = usable_stack_size(worker_stack_size());
+  int status = ::pthread_attr_setstacksize(attributes.get(), stack_size);
   if (status != 0) return std::error_code(status, std::system_category());
 
-  auto handoff = std::make_unique<std::shared_ptr<Shared>>(shared);
+  task->thread_reference_ = task;
   pthread_t handle{};
-  status = ::pthread_create(&handle, attributes.get(), &thread_main, handoff.get());
-  if (status != 0) return std::error_code(status, std::system_category());
-  (void)handoff.release();  // the thread owns it now
-  return WorkerThread(handle, std::move(shared));
+  status = ::pthread_create(&handle, attributes.get(), &thread_main, task.get());
+  if (status != 0) {
+    task->thread_reference_.reset();
+    return std::error_code(status, std::system_category());
+  }
+  return WorkerThread(handle, std::move(task));
 }
 
-WorkerThread::WorkerThread(pthread_t handle, std::shared_ptr<Shared> shared) noexcept
-    : handle_(handle), joinable_(true), shared_(std::move(shared)) {}
+WorkerThread::WorkerThread(pthread_t handle, std::shared_ptr<Task> task) noexcept
+    : handle_(handle), joinable_(true), task_(std::move(task)) {}
 
 WorkerThread::WorkerThread(WorkerThread&& other) noexcept
     : handle_(other.handle_), joinable_(std::exchange(other.joinable_, false)),
-      shared_(std::move(other.shared_)) {}
+      task_(std::move(other.task_)) {}
 
 WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
   if (this != &other) {
     release();
     handle_ = other.handle_;
     joinable_ = std::exchange(other.joinable_, false);
-    shared_ = std::move(other.shared_);
+    task_ = std::move(other.task_);
   }
   return *this;
 }
@@ -171,7 +178,7 @@ bool WorkerThread::join() {
   if (!joinable_) return false;
   joinable_ = false;
   ::pthread_join(handle_, nullptr);
-  return shared_->ended_by_failure;
+  return task_->ended_by_failure_;
 }
 
 }  // namespace gild

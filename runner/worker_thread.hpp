@@ -29,15 +29,47 @@ std::size_t stack_size_from_setting(const char* value);
 // The longest prefix of `name` that fits the kernel's 15-byte thread names
 // without splitting a UTF-8 sequence.
 std::string kernel_thread_name(std::string_view name);
+// Its length in bytes; at most 15.
+std::size_t kernel_thread_name_length(std::string_view name) noexcept;
 
 // Runs `body` as the thread of case `name` would, catching what escapes it:
 // the escape is reported through the failure reporter and the result is true.
 bool run_guarded(std::string_view name, const std::function<void()>& body);
 
+// Room for the fatal-signal handler (crash_wrapper.cpp) when a worker's own
+// stack has run out.
+inline constexpr std::size_t worker_signal_stack_size = 64 * 1024;
+
 class WorkerThread {
  public:
-  // Starts `body` on a new thread named `name`; the error is pthread_create's.
-  static Expected<WorkerThread> start(std::string name, std::function<void()> body);
+  // What a worker runs, together with what its thread needs, in one object
+  // that the starting thread makes: a task that allocates nothing costs its
+  // thread no allocation either. The thread and its handle share it; the
+  // handle frees it after the join, an abandoned thread itself.
+  class Task {
+   public:
+    Task() = default;
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    virtual ~Task() = default;
+
+    // The thread's name; valid while the task lives.
+    virtual std::string_view name() const noexcept = 0;
+    virtual void run() = 0;
+
+   private:
+    friend class WorkerThread;
+    bool ended_by_failure_ = false;          // read only after join
+    std::shared_ptr<Task> thread_reference_;  // the thread's own, dropped as it ends
+    // The thread's alternate signal stack. Not on the thread's own stack: the
+    // pages a thread used below its start are given back when it ends and
+    // would be faulted in again by the next. Never cleared: only the kernel
+    // writes to it.
+    alignas(16) char signal_stack_[worker_signal_stack_size];
+  };
+
+  // Starts `task` on a new thread named after it; the error is pthread_create's.
+  static Expected<WorkerThread> start(std::shared_ptr<Task> task);
 
   WorkerThread(WorkerThread&& other) noexcept;
   WorkerThread& operator=(WorkerThread&& other) noexcept;
@@ -50,14 +82,13 @@ class WorkerThread {
   bool join();
 
  private:
-  struct Shared;
-  WorkerThread(pthread_t handle, std::shared_ptr<Shared> shared) noexcept;
+  WorkerThread(pthread_t handle, std::shared_ptr<Task> task) noexcept;
   static void* thread_main(void* argument);
   void release() noexcept;
 
   pthread_t handle_{};
   bool joinable_ = false;
-  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<Task> task_;
 };
 
 }  // namespace gild

@@ -8,30 +8,30 @@
 
 namespace gild {
 
-void ConsoleOutput::write_plain(std::string_view text) {
-  sink_.write(text);
-  sink_.flush();
-}
+void ConsoleOutput::write_plain(std::string_view text) { sink_.write(text); }
 
 void ConsoleOutput::write_styled(std::string_view word, TermColor color) {
   if (use_color_ && sink_.is_terminal()) {
     sink_.set_foreground(color);
     sink_.write(word);
     sink_.reset();
-    sink_.flush();
     return;
   }
   write_plain(word);
 }
 
 void ConsoleOutput::write_case_name(const CaseEntry& entry) {
-  std::string text = "test " + padded_name(entry, name_width_);
-  if (const std::optional<std::string_view> mode = mode_word(entry)) {
-    text += " - ";
-    text += *mode;
+  line_.assign("test ");
+  line_ += entry.name;
+  if (entry.runs_as_benchmark() && entry.name.size() < name_width_) {
+    line_.append(name_width_ - entry.name.size(), ' ');
   }
-  text += " ... ";
-  write_plain(text);
+  if (const std::optional<std::string_view> mode = mode_word(entry)) {
+    line_ += " - ";
+    line_ += *mode;
+  }
+  line_ += " ... ";
+  write_plain(line_);
 }
 
 void ConsoleOutput::write_listed(const TestEntry& entry, std::string_view kind_word) {
@@ -57,20 +57,29 @@ void ConsoleOutput::write_section(std::string_view kind, const std::vector<CaseO
   const std::string header = "\n" + std::string(kind) + ":\n";
   write_plain(header);
 
+  // Each output is written as it is kept: a long one is not copied into a
+  // text of the whole section first.
+  const auto shown = [](const CaseOutput& item) { return !item.output.empty() || !item.note.empty(); };
+  if (std::any_of(list.begin(), list.end(), shown)) {
+    write_plain("\n");
+    for (const CaseOutput& item : list) {
+      if (!shown(item)) continue;
+      write_plain("---- " + std::string(item.entry.name) + " stdout ----\n");
+      for (const std::string* text : {&item.output, &item.note}) {
+        if (text->empty()) continue;
+        if (is_valid_utf8(*text)) {
+          write_plain(*text);
+        } else {
+          write_plain(utf8_lossy(*text));
+        }
+      }
+      write_plain("\n");
+    }
+  }
+
   std::vector<std::string_view> names;
   names.reserve(list.size());
-  std::string blocks;
-  for (const CaseOutput& item : list) {
-    names.push_back(item.entry.name);
-    if (item.output.empty()) continue;
-    blocks += "---- ";
-    blocks += item.entry.name;
-    blocks += " stdout ----\n";
-    blocks += utf8_lossy(item.output);
-    blocks += '\n';
-  }
-  if (!blocks.empty()) write_plain("\n" + blocks);
-
+  for (const CaseOutput& item : list) names.push_back(item.entry.name);
   // string_view compares bytes as unsigned char, so this is byte order.
   std::sort(names.begin(), names.end());
   std::string footer = header;

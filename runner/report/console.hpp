@@ -1,11 +1,14 @@
 #pragma once
-// The writes the pretty and terse reports share. Each piece is flushed as soon
-// as it is written. After the first I/O error the sink writes nothing more;
-// an operation writes its pieces and then returns error().
+// The writes the pretty and terse reports share. A report operation writes
+// its pieces and then finishes: the pieces go out together in one flush of
+// the sink, the same bytes as a flush after each piece, with one system call
+// instead of several. After the first I/O error the sink writes nothing more;
+// finish() returns it.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -21,8 +24,9 @@ class ConsoleOutput {
       : sink_(std::move(sink)), use_color_(use_color), name_width_(name_width) {}
 
   bool use_color() const noexcept { return use_color_; }
-  // The first write error; none while everything was written.
-  std::error_code error() const noexcept { return sink_.error(); }
+  // Flushes what the operation wrote; the first write error, none while
+  // everything was written.
+  std::error_code finish() { return sink_.flush(); }
 
   void write_plain(std::string_view text);
   // The word in `color` when colour is on and the sink is a terminal.
@@ -46,6 +50,7 @@ class ConsoleOutput {
   ConsoleSink sink_;
   bool use_color_;
   std::size_t name_width_;
+  std::string line_;  // reused for short texts, so that each case allocates nothing
 };
 
 }  // namespace gild

@@ -18,17 +18,17 @@ class ConsoleReporter : public Reporter {
  public:
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
     out_.write_listed(entry, kind_word);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     out_.write_running(test_count, shuffle_seed);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_timeout(const CaseEntry& entry) override {
     out_.write_timeout(entry);
-    return out_.error();
+    return out_.finish();
   }
 
  protected:
@@ -37,8 +37,8 @@ class ConsoleReporter : public Reporter {
 
   // For run_finished once everything is written: the first write error, else
   // whether no case failed.
-  Expected<bool> verdict(const RunTally& tally) const {
-    if (const std::error_code error = out_.error()) return error;
+  Expected<bool> verdict(const RunTally& tally) {
+    if (const std::error_code error = out_.finish()) return error;
     return tally.failed == 0;
   }
 

@@ -32,15 +32,42 @@ void JsonLine::key(std::string_view name) {
   text_ += "\": ";
 }
 
+namespace {
+
+// The length of `bytes` once escaped.
+std::size_t escaped_length(std::string_view bytes) {
+  std::size_t length = bytes.size();
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\t' || byte == '\n' || byte == '\f' ||
+        byte == '\r') {
+      length += 1;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      length += 5;
+    }
+  }
+  return length;
+}
+
+// Appends `value` escaped; a long one (a case's whole output) after growing
+// the line once to its final size, so that it is not copied on each doubling.
+void append_escaped_value(std::string& out, std::string_view value) {
+  constexpr std::size_t long_value = 64 * 1024;
+  if (value.size() >= long_value) out.reserve(out.size() + escaped_length(value) + 4096);
+  append_json_escaped(out, value);
+}
+
+}  // namespace
+
 JsonLine& JsonLine::string(std::string_view key_name, std::string_view value) {
   key(key_name);
   text_ += '"';
   // Names and messages are text too: a stray invalid byte must not make the
   // line unreadable as json.
   if (is_valid_utf8(value)) {
-    append_json_escaped(text_, value);
+    append_escaped_value(text_, value);
   } else {
-    append_json_escaped(text_, utf8_lossy(value));
+    append_escaped_value(text_, utf8_lossy(value));
   }
   text_ += '"';
   return *this;

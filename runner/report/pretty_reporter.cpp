@@ -19,7 +19,7 @@ class PrettyReporter final : public ConsoleReporter {
     std::string text = tally.tests != 0 || tally.benchmarks != 0 ? "\n" : "";
     text += count_phrase(tally.tests, "test") + ", " + count_phrase(tally.benchmarks, "benchmark") + "\n";
     out_.write_plain(text);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_started(const CaseEntry& entry) override {
@@ -27,7 +27,7 @@ class PrettyReporter final : public ConsoleReporter {
     // cases running side by side never interleave.
     if (multithreaded_) return {};
     out_.write_case_name(entry);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
@@ -35,7 +35,7 @@ class PrettyReporter final : public ConsoleReporter {
     write_result(finished.entry, finished.outcome);
     if (time_limits_ && finished.exec_time) write_time(finished.entry, *finished.exec_time);
     out_.write_plain("\n");
-    return out_.error();
+    return out_.finish();
   }
 
   Expected<bool> run_finished(const RunTally& tally) override {

@@ -49,19 +49,31 @@ std::error_code ConsoleSink::write(std::string_view bytes) {
   }
   if (memory_ != nullptr) {
     memory_->append(bytes);
+  } else if (bytes.size() >= direct_write_size) {
+    // A long text (a case's whole output) goes out from where it is kept,
+    // after what is pending, instead of being copied behind it.
+    if (flush()) return error_;
+    error_ = write_out(bytes);
   } else {
     pending_.append(bytes);
+    // A document written in many pieces (JUnit) goes out as it grows rather
+    // than waiting whole in memory for its flush.
+    if (pending_.size() >= direct_write_size) flush();
   }
-  return {};
+  return error_;
 }
 
 std::error_code ConsoleSink::flush() {
   if (error_ || pending_.empty()) return error_;
-  // What the cases left in the standard streams reaches the console first.
-  flush_standard_streams();
-  error_ = write_all(fd_, pending_);
+  error_ = write_out(pending_);
   pending_.clear();
   return error_;
+}
+
+std::error_code ConsoleSink::write_out(std::string_view bytes) {
+  // What the cases left in the standard streams reaches the console first.
+  flush_standard_streams();
+  return write_all(fd_, bytes);
 }
 
 std::error_code ConsoleSink::set_foreground(TermColor color) {

@@ -8,6 +8,7 @@
 // The Windows console form (text attributes of the console) is not built on
 // this platform: colour comes only from the terminal description named by TERM.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,7 +51,12 @@ class ConsoleSink {
   std::error_code error() const noexcept { return error_; }
 
  private:
+  // Texts at least this long are written at once, not kept pending; pending
+  // bytes go out once they reach it.
+  static constexpr std::size_t direct_write_size = 64 * 1024;
+
   ConsoleSink() = default;
+  std::error_code write_out(std::string_view bytes);
 
   int fd_ = -1;                  // standard output, or -1 for a memory sink
   std::string* memory_ = nullptr;

@@ -28,7 +28,7 @@ class TerseReporter final : public ConsoleReporter {
   std::error_code test_started(const CaseEntry& entry) override {
     if (multithreaded_ || !entry.runs_as_benchmark()) return {};
     out_.write_case_name(entry);
-    return out_.error();
+    return out_.finish();
   }
 
   std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
@@ -48,7 +48,7 @@ class TerseReporter final : public ConsoleReporter {
         write_bench(finished.entry, finished.outcome);
         break;
     }
-    return out_.error();
+    return out_.finish();
   }
 
   Expected<bool> run_finished(const RunTally& tally) override {

@@ -1,5 +1,6 @@
 #include "report/xml_text.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -70,6 +71,18 @@ constexpr ByteEscapes attribute_escapes = [] {
   return escapes;
 }();
 
+// The output as xml_char_text gives it: itself when nothing in it needs
+// replacing (the common case), else the replaced text, kept in `replaced`.
+std::string_view xml_char_view(std::string_view bytes, std::string& replaced) {
+  bool clean = is_valid_utf8(bytes);
+  for (std::size_t pos = 0; clean && pos < bytes.size(); ++pos) {
+    clean = !is_forbidden_control(static_cast<unsigned char>(bytes[pos])) && !is_forbidden_noncharacter(bytes, pos);
+  }
+  if (clean) return bytes;
+  replaced = xml_char_text(bytes);
+  return replaced;
+}
+
 }  // namespace
 
 std::string xml_char_text(std::string_view bytes) {
@@ -102,13 +115,17 @@ std::string xml_attribute_text(std::string_view value) {
 }
 
 std::string to_cdata(std::string_view output) {
-  const std::string text = xml_char_text(output);
+  std::string replaced;
+  const std::string_view text = xml_char_view(output, replaced);
+  const std::size_t breaks =
+      static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }));
   std::string out;
-  out.reserve(text.size() + 24);
+  // Each line break becomes a reference between two sections.
+  out.reserve(text.size() + breaks * std::string_view("]]>&#xA;<![CDATA[").size() + 24);
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find_first_of("\n\r", start);
-    const std::string_view line = std::string_view(text).substr(start, end - start);
+    const std::string_view line = text.substr(start, end - start);
     // The first and the last section are always written, so that the
     // element holds at least one section and a leading or trailing line
     // break keeps its empty section; an empty one between two breaks is not.

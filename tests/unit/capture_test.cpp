@@ -169,6 +169,39 @@ TEST(Capture, CrashReadGivesTheBytesWithoutWaiting) {
   EXPECT_EQ(buffer.contents_unlocked_for_crash(), "partial output");
 }
 
+// A failure report goes into the buffer as head, message and tail; a message
+// with room for everything becomes the buffer's storage instead of being
+// copied, one without room is copied behind what was there.
+TEST(Capture, ReportPiecesFollowWhatWasCaptured) {
+  struct Row {
+    std::string_view before;
+    std::size_t body_room;  // spare capacity of the body beyond its bytes
+    bool adopted;
+  };
+  const Row rows[] = {
+      {"", 4096, true},
+      {"printed first\n", 4096, true},
+      {"", 0, false},
+      {"printed first\n", 0, false},
+      {std::string_view("long output ........................................................"), 8, false},
+  };
+  const std::string body_bytes(100000, 'm');
+  for (const Row& row : rows) {
+    CaptureBuffer buffer;
+    if (!row.before.empty()) buffer.append(row.before);
+    std::string body;
+    body.reserve(body_bytes.size() + row.body_room);  // from empty: exactly this capacity
+    body.append(body_bytes);
+    ASSERT_EQ(body.capacity(), body_bytes.size() + row.body_room);
+    const char* const body_storage = body.data();
+    buffer.append("\nthread 'x' failed:\n", std::move(body), "\nhint\n");
+    const std::string kept = buffer.take_contents();
+    EXPECT_EQ(kept, std::string(row.before) + "\nthread 'x' failed:\n" + body_bytes + "\nhint\n") << row.before;
+    EXPECT_EQ(kept.data() == body_storage, row.adopted) << row.before << " room " << row.body_room;
+    EXPECT_EQ(buffer.contents(), "") << "taken contents leave the buffer empty";
+  }
+}
+
 void write_text(int fd, std::string_view text) {
   ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }

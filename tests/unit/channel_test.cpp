@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -51,6 +52,36 @@ TEST(ResultChannel, SendFailsOnceTheReceiverIsReleased) {
   ASSERT_TRUE(channel.send(record(1)));
   channel.release_receiver();
   EXPECT_FALSE(channel.send(record(2)));
+}
+
+// Each queued record is a node of its own; releasing a long queue, or
+// dropping a channel that still holds one, frees them one by one rather than
+// by a recursion as deep as the queue.
+TEST(ResultChannel, LongQueuesAreDroppedWithoutDeepRecursion) {
+  constexpr std::size_t queued = 300000;
+  {
+    gild::ResultChannel channel;
+    for (std::size_t id = 0; id < queued; ++id) ASSERT_TRUE(channel.send(record(id)));
+    channel.release_receiver();
+    EXPECT_FALSE(channel.send(record(queued)));
+  }
+  gild::ResultChannel dropped;
+  for (std::size_t id = 0; id < queued; ++id) ASSERT_TRUE(dropped.send(record(id)));
+}
+
+// A record sent in a slot made elsewhere arrives like any other, in order.
+TEST(ResultChannel, SlotsMadeByTheStarterCarryTheirRecords) {
+  gild::ResultChannel channel;
+  auto slot = std::make_unique<gild::ResultSlot>();
+  slot->record = record(4);
+  slot->record.captured_output = "printed";
+  ASSERT_TRUE(channel.send(std::move(slot)));
+  ASSERT_TRUE(channel.send(record(5)));
+  const gild::FinishedTest first = channel.receive();
+  EXPECT_EQ(first.id, 4u);
+  EXPECT_EQ(first.captured_output, "printed");
+  EXPECT_EQ(channel.receive().id, 5u);
+  EXPECT_FALSE(channel.receive_until(gild::ResultChannel::Clock::now()).has_value());
 }
 
 }  // namespace

@@ -67,4 +67,20 @@ TEST(ConsoleFlush, SinkWritesComeAfterWhatCasesLeftInTheStreams) {
   EXPECT_EQ(out.contents(), "case output;test x ... ok\n");
 }
 
+// A text long enough to be written straight from where it is kept still
+// comes after what the case left in the C stream, and after what the sink
+// had pending.
+TEST(ConsoleFlush, LongSinkWritesComeAfterWhatCasesLeftInTheStreams) {
+  const StdoutToFile out;
+  gild::ConsoleSink sink = gild::ConsoleSink::plain_standard_output();
+  const std::string long_text(256 * 1024, 'x');
+  std::printf("case output;");
+  ASSERT_FALSE(sink.write("pending;"));
+  ASSERT_FALSE(sink.write(long_text));
+  ASSERT_FALSE(sink.write(";after"));
+  EXPECT_EQ(out.contents(), "case output;pending;" + long_text);
+  ASSERT_FALSE(sink.flush());
+  EXPECT_EQ(out.contents(), "case output;pending;" + long_text + ";after");
+}
+
 }  // namespace

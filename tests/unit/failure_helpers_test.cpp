@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -63,6 +65,47 @@ TEST(CheckEq, WithoutContextAndForByteLists) {
     EXPECT_EQ(failure.message(), "assertion `left == right` failed\n  left: [78, 111, 10]\n right: []");
   }
   EXPECT_NO_THROW(gild::check_eq(7, 7));
+}
+
+// Byte lists are written straight into the message: every digit count, the
+// list against a text, a list of one and an empty one, with and without
+// context, read exactly as debug_text and equality_failure_text give them.
+TEST(CheckEq, ByteListMessagesMatchTheirDebugTexts) {
+  const std::vector<std::uint8_t> every_width = {0, 9, 10, 99, 100, 255, 7};
+  const std::vector<std::uint8_t> one = {42};
+  const std::vector<std::uint8_t> none;
+  const auto message_of = [](const auto& left, const auto& right, std::string_view context) {
+    try {
+      gild::check_eq(left, right, context);
+    } catch (const gild::Failure& failure) {
+      return failure.message();
+    }
+    return std::string("(no failure)");
+  };
+  EXPECT_EQ(message_of(every_width, one, ""),
+            gild::equality_failure_text("", "[0, 9, 10, 99, 100, 255, 7]", "[42]"));
+  EXPECT_EQ(message_of(one, none, "stdout mismatch"), gild::equality_failure_text("stdout mismatch", "[42]", "[]"));
+  EXPECT_EQ(message_of(none, every_width, ""), gild::equality_failure_text("", "[]", gild::debug_text(every_width)));
+  const std::array<std::uint8_t, 2> pair = {1, 200};
+  EXPECT_EQ(message_of(pair, std::array<std::uint8_t, 2>{1, 201}, "arrays"),
+            gild::equality_failure_text("arrays", "[1, 200]", "[1, 201]"));
+  EXPECT_EQ(message_of(std::string("a"), std::string("b"), ""), gild::equality_failure_text("", "\"a\"", "\"b\""));
+}
+
+// A long mismatch's message leaves room at its end for the failure report's
+// header, so that the runner can put it in front without a copy.
+TEST(CheckEq, LongMessagesHaveRoomForTheReportHeader) {
+  const std::vector<std::uint8_t> long_list(100000, 120);
+  try {
+    gild::check_eq(long_list, std::vector<std::uint8_t>{});
+    FAIL() << "check_eq did not throw";
+  } catch (gild::Failure& failure) {
+    const std::string message = failure.take_message();
+    EXPECT_EQ(message.size(), std::string_view("assertion `left == right` failed\n  left: ").size() +
+                                  5 * long_list.size() - 2 + 2 + std::string_view("\n right: []").size());
+    EXPECT_GE(message.capacity() - message.size(), std::size_t{1024});
+    EXPECT_STREQ(failure.what(), "") << "the message was taken";
+  }
 }
 
 TEST(Check, PassesOrRaisesItsMessage) {

@@ -61,7 +61,7 @@ TEST(LogLine, ListedEntriesByKind) {
 }
 
 // The driver keeps the tally: lists in completion order, and the message of a
-// FailedWithMessage case appended to its output after "note: ". A reporter
+// FailedWithMessage case after "note: " as the note that follows its output. A reporter
 // that overrides nothing is enough here.
 TEST(ReportDriver, TallyFollowsOutcomes) {
   gild::Reporter reporter;
@@ -88,7 +88,8 @@ TEST(ReportDriver, TallyFollowsOutcomes) {
   EXPECT_TRUE(tally.show_output);
   ASSERT_EQ(tally.failures.size(), 2u);
   EXPECT_EQ(tally.failures[0].entry.name, "f");
-  EXPECT_EQ(tally.failures[1].output, "printed\nnote: the message");
+  EXPECT_EQ(tally.failures[1].output + tally.failures[1].note, "printed\nnote: the message");
+  EXPECT_EQ(tally.failures[1].note, "note: the message");
   ASSERT_EQ(tally.passes.size(), 1u);
   ASSERT_EQ(tally.ignores.size(), 1u);
   ASSERT_EQ(tally.time_failures.size(), 1u);

@@ -3,9 +3,12 @@
 // source position (gild::SourceLocation) of the check that raised it. The runner catches it at the
 // case's thread boundary and prints both.
 
+#include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "gild/compare.hpp"
 #include "gild/debug_text.hpp"
@@ -23,6 +26,9 @@ class Failure : public std::exception {
 
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const noexcept { return message_; }
+  // Moves the message out, leaving what() empty: for the handler that ends
+  // the failure's life, so that a long message is not copied.
+  std::string take_message() noexcept { return std::move(message_); }
   const SourceLocation& where() const noexcept { return where_; }
 
  private:
@@ -43,13 +49,43 @@ inline void check(bool condition, std::string_view message,
 std::string equality_failure_text(std::string_view context, std::string_view left,
                                   std::string_view right);
 
+namespace detail {
+
+// One side of an equality failure: its debug text, or for a byte list the
+// bytes themselves, whose text is written straight into the message. A list
+// of n bytes reads as about 5n characters: making that text once, not twice,
+// keeps a long mismatch's memory to the message itself.
+struct DebugSide {
+  std::string text;
+  std::span<const std::uint8_t> bytes;
+  bool is_byte_list = false;
+};
+
+template <class T>
+DebugSide debug_side(const T& value) {
+  if constexpr (std::is_convertible_v<const T&, std::span<const std::uint8_t>>) {
+    return {{}, std::span<const std::uint8_t>(value), true};
+  } else {
+    return {debug_text(value), {}, false};
+  }
+}
+
+// The equality text of the two sides, made in one piece with room to spare
+// at its end: the runner can then put the failure report's header in front
+// of a long message where it lies, instead of copying it.
+std::string equality_failure_message(std::string_view context, const DebugSide& left,
+                                     const DebugSide& right);
+
+}  // namespace detail
+
 // Fails with the equality text unless left == right. Left is what was seen,
 // right what was expected. Integers of mixed signedness compare by value.
 template <class L, class R>
 void check_eq(const L& left, const R& right, std::string_view context = {},
               SourceLocation where = SourceLocation::current()) {
   if (!detail::compare_equal(left, right)) {
-    fail(equality_failure_text(context, debug_text(left), debug_text(right)), where);
+    fail(detail::equality_failure_message(context, detail::debug_side(left), detail::debug_side(right)),
+         where);
   }
 }
 
