@@ -35,12 +35,20 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
-void operator delete(void* memory) noexcept {
+namespace {
+
+void release(void* memory) noexcept {
   if (memory != nullptr && counts_here()) ++g_other_thread_frees;
   std::free(memory);
 }
 
-void operator delete(void* memory, std::size_t) noexcept { operator delete(memory); }
+}  // namespace
+
+// Both forms free directly: an optimised build that sees one call the other
+// on memory from the inlined operator new above warns of a mismatch.
+void operator delete(void* memory) noexcept { release(memory); }
+
+void operator delete(void* memory, std::size_t) noexcept { release(memory); }
 
 namespace {
 
