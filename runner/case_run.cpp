@@ -31,10 +31,10 @@ using Clock = std::chrono::steady_clock;
 // like everything the case's thread uses, so that a case that allocates
 // nothing costs its thread no allocation either.
 struct CaseJob final : WorkerThread::Task, std::enable_shared_from_this<CaseJob> {
-  CaseJob(const RunSettings& settings, std::size_t id, const CaseEntry& entry,
-          std::shared_ptr<ResultChannel> sender)
-      : no_capture(settings.no_capture), time_limits(settings.time_limits), id(id), entry(entry),
-        sender(std::move(sender)), slot(std::make_unique<ResultSlot>()) {}
+  CaseJob(const RunSettings& settings, std::size_t case_id, const CaseEntry& case_entry,
+          std::shared_ptr<ResultChannel> result_sender)
+      : no_capture(settings.no_capture), time_limits(settings.time_limits), id(case_id), entry(case_entry),
+        sender(std::move(result_sender)), slot(std::make_unique<ResultSlot>()) {}
 
   std::string_view name() const noexcept override { return entry.name; }
   void run() override;

@@ -60,7 +60,7 @@ std::size_t usable_stack_size(std::size_t requested) {
   const long minimum = ::sysconf(_SC_THREAD_STACK_MIN);
   const long page = ::sysconf(_SC_PAGESIZE);
   std::size_t size = std::max<std::size_t>(requested, minimum > 0 ? static_cast<std::size_t>(minimum)
-                                                                  : PTHREAD_STACK_MIN);
+                                                                  : static_cast<std::size_t>(PTHREAD_STACK_MIN));
   if (page > 0) {
     const auto page_size = static_cast<std::size_t>(page);
     if (size % page_size != 0 && size <= SIZE_MAX - page_size) size += page_size - size % page_size;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -233,11 +234,11 @@ TEST(ExitCodeReference, TrimsWhiteSpaceAndReadsFromTheLeft) {
 }
 
 TEST(ExitCodeReference, WhiteSpaceProperty) {
-  for (const char32_t space : {0x09, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F,
+  for (const char32_t space : std::initializer_list<char32_t>{0x09, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F,
                                0x205F, 0x3000}) {
     EXPECT_TRUE(fuzz::has_white_space_property(space)) << static_cast<std::uint32_t>(space);
   }
-  for (const char32_t other : {0x08, 0x0E, 0x1F, 0x21, 0x84, 0x180E, 0x200B, 0x2060, 0xFEFF, 0x3001}) {
+  for (const char32_t other : std::initializer_list<char32_t>{0x08, 0x0E, 0x1F, 0x21, 0x84, 0x180E, 0x200B, 0x2060, 0xFEFF, 0x3001}) {
     EXPECT_FALSE(fuzz::has_white_space_property(other)) << static_cast<std::uint32_t>(other);
   }
 }

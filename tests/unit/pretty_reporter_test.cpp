@@ -161,7 +161,7 @@ TEST(PrettyReporter, WholeRuns) {
        "test golden_a ... ok\n"
        "\ntest result: ok. 1 passed; 0 failed; 0 ignored; 1 measured; 4 filtered out\n\n"},
   };
-  for (const RunCase& c : cases) EXPECT_EQ(pretty_output(c.config, c.script), c.expected) << c.what;
+  for (const RunCase& row : cases) EXPECT_EQ(pretty_output(row.config, row.script), row.expected) << row.what;
 }
 
 // What is on the console after each event: with one worker the name goes

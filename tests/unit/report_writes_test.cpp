@@ -84,8 +84,8 @@ void check_steps(std::unique_ptr<gild::Reporter> reporter, Session& session, Wri
 
 TEST(ReportWrites, SeveralWorkersWriteEachFinishedCaseInOneWrite) {
   WritesOnStdout out;
-  Session s;
-  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, true, std::nullopt), s,
+  Session session;
+  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, true, std::nullopt), session,
               out,
               {
                   {[](Session& s) { s.run_started(2); }, {"\nrunning 2 tests\n"}},
@@ -105,8 +105,8 @@ TEST(ReportWrites, SeveralWorkersWriteEachFinishedCaseInOneWrite) {
 // follows it on the console; the result completes the line.
 TEST(ReportWrites, OneWorkerWritesTheNameBeforeTheCaseRuns) {
   WritesOnStdout out;
-  Session s;
-  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, false, std::nullopt), s,
+  Session session;
+  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, false, std::nullopt), session,
               out,
               {
                   {[](Session& s) { s.run_started(1); }, {"\nrunning 1 test\n"}},
@@ -117,8 +117,8 @@ TEST(ReportWrites, OneWorkerWritesTheNameBeforeTheCaseRuns) {
 
 TEST(ReportWrites, TerseWritesOneWritePerCase) {
   WritesOnStdout out;
-  Session s;
-  check_steps(gild::make_terse_reporter(ConsoleSink::plain_standard_output(), false, 0, true), s, out,
+  Session session;
+  check_steps(gild::make_terse_reporter(ConsoleSink::plain_standard_output(), false, 0, true), session, out,
               {
                   {[](Session& s) { s.run_started(2); }, {"\nrunning 2 tests\n"}},
                   {[](Session& s) { s.finished(test_case("golden_a"), TestOutcome::passed()); }, {"."}},
