@@ -42,6 +42,7 @@ Expected<std::uint64_t, DecimalError> parse_u64(std::string_view text) noexcept 
   return magnitude(text, std::numeric_limits<std::uint64_t>::max(), DecimalError::TooLarge);
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the value is read only once it is known to be there.
 Expected<std::int32_t, DecimalError> parse_i32(std::string_view text) noexcept {
   if (text.empty()) return DecimalError::Empty;
   const bool negative = text.front() == '-';

@@ -114,7 +114,7 @@ FailureReporter set_failure_reporter(FailureReporter reporter) {
   return g_reporter.exchange(reporter);
 }
 
-void report_failure(FailureReport report) { g_reporter.load()(std::move(report)); }
+void report_failure(FailureReport&& report) { g_reporter.load()(std::move(report)); }
 
 [[noreturn]] void fail_on_main_thread(const std::string& message, SourceLocation where) {
   // The main thread's failure goes to the console even when it runs a case

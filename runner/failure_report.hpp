@@ -34,7 +34,7 @@ void default_failure_reporter(FailureReport&& report);
 
 // Installs `reporter` and returns the one it replaces.
 FailureReporter set_failure_reporter(FailureReporter reporter);
-void report_failure(FailureReport report);
+void report_failure(FailureReport&& report);
 
 // "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n"
 std::string failure_header(std::string_view thread_name, std::uint64_t thread_id,

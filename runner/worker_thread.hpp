@@ -18,7 +18,7 @@
 
 namespace gild {
 
-inline constexpr std::size_t default_worker_stack_size = 2 * 1024 * 1024;
+inline constexpr std::size_t default_worker_stack_size = std::size_t{2} * 1024 * 1024;
 
 // GILD_MIN_STACK as a decimal byte count, else the default; read once.
 std::size_t worker_stack_size();
@@ -38,7 +38,7 @@ bool run_guarded(std::string_view name, const std::function<void()>& body);
 
 // Room for the fatal-signal handler (crash_wrapper.cpp) when a worker's own
 // stack has run out.
-inline constexpr std::size_t worker_signal_stack_size = 64 * 1024;
+inline constexpr std::size_t worker_signal_stack_size = std::size_t{64} * 1024;
 
 class WorkerThread {
  public:

@@ -53,10 +53,10 @@ class ConsoleSink {
  private:
   // Texts at least this long are written at once, not kept pending; pending
   // bytes go out once they reach it.
-  static constexpr std::size_t direct_write_size = 64 * 1024;
+  static constexpr std::size_t direct_write_size = std::size_t{64} * 1024;
 
   ConsoleSink() = default;
-  std::error_code write_out(std::string_view bytes);
+  std::error_code write_out(std::string_view bytes) const;
 
   int fd_ = -1;                  // standard output, or -1 for a memory sink
   std::string* memory_ = nullptr;

@@ -71,7 +71,8 @@ void check_float_text(double value) {
   // No decimal with one digit fewer reads back to the value.
   const std::string shorter = text.substr(0, text.size() - 1);
   for (const std::string& candidate : {shorter, fuzz::next_decimal_up(shorter)}) {
-    fuzz::require(read_back(candidate) != value, "float_text is the shortest", text + " against " + candidate);
+    fuzz::require(read_back(candidate) != value, "float_text is the shortest",
+                  std::string(text).append(" against ").append(candidate));
   }
 }
 

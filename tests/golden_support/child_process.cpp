@@ -15,7 +15,9 @@
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
 
-extern char** environ;
+// POSIX leaves the declaration to the program; glibc declares it only with
+// _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace golden {
 namespace {

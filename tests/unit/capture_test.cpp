@@ -102,8 +102,10 @@ TEST(Capture, ConcurrentThreadsKeepTheirBytesApart) {
   constexpr int thread_count = 8;
   constexpr int lines = 500;
   std::vector<std::shared_ptr<CaptureBuffer>> buffers;
+  buffers.reserve(thread_count);
   for (int i = 0; i < thread_count; ++i) buffers.push_back(std::make_shared<CaptureBuffer>());
   std::vector<std::thread> threads;
+  threads.reserve(thread_count);
   for (int i = 0; i < thread_count; ++i) {
     threads.emplace_back([i, buffer = buffers[static_cast<std::size_t>(i)]] {
       CaptureScope scope(buffer);

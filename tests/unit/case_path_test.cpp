@@ -128,7 +128,7 @@ TEST(CasePath, CaseRunsWithAnAlternateSignalStack) {
   EXPECT_EQ(run.record.outcome.kind, gild::OutcomeKind::Passed);
   EXPECT_EQ(g_seen_signal_stack.ss_flags & SS_DISABLE, 0);
   EXPECT_NE(g_seen_signal_stack.ss_sp, nullptr);
-  EXPECT_GE(g_seen_signal_stack.ss_size, std::size_t{64 * 1024});
+  EXPECT_GE(g_seen_signal_stack.ss_size, std::size_t{64} * 1024);
 }
 
 }  // namespace

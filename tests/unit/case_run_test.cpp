@@ -26,7 +26,7 @@
 // The C++ runtime never frees a thrown object whose destructor threw (the
 // free comes after the destructor): LeakSanitizer is told that this leak is
 // the runtime's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__cxa_allocate_exception\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:__cxa_allocate_exception\n"; }  // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
@@ -95,7 +95,7 @@ gild::Result exits_its_thread() {
 struct ThrowsWhenDestroyed {
   ThrowsWhenDestroyed() = default;
   ThrowsWhenDestroyed(const ThrowsWhenDestroyed&) = default;
-  ~ThrowsWhenDestroyed() noexcept(false) { throw std::runtime_error("from the destructor"); }
+  ~ThrowsWhenDestroyed() noexcept(false) { throw std::runtime_error("from the destructor"); }  // NOLINT(bugprone-exception-escape)
 };
 
 gild::Result throws_a_throwing_destructor() {
@@ -412,7 +412,7 @@ TEST_F(CaseRun, WorkerStackIsTwoMebibytesByDefault) {
   if (std::getenv("GILD_MIN_STACK") != nullptr) GTEST_SKIP() << "GILD_MIN_STACK is set";
   run_one(entry_for("stack", &records_stack_size));
   EXPECT_GE(g_stack_size, gild::default_worker_stack_size);
-  EXPECT_LT(g_stack_size, gild::default_worker_stack_size + 256 * 1024);
+  EXPECT_LT(g_stack_size, gild::default_worker_stack_size + std::size_t{256} * 1024);
 }
 
 TEST_F(CaseRun, ThreadThatEndsWithoutAResultStillDeliversOneRecord) {
@@ -562,7 +562,7 @@ void throws_int_plainly() { throw 7; }
 
 // The throw meets a noexcept frame: std::terminate with the exception in flight.
 template <void (*Thrower)()>
-gild::Result prints_then_throws_through_noexcept() noexcept {
+gild::Result prints_then_throws_through_noexcept() noexcept {  // NOLINT(bugprone-exception-escape)
   std::cout << "about to crash\n";
   Thrower();
   return gild::Result::ok();

@@ -123,6 +123,7 @@ TEST(Table, SortsByNameInByteOrder) {
   static constexpr gild::TestEntry dash{.name = "-dash", .source_path = "t.cpp"};
   constexpr auto rows = gild::table(high_byte, x, upper, dash);
   std::vector<std::string_view> names;
+  names.reserve(rows.size());
   for (const gild::TestEntry& row : rows) names.push_back(row.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{"-dash", "Zed", "x", "\xC3\xA9t\xC3\xA9"}));
   EXPECT_TRUE(gild::table().empty());
@@ -134,6 +135,7 @@ constexpr auto second_file = gild::table(after_a_tab, times_nothing, indented_by
 TEST(JoinTables, MergesTablesInNameOrder) {
   const std::vector<gild::TestEntry> joined = gild::join_tables({first_file, second_file});
   std::vector<std::string_view> names;
+  names.reserve(joined.size());
   for (const gild::TestEntry& row : joined) names.push_back(row.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{"after_a_tab", "counts_a_call", "indented_by_two",
                                                   "times_nothing", "x"}));

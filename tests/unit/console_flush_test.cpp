@@ -73,7 +73,7 @@ TEST(ConsoleFlush, SinkWritesComeAfterWhatCasesLeftInTheStreams) {
 TEST(ConsoleFlush, LongSinkWritesComeAfterWhatCasesLeftInTheStreams) {
   const StdoutToFile out;
   gild::ConsoleSink sink = gild::ConsoleSink::plain_standard_output();
-  const std::string long_text(256 * 1024, 'x');
+  const std::string long_text(std::size_t{256} * 1024, 'x');
   std::printf("case output;");
   ASSERT_FALSE(sink.write("pending;"));
   ASSERT_FALSE(sink.write(long_text));

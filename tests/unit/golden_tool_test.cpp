@@ -18,6 +18,7 @@ const std::string default_tool = std::string(GILD_SOURCE_DIR) + "/target/debug/t
 
 std::vector<std::string> env_lines(const std::vector<golden::EnvVar>& env) {
   std::vector<std::string> lines;
+  lines.reserve(env.size());
   for (const golden::EnvVar& var : env) lines.push_back(var.name + "=" + var.value);
   return lines;
 }

@@ -104,7 +104,7 @@ struct SettingsCase {
   Args args;
   Env env;
   std::function<void(RunSettings&)> expect;  // applied to default settings
-  std::string output = "";
+  std::string output{};  // an initializer, so that rows may leave it out
 };
 
 TEST(ParseCommandLine, DefaultsNeedNoArgumentsNotEvenAProgramName) {

@@ -132,7 +132,7 @@ TEST(ReportWrites, TerseWritesOneWritePerCase) {
 TEST(ReportWrites, LongOutputIsWrittenBetweenItsNeighbours) {
   WritesOnStdout out;
   Session s;
-  const std::string output(100 * 1024, 'o');
+  const std::string output(std::size_t{100} * 1024, 'o');
   s.reporter = gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, true, std::nullopt);
   s.run_started(1);
   s.finished(test_case("golden_a"), TestOutcome::failed_with_message("why"), output);
@@ -154,14 +154,14 @@ TEST(ReportWrites, LongOutputIsWrittenBetweenItsNeighbours) {
 TEST(ReportWrites, JsonLineOfALongOutputIsOneWrite) {
   WritesOnStdout out;
   Session s;
-  const std::string output = std::string(70 * 1024, 'o') + "\"\n\t\x01";
+  const std::string output = std::string(std::size_t{70} * 1024, 'o') + "\"\n\t\x01";
   s.reporter = gild::make_json_reporter(ConsoleSink::plain_standard_output());
   s.run_started(1);
   (void)out.writes();
   s.finished(test_case("golden_a"), TestOutcome::failed(), output);
   EXPECT_FALSE(s.error);
   EXPECT_EQ(out.writes(), Writes{"{ \"type\": \"test\", \"name\": \"golden_a\", \"event\": \"failed\", \"stdout\": \"" +
-                                 std::string(70 * 1024, 'o') + "\\\"\\n\\t\\u0001\" }\n"});
+                                 std::string(std::size_t{70} * 1024, 'o') + "\\\"\\n\\t\\u0001\" }\n"});
 }
 
 // A JUnit document longer than what the sink keeps pending goes out in
@@ -174,7 +174,7 @@ TEST(ReportWrites, LongJunitDocumentGoesOutAsItGrows) {
     s.reporter = gild::make_junit_reporter(std::move(sink));
     s.run_started(3);
     for (const std::string_view name : {"golden_a", "golden_b", "golden_c"}) {
-      s.finished(test_case(name), TestOutcome::failed(), std::string(40 * 1024, 'x') + "\nend\n");
+      s.finished(test_case(name), TestOutcome::failed(), std::string(std::size_t{40} * 1024, 'x') + "\nend\n");
     }
     s.tally.failed = 3;
     s.run_finished();

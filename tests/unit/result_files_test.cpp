@@ -31,7 +31,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-gild::EnvLookup only(std::string name, std::string value) {
+gild::EnvLookup only(const std::string& name, const std::string& value) {
   return [name, value](std::string_view asked) -> std::optional<std::string> {
     if (asked == name) return value;
     return std::nullopt;

@@ -77,7 +77,7 @@ class RecordingReporter final : public gild::Reporter {
   }
 
  private:
-  std::error_code note(std::string call) {
+  std::error_code note(const std::string& call) {
     const bool failing = fail_at && calls.size() == *fail_at;
     calls.push_back(call);
     if (failing) return std::make_error_code(std::errc::broken_pipe);

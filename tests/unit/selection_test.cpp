@@ -40,6 +40,7 @@ const std::vector<TestEntry> golden = {
 
 std::vector<std::string> names_of(const std::vector<TestEntry>& entries) {
   std::vector<std::string> names;
+  names.reserve(entries.size());
   for (const TestEntry& entry : entries) names.emplace_back(entry.name);
   return names;
 }
@@ -135,6 +136,7 @@ TEST(SelectEntries, IgnoredModesAndShouldFailExclusion) {
     const std::vector<TestEntry> selected = gild::select_entries(settings, mixed);
     EXPECT_EQ(names_of(selected), row.expected) << row.label;
     std::vector<bool> flags;
+    flags.reserve(selected.size());
     for (const TestEntry& entry : selected) flags.push_back(entry.ignore);
     EXPECT_EQ(flags, row.ignore_flags) << row.label;
   }

@@ -18,7 +18,9 @@
 
 #include "report/sink.hpp"
 
-extern char** environ;
+// POSIX leaves the declaration to the program; glibc declares it only with
+// _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 

@@ -24,7 +24,7 @@ TEST(ThreadCount, BadValueMessage) {
   EXPECT_EQ(gild::bad_thread_count_message(""), "GILD_TEST_THREADS is ``, should be a positive integer.");
 }
 
-gild::EnvLookup lookup_with(std::optional<std::string> value) {
+gild::EnvLookup lookup_with(const std::optional<std::string>& value) {
   return [value](std::string_view name) -> std::optional<std::string> {
     if (name == "GILD_TEST_THREADS") return value;
     return std::nullopt;

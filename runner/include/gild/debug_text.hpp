@@ -142,7 +142,7 @@ std::string debug_text(const T& value) {
       return detail::enumeration_text(typeid(T),
                                       debug_text(static_cast<std::underlying_type_t<T>>(value)));
     }
-  } else if constexpr (std::is_array_v<T>) {
+  } else if constexpr (std::is_array_v<T>) {  // NOLINT(bugprone-branch-clone)
     // Before the stream operator, which would show the address it decays to.
     return detail::range_text(value);
   } else if constexpr (detail::is_optional<T>) {
