@@ -162,6 +162,8 @@ TEST(Checks, FailAtTheCallersPosition) {
     }
     return std::uint_least32_t{0};
   };
+  // Each check stands on its own line, counted from here.
+  // clang-format off
   const std::uint_least32_t first = __LINE__ + 1;
   EXPECT_EQ(line_of([] { gild::check_ne(1, 1); }), first);
   EXPECT_EQ(line_of([] { gild::check_lt(1, 1); }), first + 1);
@@ -175,6 +177,7 @@ TEST(Checks, FailAtTheCallersPosition) {
   EXPECT_EQ(line_of([] { gild::check_throws<std::exception>([] {}, "x"); }), first + 9);
   EXPECT_EQ(line_of([] { gild::check_throws<std::exception>([] { throw std::logic_error("y"); }, "x"); }), first + 10);
   EXPECT_EQ(line_of([] { gild::check_nothrow([] { throw 1; }); }), first + 11);
+  // clang-format on
 }
 
 }  // namespace

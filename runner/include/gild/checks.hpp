@@ -94,10 +94,13 @@ void check_ge(const L& left, const R& right, std::string_view context = {},
 
 // Holds when left and right are equal (infinities included) or differ by at
 // most `tolerance`; never for a NaN. The tolerance must not be negative.
+// Laid out by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
 template <class L, class R, class T>
   requires(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>)
 void check_near(L left, R right, T tolerance, std::string_view context = {},
                 SourceLocation where = SourceLocation::current()) {
+// clang-format on
   using Common = std::common_type_t<L, R, T>;
   using Value = std::conditional_t<std::is_floating_point_v<Common>, Common, double>;
   const Value a = static_cast<Value>(left);
