@@ -58,9 +58,9 @@ class ConsoleSink {
   ConsoleSink() = default;
   std::error_code write_out(std::string_view bytes) const;
 
-  int fd_ = -1;                  // standard output, or -1 for a memory sink
+  int fd_ = -1;  // standard output, or -1 for a memory sink
   std::string* memory_ = nullptr;
-  std::string pending_;          // bytes not yet handed to the descriptor
+  std::string pending_;  // bytes not yet handed to the descriptor
   std::optional<TerminalColors> colors_;
   std::optional<std::size_t> writes_left_;
   std::error_code injected_error_;

@@ -81,7 +81,8 @@ void check_float_seconds_text(gild::Duration duration) {
   fuzz::require(fuzz::is_plain_decimal(text), "float_seconds_text is a plain decimal", text);
   const double seconds = static_cast<double>(duration.count()) / 1e9;
   fuzz::require(std::fabs(read_back(text) - seconds) <= std::fabs(seconds) * 1e-15 + 1e-18,
-                "float_seconds_text is the duration in seconds", text + " for " + std::to_string(duration.count()));
+                "float_seconds_text is the duration in seconds",
+                text + " for " + std::to_string(duration.count()));
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ struct CaseRun {
 
 CaseRun run_on_worker(const TestEntry& entry, const RunSettings& settings) {
   auto channel = std::make_shared<ResultChannel>();
-  std::optional<gild::WorkerThread> worker = gild::run_case(settings, false, 3, CaseEntry{entry, NamePadding::None}, channel);
+  std::optional<gild::WorkerThread> worker =
+      gild::run_case(settings, false, 3, CaseEntry{entry, NamePadding::None}, channel);
   EXPECT_TRUE(worker.has_value());
   const bool thread_failed = worker && worker->join();
   return {channel->receive(), thread_failed};

@@ -17,15 +17,17 @@ namespace {
 int calls = 0;
 
 GILD_TEST(counts_a_call) { ++calls; }
-  GILD_TEST(indented_by_two) {}
-	GILD_TEST(after_a_tab) {}
+GILD_TEST(indented_by_two) {}
+GILD_TEST(after_a_tab) {}
 /* é */ GILD_TEST(after_two_bytes_of_one_letter) {}
 GILD_TEST(x) {}
-GILD_BENCH(times_nothing) { bencher.iter([] { return 1; }); }
+GILD_BENCH(times_nothing) {
+  bencher.iter([] { return 1; });
+}
 GILD_TEST(fails) { gild::fail("on purpose"); }
 
-constexpr std::array macro_cases{counts_a_call, indented_by_two, after_a_tab,
-                                 after_two_bytes_of_one_letter, x, times_nothing};
+constexpr std::array macro_cases{
+    counts_a_call, indented_by_two, after_a_tab, after_two_bytes_of_one_letter, x, times_nothing};
 
 std::vector<std::string> source_lines() {
   std::ifstream file(GILD_SOURCE_DIR "/tests/unit/case_table_test.cpp", std::ios::binary);
@@ -103,13 +105,17 @@ TEST(Case, SettersChangeOnlyTheirMarkingOfACopy) {
 
 void does_nothing() {}
 
-constexpr gild::TestEntry hand_written{.name = "b_hand_written", .source_path = "elsewhere.cpp",
-                                       .start_line = 3, .start_col = 5, .end_line = 3,
-                                       .end_col = 19, .run = gild::test<does_nothing>()};
+constexpr gild::TestEntry hand_written{.name = "b_hand_written",
+                                       .source_path = "elsewhere.cpp",
+                                       .start_line = 3,
+                                       .start_col = 5,
+                                       .end_line = 3,
+                                       .end_col = 19,
+                                       .run = gild::test<does_nothing>()};
 
 // Made at compile time: the static_asserts read the sorted table.
-constexpr auto sorted = gild::table(x, times_nothing, hand_written, after_a_tab.ignored("why"),
-                                    counts_a_call);
+constexpr auto sorted =
+    gild::table(x, times_nothing, hand_written, after_a_tab.ignored("why"), counts_a_call);
 static_assert(sorted.size() == 5);
 static_assert(sorted[0].name == "after_a_tab" && sorted[0].ignore);
 static_assert(sorted[1].name == "b_hand_written" && sorted[1].source_path == "elsewhere.cpp");

@@ -39,7 +39,8 @@ class StdoutToFile {
     std::string bytes;
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     char chunk[256];
-    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+      bytes.append(chunk, static_cast<std::size_t>(got));
     ::close(fd);
     return bytes;
   }

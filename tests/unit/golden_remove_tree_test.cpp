@@ -95,7 +95,8 @@ class AsUnprivileged : public ::testing::Test {
   void expect_child_succeeds(const std::function<int()>& body) {
     EXPECT_EXIT(
         {
-          if (user_ && (::setgroups(0, nullptr) != 0 || ::setgid(user_->gid) != 0 || ::setuid(user_->uid) != 0)) {
+          if (user_ &&
+              (::setgroups(0, nullptr) != 0 || ::setgid(user_->gid) != 0 || ::setuid(user_->uid) != 0)) {
             std::perror("dropping privileges");
             ::_exit(100);
           }

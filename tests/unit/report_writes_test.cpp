@@ -85,8 +85,8 @@ void check_steps(std::unique_ptr<gild::Reporter> reporter, Session& session, Wri
 TEST(ReportWrites, SeveralWorkersWriteEachFinishedCaseInOneWrite) {
   WritesOnStdout out;
   Session session;
-  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, true, std::nullopt), session,
-              out,
+  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, true, std::nullopt),
+              session, out,
               {
                   {[](Session& s) { s.run_started(2); }, {"\nrunning 2 tests\n"}},
                   {[](Session& s) { s.started(test_case("golden_a")); }, {}},
@@ -106,8 +106,8 @@ TEST(ReportWrites, SeveralWorkersWriteEachFinishedCaseInOneWrite) {
 TEST(ReportWrites, OneWorkerWritesTheNameBeforeTheCaseRuns) {
   WritesOnStdout out;
   Session session;
-  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, false, std::nullopt), session,
-              out,
+  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, false, std::nullopt),
+              session, out,
               {
                   {[](Session& s) { s.run_started(1); }, {"\nrunning 1 test\n"}},
                   {[](Session& s) { s.started(test_case("golden_a")); }, {"test golden_a ... "}},
@@ -160,8 +160,9 @@ TEST(ReportWrites, JsonLineOfALongOutputIsOneWrite) {
   (void)out.writes();
   s.finished(test_case("golden_a"), TestOutcome::failed(), output);
   EXPECT_FALSE(s.error);
-  EXPECT_EQ(out.writes(), Writes{"{ \"type\": \"test\", \"name\": \"golden_a\", \"event\": \"failed\", \"stdout\": \"" +
-                                 std::string(std::size_t{70} * 1024, 'o') + "\\\"\\n\\t\\u0001\" }\n"});
+  EXPECT_EQ(out.writes(),
+            Writes{"{ \"type\": \"test\", \"name\": \"golden_a\", \"event\": \"failed\", \"stdout\": \"" +
+                   std::string(std::size_t{70} * 1024, 'o') + "\\\"\\n\\t\\u0001\" }\n"});
 }
 
 // A JUnit document longer than what the sink keeps pending goes out in
@@ -174,7 +175,8 @@ TEST(ReportWrites, LongJunitDocumentGoesOutAsItGrows) {
     s.reporter = gild::make_junit_reporter(std::move(sink));
     s.run_started(3);
     for (const std::string_view name : {"golden_a", "golden_b", "golden_c"}) {
-      s.finished(test_case(name), TestOutcome::failed(), std::string(std::size_t{40} * 1024, 'x') + "\nend\n");
+      s.finished(test_case(name), TestOutcome::failed(),
+                 std::string(std::size_t{40} * 1024, 'x') + "\nend\n");
     }
     s.tally.failed = 3;
     s.run_finished();

@@ -12,11 +12,23 @@ TEST(ParseThreadCount, AcceptsPositiveDecimalsOnly) {
     const char* value;
     std::optional<std::size_t> count;
   } table[] = {
-      {"1", 1},     {"4", 4},     {"+3", 3},       {"007", 7},        {"18446744073709551615", 18446744073709551615u},
-      {"0", {}},    {"", {}},     {"-1", {}},      {" 2", {}},        {"2x", {}},
-      {"+", {}},    {"++3", {}},  {"2 ", {}},      {"18446744073709551616", {}},
+      {"1", 1},
+      {"4", 4},
+      {"+3", 3},
+      {"007", 7},
+      {"18446744073709551615", 18446744073709551615u},
+      {"0", {}},
+      {"", {}},
+      {"-1", {}},
+      {" 2", {}},
+      {"2x", {}},
+      {"+", {}},
+      {"++3", {}},
+      {"2 ", {}},
+      {"18446744073709551616", {}},
   };
-  for (const auto& row : table) EXPECT_EQ(gild::parse_thread_count(row.value), row.count) << '"' << row.value << '"';
+  for (const auto& row : table)
+    EXPECT_EQ(gild::parse_thread_count(row.value), row.count) << '"' << row.value << '"';
 }
 
 TEST(ThreadCount, BadValueMessage) {

@@ -53,7 +53,7 @@ inline std::string debug_text(const char* text) {
 template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 std::string debug_text(T value) {
-// clang-format on
+  // clang-format on
   if constexpr (std::is_signed_v<T>) {
     return debug_text(static_cast<std::int64_t>(value));
   } else {
@@ -99,8 +99,7 @@ inline constexpr bool no_debug_text = false;
 
 // Values that the overloads above take as they are.
 template <class T>
-concept plain_debug_value =
-    std::is_arithmetic_v<T> || std::is_convertible_v<const T&, std::string_view>;
+concept plain_debug_value = std::is_arithmetic_v<T> || std::is_convertible_v<const T&, std::string_view>;
 
 }  // namespace detail
 
@@ -141,7 +140,7 @@ std::string tuple_text(const Tuple& tuple, std::index_sequence<Index...>) {
 template <class T>
   requires(!detail::plain_debug_value<T>)
 std::string debug_text(const T& value) {
-// clang-format on
+  // clang-format on
   if constexpr (std::is_pointer_v<T>) {
     if (value == nullptr) return "nullptr";
     return detail::address_text(reinterpret_cast<std::uintptr_t>(value));
@@ -151,8 +150,7 @@ std::string debug_text(const T& value) {
       stream << value;
       return stream.str();
     } else {
-      return detail::enumeration_text(typeid(T),
-                                      debug_text(static_cast<std::underlying_type_t<T>>(value)));
+      return detail::enumeration_text(typeid(T), debug_text(static_cast<std::underlying_type_t<T>>(value)));
     }
   } else if constexpr (std::is_array_v<T>) {  // NOLINT(bugprone-branch-clone)
     // Before the stream operator, which would show the address it decays to.
