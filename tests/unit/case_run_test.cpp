@@ -26,9 +26,8 @@
 // The C++ runtime never frees a thrown object whose destructor threw (the
 // free comes after the destructor): LeakSanitizer is told that this leak is
 // the runtime's.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:__cxa_allocate_exception\n";
-}  // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() { return "leak:__cxa_allocate_exception\n"; }
 
 namespace {
 
@@ -97,9 +96,8 @@ gild::Result exits_its_thread() {
 struct ThrowsWhenDestroyed {
   ThrowsWhenDestroyed() = default;
   ThrowsWhenDestroyed(const ThrowsWhenDestroyed&) = default;
-  ~ThrowsWhenDestroyed() noexcept(false) {
-    throw std::runtime_error("from the destructor");
-  }  // NOLINT(bugprone-exception-escape)
+  // NOLINTNEXTLINE(bugprone-exception-escape)
+  ~ThrowsWhenDestroyed() noexcept(false) { throw std::runtime_error("from the destructor"); }
 };
 
 gild::Result throws_a_throwing_destructor() {
