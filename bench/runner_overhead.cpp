@@ -123,7 +123,9 @@ double timed_floor(std::size_t count, std::size_t in_flight) {
 struct Figures {
   std::vector<double> us_per_case;
 
-  void add(double seconds, std::size_t cases) { us_per_case.push_back(seconds * 1e6 / static_cast<double>(cases)); }
+  void add(double seconds, std::size_t cases) {
+    us_per_case.push_back(seconds * 1e6 / static_cast<double>(cases));
+  }
   double min() const { return *std::min_element(us_per_case.begin(), us_per_case.end()); }
   double median() const {
     std::vector<double> sorted = us_per_case;
@@ -134,10 +136,11 @@ struct Figures {
 };
 
 void print_pair(const std::string& label, const Figures& floor, const Figures& runner) {
-  std::printf("%-22s floor %7.2f / %7.2f us   runner %7.2f / %7.2f us   runner's share %+6.1f %% / %+6.1f %%\n",
-              label.c_str(), floor.min(), floor.median(), runner.min(), runner.median(),
-              100.0 * (runner.min() - floor.min()) / floor.min(),
-              100.0 * (runner.median() - floor.median()) / floor.median());
+  std::printf(
+      "%-22s floor %7.2f / %7.2f us   runner %7.2f / %7.2f us   runner's share %+6.1f %% / %+6.1f %%\n",
+      label.c_str(), floor.min(), floor.median(), runner.min(), runner.median(),
+      100.0 * (runner.min() - floor.min()) / floor.min(),
+      100.0 * (runner.median() - floor.median()) / floor.median());
 }
 
 std::size_t option_value(std::string_view arg, std::string_view name, std::size_t fallback) {

@@ -66,7 +66,8 @@ void Bencher::run_batches(void (*batch)(void*, std::uint64_t), void* context) {
     const double ratio = static_cast<double>(target_sample_time.count()) /
                          static_cast<double>(std::max<std::int64_t>(elapsed.count(), 1));
     const double scale = std::clamp(ratio * 1.1, 2.0, 10.0);
-    iterations = std::min(max_iterations, static_cast<std::uint64_t>(static_cast<double>(iterations) * scale));
+    iterations =
+        std::min(max_iterations, static_cast<std::uint64_t>(static_cast<double>(iterations) * scale));
     elapsed = time_batch(batch, context, iterations);
   }
 

@@ -31,10 +31,10 @@ using Clock = std::chrono::steady_clock;
 // like everything the case's thread uses, so that a case that allocates
 // nothing costs its thread no allocation either.
 struct CaseJob final : WorkerThread::Task, std::enable_shared_from_this<CaseJob> {
-  CaseJob(const RunSettings& settings, std::size_t id, const CaseEntry& entry,
-          std::shared_ptr<ResultChannel> sender)
-      : no_capture(settings.no_capture), time_limits(settings.time_limits), id(id), entry(entry),
-        sender(std::move(sender)), slot(std::make_unique<ResultSlot>()) {}
+  CaseJob(const RunSettings& settings, std::size_t case_id, const CaseEntry& case_entry,
+          std::shared_ptr<ResultChannel> result_sender)
+      : no_capture(settings.no_capture), time_limits(settings.time_limits), id(case_id), entry(case_entry),
+        sender(std::move(result_sender)), slot(std::make_unique<ResultSlot>()) {}
 
   std::string_view name() const noexcept override { return entry.name; }
   void run() override;
@@ -50,8 +50,8 @@ struct CaseJob final : WorkerThread::Task, std::enable_shared_from_this<CaseJob>
 
 void report_at(const TestEntry& entry, const char* file, std::uint32_t line, std::uint32_t column,
                std::string message) {
-  report_failure(FailureReport{std::string(entry.name), current_thread_id(), file, line, column,
-                               std::move(message)});
+  report_failure(
+      FailureReport{std::string(entry.name), current_thread_id(), file, line, column, std::move(message)});
 }
 
 void report_at_entry(const TestEntry& entry, std::string message) {
@@ -130,8 +130,8 @@ void run_case_body(const std::shared_ptr<CaseJob>& job_owner) {
   CaseJob& job = *job_owner;
   const TestEntry& entry = job.entry;
   CaseCapture capture(job_owner);
-  ResultDelivery delivery(job.id, job.entry, job.sender, std::shared_ptr<const CaptureBuffer>(job_owner, &job.buffer),
-                          std::move(job.slot));
+  ResultDelivery delivery(job.id, job.entry, job.sender,
+                          std::shared_ptr<const CaptureBuffer>(job_owner, &job.buffer), std::move(job.slot));
   std::optional<Clock::time_point> start;
   if (job.time_limits) {
     start = Clock::now();
@@ -172,8 +172,8 @@ void run_benchmark(const std::shared_ptr<CaseJob>& job_owner) {
   }
   capture.stop();
 
-  TestOutcome outcome = failure ? TestOutcome::failed()
-                                : TestOutcome::benchmarked(bencher.summary().value_or(BenchSamples{}));
+  TestOutcome outcome =
+      failure ? TestOutcome::failed() : TestOutcome::benchmarked(bencher.summary().value_or(BenchSamples{}));
   FinishedTest record{job.id, job.entry, std::move(outcome), std::nullopt, job.buffer.take_contents()};
   if (!job.sender->send(std::move(record))) {
     fail_on_main_thread("failed to deliver the benchmark's result: " +
@@ -184,8 +184,7 @@ void run_benchmark(const std::shared_ptr<CaseJob>& job_owner) {
 }  // namespace
 
 std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ignore, std::size_t id,
-                                     const CaseEntry& entry,
-                                     const std::shared_ptr<ResultChannel>& sender) {
+                                     const CaseEntry& entry, const std::shared_ptr<ResultChannel>& sender) {
   if (force_ignore || entry.ignore) {
     if (!sender->send(FinishedTest{id, entry, TestOutcome::ignored(), std::nullopt, {}})) {
       fail_on_main_thread("failed to deliver the test's result: " +

@@ -16,7 +16,6 @@ namespace gild {
 // `sender`. Returns the worker's handle, or none when the case finished without
 // a thread (its record was delivered before returning).
 std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ignore, std::size_t id,
-                                     const CaseEntry& entry,
-                                     const std::shared_ptr<ResultChannel>& sender);
+                                     const CaseEntry& entry, const std::shared_ptr<ResultChannel>& sender);
 
 }  // namespace gild

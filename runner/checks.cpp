@@ -71,21 +71,17 @@ void fail_other_thrown(const std::type_info& expected, SourceLocation where) {
   fail(throws_head(expected) + ": another exception was thrown" + thrown_lines(), where);
 }
 
-void fail_wrong_message(const std::type_info& expected, std::string_view message,
-                        std::string_view text, SourceLocation where) {
+void fail_wrong_message(const std::type_info& expected, std::string_view message, std::string_view text,
+                        SourceLocation where) {
   fail(throws_head(expected) + ": the message does not contain the expected text" +
-           labelled_lines({{"message", quoted_text(message)},
-                           {"expected substring", quoted_text(text)}}),
+           labelled_lines({{"message", quoted_text(message)}, {"expected substring", quoted_text(text)}}),
        where);
 }
 
-void fail_thrown(SourceLocation where) {
-  fail("assertion `does not throw` failed" + thrown_lines(), where);
-}
+void fail_thrown(SourceLocation where) { fail("assertion `does not throw` failed" + thrown_lines(), where); }
 
 void fail_bad_tolerance(std::string_view tolerance, SourceLocation where) {
-  fail("check_near: the tolerance must be a number of at least 0, not " + std::string(tolerance),
-       where);
+  fail("check_near: the tolerance must be a number of at least 0, not " + std::string(tolerance), where);
 }
 
 }  // namespace detail

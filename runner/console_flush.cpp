@@ -27,7 +27,6 @@ __attribute__((no_sanitize("vptr"))) bool keeps_no_bytes(std::streambuf* buffer)
 #endif
 }
 
-
 // fflush takes the stream's lock even when there is nothing to write; the
 // runner flushes before each of its writes, so the common empty case is
 // checked first.

@@ -38,8 +38,7 @@ WrapperState g_wrapper;
 std::atomic<bool> g_crash_claimed{false};
 
 // Async-signal-safe from start to end (backtrace() was warmed up at install).
-void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer,
-                        std::string_view message) noexcept {
+void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer, std::string_view message) noexcept {
   const CrashConsole console = freeze_console_output();
   abandon_capture_for_crash();
   write_all(console.out, buffer.contents_unlocked_for_crash());

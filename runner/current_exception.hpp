@@ -13,9 +13,9 @@
 namespace gild {
 
 struct CurrentException {
-  std::string type_name;               // demangled: "int", "std::runtime_error"
-  std::optional<std::string> message;  // what() of a std::exception; none for other values
-  std::optional<SourceLocation> where; // a gild::Failure's position
+  std::string type_name;                // demangled: "int", "std::runtime_error"
+  std::optional<std::string> message;   // what() of a std::exception; none for other values
+  std::optional<SourceLocation> where;  // a gild::Failure's position
 
   // The message, or "test failed with a value of type `<type>`".
   std::string report_text() const;

@@ -33,8 +33,7 @@ std::string debug_text(std::nullptr_t) { return "nullptr"; }
 
 std::string type_name(const std::type_info& type) {
   int status = 0;
-  const MallocPtr<char> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status));
+  const MallocPtr<char> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status));
   if (status == 0 && demangled != nullptr) return demangled.get();
   return type.name();
 }

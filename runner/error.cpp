@@ -12,12 +12,9 @@ class GildCategory final : public std::error_category {
   const char* name() const noexcept override { return "gild"; }
   std::string message(int code) const override {
     switch (static_cast<Errc>(code)) {
-      case Errc::not_yet_implemented:
-        return "not yet implemented!";
-      case Errc::invalid_utf8:
-        return "stream did not contain valid UTF-8";
-      case Errc::receiver_gone:
-        return "the run no longer receives results";
+      case Errc::not_yet_implemented: return "not yet implemented!";
+      case Errc::invalid_utf8: return "stream did not contain valid UTF-8";
+      case Errc::receiver_gone: return "the run no longer receives results";
     }
     return "unknown gild error";
   }
@@ -62,9 +59,7 @@ const std::error_category& gild_category() noexcept {
   return category;
 }
 
-std::error_code make_error_code(Errc code) noexcept {
-  return {static_cast<int>(code), gild_category()};
-}
+std::error_code make_error_code(Errc code) noexcept { return {static_cast<int>(code), gild_category()}; }
 
 std::string error_kind(const std::error_code& error) {
   if (is_os_error(error)) return errno_kind(error.value());

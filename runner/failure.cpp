@@ -141,8 +141,7 @@ std::string quoted_text(std::string_view text) {
   return quoted;
 }
 
-std::string equality_failure_text(std::string_view context, std::string_view left,
-                                  std::string_view right) {
+std::string equality_failure_text(std::string_view context, std::string_view left, std::string_view right) {
   std::string text = "assertion `left == right` failed";
   if (!context.empty()) {
     text += ": ";

@@ -31,8 +31,7 @@ std::string readable_frame(std::string_view line) {
   }
   const std::string mangled(line.substr(open + 1, plus - open - 1));
   int status = 0;
-  MallocPtr<char> demangled(
-      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status));
+  MallocPtr<char> demangled(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status));
   if (status != 0 || demangled == nullptr) return std::string(line);
   return std::string(line.substr(0, open + 1)) + demangled.get() + std::string(line.substr(plus));
 }
@@ -58,8 +57,7 @@ std::string backtrace_text() {
 
 }  // namespace
 
-std::string failure_header(std::string_view thread_name, std::uint64_t thread_id,
-                           std::string_view position) {
+std::string failure_header(std::string_view thread_name, std::uint64_t thread_id, std::string_view position) {
   std::string header = "\nthread '";
   header += thread_name;
   header += "' (";
@@ -79,9 +77,7 @@ bool claim_first_failure_report() noexcept {
   return !g_first_report_claimed.exchange(true, std::memory_order_relaxed);
 }
 
-void rearm_first_failure_report() noexcept {
-  g_first_report_claimed.store(false, std::memory_order_relaxed);
-}
+void rearm_first_failure_report() noexcept { g_first_report_claimed.store(false, std::memory_order_relaxed); }
 
 std::uint64_t current_thread_id() noexcept { return static_cast<std::uint64_t>(::gettid()); }
 
@@ -114,14 +110,14 @@ FailureReporter set_failure_reporter(FailureReporter reporter) {
   return g_reporter.exchange(reporter);
 }
 
-void report_failure(FailureReport report) { g_reporter.load()(std::move(report)); }
+void report_failure(FailureReport&& report) { g_reporter.load()(std::move(report)); }
 
 [[noreturn]] void fail_on_main_thread(const std::string& message, SourceLocation where) {
   // The main thread's failure goes to the console even when it runs a case
   // in place at the moment.
   abandon_capture_for_crash();
-  report_failure(FailureReport{"main", current_thread_id(), where.file_name(), where.line(),
-                               where.column(), message});
+  report_failure(
+      FailureReport{"main", current_thread_id(), where.file_name(), where.line(), where.column(), message});
   run_cleanups();
   std::cout.flush();
   std::cerr.flush();

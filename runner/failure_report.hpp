@@ -12,7 +12,7 @@
 namespace gild {
 
 struct FailureReport {
-  std::string thread_name;     // the case's name, or "main"
+  std::string thread_name;      // the case's name, or "main"
   std::uint64_t thread_id = 0;  // the OS thread id
   std::string file;
   std::uint32_t line = 0;
@@ -34,11 +34,10 @@ void default_failure_reporter(FailureReport&& report);
 
 // Installs `reporter` and returns the one it replaces.
 FailureReporter set_failure_reporter(FailureReporter reporter);
-void report_failure(FailureReport report);
+void report_failure(FailureReport&& report);
 
 // "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n"
-std::string failure_header(std::string_view thread_name, std::uint64_t thread_id,
-                           std::string_view position);
+std::string failure_header(std::string_view thread_name, std::uint64_t thread_id, std::string_view position);
 
 inline constexpr std::string_view backtrace_hint =
     "note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n";

@@ -37,7 +37,8 @@ struct Attribute {
 };
 constexpr std::array<Attribute, 4> attributes{{
     {"test", "Marks a function to be run as a test. The function takes no arguments."},
-    {"bench", "Marks a function to be run as a benchmark. The function takes one argument, the benchmark timer."},
+    {"bench",
+     "Marks a function to be run as a benchmark. The function takes one argument, the benchmark timer."},
     {"should_fail",
      "Marks a test that passes only if it fails. An optional text must then be part of the failure message."},
     {"ignore", "Marks a test that normal runs skip. Run it with --ignored or --include-ignored."},

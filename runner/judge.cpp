@@ -17,14 +17,20 @@ std::string did_not_fail_text(const TestEntry& entry) {
 
 std::string wrong_message_text(std::string_view message, std::string_view expected) {
   return "failure message did not contain the expected text\n"
-         "    failure message: " + quoted_text(message) + "\n"
-         " expected substring: " + quoted_text(expected);
+         "    failure message: " +
+         quoted_text(message) +
+         "\n"
+         " expected substring: " +
+         quoted_text(expected);
 }
 
 std::string non_text_payload_text(std::string_view type_name, std::string_view expected) {
   return "expected a failure with a text message\n"
-         " found non-string value: `" + std::string(type_name) + "`\n"
-         "     expected substring: " + quoted_text(expected);
+         " found non-string value: `" +
+         std::string(type_name) +
+         "`\n"
+         "     expected substring: " +
+         quoted_text(expected);
 }
 
 }  // namespace
@@ -45,8 +51,8 @@ TestOutcome judge_failure(const TestEntry& entry, const std::optional<FailurePay
   return TestOutcome::failed_with_message(wrong_message_text(failure->text, expected));
 }
 
-TestOutcome apply_time_check(TestOutcome outcome, const std::optional<TimeLimits>& limits,
-                             TestKind kind, std::optional<Duration> exec_time) {
+TestOutcome apply_time_check(TestOutcome outcome, const std::optional<TimeLimits>& limits, TestKind kind,
+                             std::optional<Duration> exec_time) {
   if (outcome.kind != OutcomeKind::Passed || !limits || !limits->error_on_excess || !exec_time) {
     return outcome;
   }

@@ -19,9 +19,7 @@ struct FailurePayload {
   std::string text;  // the message, or the type's name for NonText
 
   static FailurePayload message(std::string text) { return {Kind::Text, std::move(text)}; }
-  static FailurePayload non_text(std::string type_name) {
-    return {Kind::NonText, std::move(type_name)};
-  }
+  static FailurePayload non_text(std::string type_name) { return {Kind::NonText, std::move(type_name)}; }
 };
 
 // The outcome by the entry's should_fail mode; `failure` is empty when the
@@ -30,8 +28,8 @@ TestOutcome judge_failure(const TestEntry& entry, const std::optional<FailurePay
 
 // A Passed outcome becomes TimeLimitExceeded when the limits ask for it and
 // the case's time reached its critical limit. Other outcomes stay.
-TestOutcome apply_time_check(TestOutcome outcome, const std::optional<TimeLimits>& limits,
-                             TestKind kind, std::optional<Duration> exec_time);
+TestOutcome apply_time_check(TestOutcome outcome, const std::optional<TimeLimits>& limits, TestKind kind,
+                             std::optional<Duration> exec_time);
 
 // Both steps in order.
 TestOutcome judge_case(const TestEntry& entry, const std::optional<FailurePayload>& failure,

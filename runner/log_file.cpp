@@ -11,7 +11,8 @@
 namespace gild {
 
 Expected<LogFile> LogFile::create(const std::filesystem::path& path) {
-  UniqueFd file(retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }));
+  UniqueFd file(
+      retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }));
   if (!file) return last_system_error();
   return LogFile(std::move(file));
 }

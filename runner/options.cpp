@@ -51,8 +51,8 @@ bool switched_on(const EnvLookup& env, std::string_view variable) {
 Expected<bool, Stop> unstable_enabled(const ScannedArguments& given, const EnvLookup& env) {
   if (!given.given(OptionId::Unstable)) return false;
   if (!env(unstable_gate_variable)) {
-    return usage_error("the option `Z` is not accepted by this build; set " + std::string(unstable_gate_variable) +
-                       " to allow it");
+    return usage_error("the option `Z` is not accepted by this build; set " +
+                       std::string(unstable_gate_variable) + " to allow it");
   }
   if (given.value(OptionId::Unstable) != "unstable-options") return usage_error("Unrecognized option to `Z`");
   return true;
@@ -68,7 +68,7 @@ Duration from_milliseconds(std::uint64_t milliseconds) {
 }
 
 Expected<ThresholdPair, Stop> read_thresholds(const EnvLookup& env, std::string_view variable,
-                                                  ThresholdPair fallback) {
+                                              ThresholdPair fallback) {
   const std::optional<std::string> value = env(variable);
   if (!value) return fallback;
   const std::size_t comma = value->find(',');
@@ -115,7 +115,8 @@ Step derive_time_limits(const ScannedArguments& given, bool unstable, const EnvL
   return {};
 }
 
-Step derive_shuffle(const ScannedArguments& given, bool unstable, const EnvLookup& env, RunSettings& settings) {
+Step derive_shuffle(const ScannedArguments& given, bool unstable, const EnvLookup& env,
+                    RunSettings& settings) {
   if (Step step = require_unstable(given, unstable, OptionId::Shuffle); !step) return step;
   if (unstable) settings.shuffle = given.given(OptionId::Shuffle) || switched_on(env, shuffle_variable);
 
@@ -131,7 +132,8 @@ Step derive_shuffle(const ScannedArguments& given, bool unstable, const EnvLooku
   } else if (const std::optional<std::string> value = env(shuffle_seed_variable)) {
     const Expected<std::uint64_t, DecimalError> seed = parse_u64(*value);
     if (!seed) {
-      return environment_error(std::string(shuffle_seed_variable) + " is `" + *value + "`, should be a number.");
+      return environment_error(std::string(shuffle_seed_variable) + " is `" + *value +
+                               "`, should be a number.");
     }
     settings.shuffle_seed = *seed;
   }
@@ -209,7 +211,8 @@ Expected<RunSettings, Stop> derive_settings(const ScannedArguments& given, const
   settings.skip = given.values(OptionId::Skip);
   settings.run_benchmarks = given.given(OptionId::Bench);
   settings.run_tests = !settings.run_benchmarks || given.given(OptionId::Test);
-  if (given.given(OptionId::Logfile)) settings.log_file = std::filesystem::path(given.value(OptionId::Logfile));
+  if (given.given(OptionId::Logfile))
+    settings.log_file = std::filesystem::path(given.value(OptionId::Logfile));
 
   if (include_ignored && only_ignored) {
     return usage_error("the options --include-ignored and --ignored are mutually exclusive");

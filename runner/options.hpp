@@ -4,10 +4,10 @@
 
 #include <functional>
 #include <optional>
-#include "gild/source_location.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
+#include "gild/source_location.hpp"
 
 #include "settings.hpp"
 

@@ -48,7 +48,7 @@ enum class ArgumentKind : std::uint8_t {
 
 struct OptionRow {
   OptionId id;
-  char short_name;  // '\0' when the option has none
+  char short_name;             // '\0' when the option has none
   std::string_view long_name;  // empty when the option has none
   ArgumentKind argument;
   std::string_view hint;

@@ -27,7 +27,7 @@ enum class OutcomeKind { Passed, Failed, FailedWithMessage, Ignored, Benchmarked
 
 struct TestOutcome {
   OutcomeKind kind = OutcomeKind::Passed;
-  std::string message;                 // FailedWithMessage
+  std::string message;                  // FailedWithMessage
   std::optional<BenchSamples> samples;  // Benchmarked
 
   static TestOutcome passed() { return {OutcomeKind::Passed, {}, {}}; }
@@ -36,9 +36,7 @@ struct TestOutcome {
     return {OutcomeKind::FailedWithMessage, std::move(text), {}};
   }
   static TestOutcome ignored() { return {OutcomeKind::Ignored, {}, {}}; }
-  static TestOutcome benchmarked(BenchSamples measured) {
-    return {OutcomeKind::Benchmarked, {}, measured};
-  }
+  static TestOutcome benchmarked(BenchSamples measured) { return {OutcomeKind::Benchmarked, {}, measured}; }
   static TestOutcome time_limit_exceeded() { return {OutcomeKind::TimeLimitExceeded, {}, {}}; }
 
   bool is_failure() const {

@@ -26,7 +26,8 @@ class Reporter {
   virtual std::error_code test_listed(const TestEntry&, std::string_view /*kind_word*/) { return {}; }
   virtual std::error_code listing_finished(const ListingTally&) { return {}; }
 
-  virtual std::error_code run_started(std::size_t /*test_count*/, std::optional<std::uint64_t> /*shuffle_seed*/) {
+  virtual std::error_code run_started(std::size_t /*test_count*/,
+                                      std::optional<std::uint64_t> /*shuffle_seed*/) {
     return {};
   }
   virtual std::error_code test_started(const CaseEntry&) { return {}; }

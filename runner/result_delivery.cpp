@@ -5,11 +5,11 @@
 
 namespace gild {
 
-ResultDelivery::ResultDelivery(std::size_t id, const CaseEntry& entry,
-                               std::shared_ptr<ResultChannel> sender,
+ResultDelivery::ResultDelivery(std::size_t id, const CaseEntry& entry, std::shared_ptr<ResultChannel> sender,
                                std::shared_ptr<const CaptureBuffer> buffer,
                                std::unique_ptr<ResultSlot> slot) noexcept
-    : id_(id), entry_(entry), sender_(std::move(sender)), buffer_(std::move(buffer)), slot_(std::move(slot)) {}
+    : id_(id), entry_(entry), sender_(std::move(sender)), buffer_(std::move(buffer)), slot_(std::move(slot)) {
+}
 
 void ResultDelivery::start_clock() noexcept { start_ = std::chrono::steady_clock::now(); }
 
@@ -26,9 +26,9 @@ ResultDelivery::~ResultDelivery() {
   try {
     std::optional<Duration> exec_time;
     if (start_) exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - *start_);
-    (void)sender_->send(FinishedTest{id_, entry_,
-                                     TestOutcome::failed_with_message(std::string(thread_ended_without_result_text)),
-                                     exec_time, buffer_ != nullptr ? buffer_->contents() : std::string()});
+    (void)sender_->send(FinishedTest{
+        id_, entry_, TestOutcome::failed_with_message(std::string(thread_ended_without_result_text)),
+        exec_time, buffer_ != nullptr ? buffer_->contents() : std::string()});
   } catch (...) {
     // Out of memory while the thread ends: the record cannot be made.
   }

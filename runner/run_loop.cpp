@@ -53,8 +53,8 @@ void check_worker(std::optional<WorkerThread>& worker, FinishedTest& record) {
 class Loop {
  public:
   Loop(const RunSettings& settings, const LoopConfig& config, const RunEventHandler& handle)
-      : settings_(settings), config_(config), handle_(handle),
-        channel_(std::make_shared<ResultChannel>()), force_ignore_(!settings.run_tests) {}
+      : settings_(settings), config_(config), handle_(handle), channel_(std::make_shared<ResultChannel>()),
+        force_ignore_(!settings.run_tests) {}
 
   // The number of cases abandoned.
   std::size_t run(std::span<const TestEntry> entries) {
@@ -65,8 +65,7 @@ class Loop {
     if (seed) {
       shuffle_order(*seed, schedule.cases, [](const ScheduledCase& item) { return item.entry.name; });
     }
-    const bool finished = config_.workers <= 1 ? run_one_at_a_time(schedule.cases)
-                                               : run_many(schedule.cases);
+    const bool finished = config_.workers <= 1 ? run_one_at_a_time(schedule.cases) : run_many(schedule.cases);
     if (finished && settings_.run_benchmarks) run_benchmarks(schedule.benchmarks);
     return abandoned_;
   }
@@ -130,7 +129,8 @@ class Loop {
         const Clock::time_point deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(config_.long_running_mark);
         if (emit(CaseStarted{next.entry})) return abandon();
-        std::optional<WorkerThread> worker = run_case(settings_, force_ignore_, next.id, next.entry, channel_);
+        std::optional<WorkerThread> worker =
+            run_case(settings_, force_ignore_, next.id, next.entry, channel_);
         running.emplace(next.id, std::move(worker));
         deadlines.push_back({next.id, std::move(next.entry), deadline});
       }

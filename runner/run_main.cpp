@@ -20,8 +20,8 @@ int run_main(std::span<const TestEntry> entries) {
   if (!args) {
     flush_standard_streams();
     // Best effort: what fails here has no other place to be reported.
-    (void)write_all(STDERR_FILENO, std::string("error: cannot read the arguments from ") + kernel_arguments_path +
-                                       ": " + describe_error(args.error()) +
+    (void)write_all(STDERR_FILENO, std::string("error: cannot read the arguments from ") +
+                                       kernel_arguments_path + ": " + describe_error(args.error()) +
                                        "; pass them on: gild::run_main(tests, argc, argv)\n");
     return status_failure;
   }

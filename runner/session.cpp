@@ -119,13 +119,9 @@ int run_session(std::span<const TestEntry> entries, const std::vector<std::strin
       flush_standard_streams();
       (void)write_all(STDOUT_FILENO, outcome.output);
       return status_success;
-    case CommandLineOutcome::Kind::UsageError:
-      write_error_line(outcome.message);
-      return status_failure;
-    case CommandLineOutcome::Kind::EnvironmentError:
-      fail_on_main_thread(outcome.message, outcome.where);
-    case CommandLineOutcome::Kind::Settings:
-      break;
+    case CommandLineOutcome::Kind::UsageError: write_error_line(outcome.message); return status_failure;
+    case CommandLineOutcome::Kind::EnvironmentError: fail_on_main_thread(outcome.message, outcome.where);
+    case CommandLineOutcome::Kind::Settings: break;
   }
   const RunSettings settings = with_engine_variables(outcome.settings);
   flush_standard_streams();
@@ -136,8 +132,8 @@ int run_session(std::span<const TestEntry> entries, const std::vector<std::strin
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
   // The worker count comes first: a bad thread-count variable stops the run
   // before anything is reported.
-  const std::size_t workers = settings.test_threads ? static_cast<std::size_t>(*settings.test_threads)
-                                                    : thread_count();
+  const std::size_t workers =
+      settings.test_threads ? static_cast<std::size_t>(*settings.test_threads) : thread_count();
   const bool color = use_color(settings.color, settings.no_capture, ::isatty(STDOUT_FILENO) == 1);
   // Without colour the terminal description would go unused: skip reading it.
   ConsoleSink sink = color ? ConsoleSink::standard_output() : ConsoleSink::plain_standard_output();
@@ -192,12 +188,9 @@ RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries
 
 bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal) {
   switch (mode) {
-    case ColorMode::Always:
-      return true;
-    case ColorMode::Never:
-      return false;
-    case ColorMode::Auto:
-      break;
+    case ColorMode::Always: return true;
+    case ColorMode::Never: return false;
+    case ColorMode::Auto: break;
   }
   return stdout_is_terminal && !no_capture;
 }
@@ -206,13 +199,12 @@ std::unique_ptr<Reporter> make_run_reporter(const RunSettings& settings, Console
                                             std::size_t name_width, bool multithreaded) {
   switch (settings.format) {
     case ReportFormat::Pretty:
-      return make_pretty_reporter(std::move(sink), use_color, name_width, multithreaded, settings.time_limits);
+      return make_pretty_reporter(std::move(sink), use_color, name_width, multithreaded,
+                                  settings.time_limits);
     case ReportFormat::Terse:
       return make_terse_reporter(std::move(sink), use_color, name_width, multithreaded);
-    case ReportFormat::Json:
-      return make_json_reporter(std::move(sink));
-    case ReportFormat::Junit:
-      return make_junit_reporter(std::move(sink));
+    case ReportFormat::Json: return make_json_reporter(std::move(sink));
+    case ReportFormat::Junit: return make_junit_reporter(std::move(sink));
   }
   return nullptr;
 }
@@ -220,12 +212,9 @@ std::unique_ptr<Reporter> make_run_reporter(const RunSettings& settings, Console
 std::unique_ptr<Reporter> make_listing_reporter(const RunSettings& settings, ConsoleSink sink) {
   switch (settings.format) {
     case ReportFormat::Pretty:
-    case ReportFormat::Junit:
-      return make_pretty_reporter(std::move(sink), false, 0, false, std::nullopt);
-    case ReportFormat::Terse:
-      return make_terse_reporter(std::move(sink), false, 0, false);
-    case ReportFormat::Json:
-      return make_json_reporter(std::move(sink));
+    case ReportFormat::Junit: return make_pretty_reporter(std::move(sink), false, 0, false, std::nullopt);
+    case ReportFormat::Terse: return make_terse_reporter(std::move(sink), false, 0, false);
+    case ReportFormat::Json: return make_json_reporter(std::move(sink));
   }
   return nullptr;
 }

@@ -18,19 +18,15 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 std::string outcome_word(const FinishedTest& record) {
   const TestOutcome& outcome = record.outcome;
   switch (outcome.kind) {
-    case OutcomeKind::Passed:
-      return "ok";
-    case OutcomeKind::Failed:
-      return "failed";
-    case OutcomeKind::FailedWithMessage:
-      return "failed: " + outcome.message;
+    case OutcomeKind::Passed: return "ok";
+    case OutcomeKind::Failed: return "failed";
+    case OutcomeKind::FailedWithMessage: return "failed: " + outcome.message;
     case OutcomeKind::Ignored:
       if (const auto& message = record.entry.ignore_message) return "ignored: " + std::string(*message);
       return "ignored";
     case OutcomeKind::Benchmarked:
       return outcome.samples ? bench_samples_text(*outcome.samples) : std::string();
-    case OutcomeKind::TimeLimitExceeded:
-      return "failed (time limit exceeded)";
+    case OutcomeKind::TimeLimitExceeded: return "failed (time limit exceeded)";
   }
   return {};
 }
@@ -69,21 +65,20 @@ std::error_code ReportDriver::handle(RunEvent&& event) {
 }
 
 std::error_code ReportDriver::dispatch(RunEvent&& event) {
-  return std::visit(
-      Overloaded{
-          [&](FilteredOut& filtered) {
-            tally_.filtered_out = filtered.count;
-            return std::error_code{};
-          },
-          [&](RunStart& start) {
-            tally_.total = start.count;
-            return reporter_.run_started(start.count, start.seed);
-          },
-          [&](CaseStarted& started) { return reporter_.test_started(started.entry); },
-          [&](CaseTimeout& timeout) { return reporter_.test_timeout(timeout.entry); },
-          [&](CaseFinished& finished) { return case_finished(std::move(finished.record)); },
-      },
-      event);
+  return std::visit(Overloaded{
+                        [&](FilteredOut& filtered) {
+                          tally_.filtered_out = filtered.count;
+                          return std::error_code{};
+                        },
+                        [&](RunStart& start) {
+                          tally_.total = start.count;
+                          return reporter_.run_started(start.count, start.seed);
+                        },
+                        [&](CaseStarted& started) { return reporter_.test_started(started.entry); },
+                        [&](CaseTimeout& timeout) { return reporter_.test_timeout(timeout.entry); },
+                        [&](CaseFinished& finished) { return case_finished(std::move(finished.record)); },
+                    },
+                    event);
 }
 
 std::error_code ReportDriver::case_finished(FinishedTest&& record) {

@@ -4,14 +4,10 @@ namespace gild {
 
 ThresholdPair thresholds_for(const TimeLimits& limits, TestKind kind) {
   switch (kind) {
-    case TestKind::Unit:
-      return limits.unit;
-    case TestKind::Integration:
-      return limits.integration;
-    case TestKind::DocExample:
-      return limits.doc_example;
-    case TestKind::Unknown:
-      break;
+    case TestKind::Unit: return limits.unit;
+    case TestKind::Integration: return limits.integration;
+    case TestKind::DocExample: return limits.doc_example;
+    case TestKind::Unknown: break;
   }
   return ThresholdPair{std::chrono::seconds(60), std::chrono::seconds(120)};
 }

@@ -24,10 +24,9 @@ std::optional<std::size_t> parse_count(std::string_view value) {
   return static_cast<std::size_t>(*number);
 }
 
-Expected<std::optional<ShardPlan>, EnvironmentProblem> read_family(const EnvLookup& env,
-                                                                  const ShardVariables& names,
-                                                                  const std::optional<std::string>& total_text,
-                                                                  const std::optional<std::string>& index_text) {
+Expected<std::optional<ShardPlan>, EnvironmentProblem> read_family(
+    const EnvLookup& env, const ShardVariables& names, const std::optional<std::string>& total_text,
+    const std::optional<std::string>& index_text) {
   if (!total_text) {
     return problem(std::string(names.index) + " is set but " + std::string(names.total) + " is not.");
   }

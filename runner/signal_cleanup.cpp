@@ -127,7 +127,7 @@ SignalCleanup::SignalCleanup() {
   for (const int signal_number : handled_signals) sigaddset(&action.sa_mask, signal_number);
   for (std::size_t i = 0; i < handled_signals.size(); ++i) {
     signals.taken[i] = at_default_action(handled_signals[i], signals.previous[i]) &&
-                         ::sigaction(handled_signals[i], &action, nullptr) == 0;
+                       ::sigaction(handled_signals[i], &action, nullptr) == 0;
   }
   active_ = true;
 }

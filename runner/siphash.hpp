@@ -26,8 +26,8 @@ class SipHasher13 {
   void compress(std::uint64_t block) noexcept;
 
   std::array<std::uint64_t, 4> v_{};
-  std::uint64_t tail_ = 0;        // bytes not yet making a whole block, little-endian
-  std::size_t tail_length_ = 0;   // 0 to 7
+  std::uint64_t tail_ = 0;       // bytes not yet making a whole block, little-endian
+  std::size_t tail_length_ = 0;  // 0 to 7
   std::uint64_t total_length_ = 0;
 };
 

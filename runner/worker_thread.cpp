@@ -59,8 +59,9 @@ class ThreadAttributes {
 std::size_t usable_stack_size(std::size_t requested) {
   const long minimum = ::sysconf(_SC_THREAD_STACK_MIN);
   const long page = ::sysconf(_SC_PAGESIZE);
-  std::size_t size = std::max<std::size_t>(requested, minimum > 0 ? static_cast<std::size_t>(minimum)
-                                                                  : PTHREAD_STACK_MIN);
+  std::size_t size =
+      std::max<std::size_t>(requested, minimum > 0 ? static_cast<std::size_t>(minimum)
+                                                   : static_cast<std::size_t>(PTHREAD_STACK_MIN));
   if (page > 0) {
     const auto page_size = static_cast<std::size_t>(page);
     if (size % page_size != 0 && size <= SIZE_MAX - page_size) size += page_size - size % page_size;
@@ -106,8 +107,8 @@ __attribute__((no_sanitize("null"))) bool run_guarded(std::string_view name,
   } catch (...) {
     escaped = describe_current_exception();
   }
-  FailureReport report{std::string(name), current_thread_id(), here.file_name(), here.line(),
-                       here.column(), {}};
+  FailureReport report{std::string(name), current_thread_id(), here.file_name(),
+                       here.line(),       here.column(),       {}};
   if (escaped->where) {
     report.file = escaped->where->file_name();
     report.line = escaped->where->line();

@@ -18,7 +18,7 @@
 
 namespace gild {
 
-inline constexpr std::size_t default_worker_stack_size = 2 * 1024 * 1024;
+inline constexpr std::size_t default_worker_stack_size = std::size_t{2} * 1024 * 1024;
 
 // GILD_MIN_STACK as a decimal byte count, else the default; read once.
 std::size_t worker_stack_size();
@@ -38,7 +38,7 @@ bool run_guarded(std::string_view name, const std::function<void()>& body);
 
 // Room for the fatal-signal handler (crash_wrapper.cpp) when a worker's own
 // stack has run out.
-inline constexpr std::size_t worker_signal_stack_size = 64 * 1024;
+inline constexpr std::size_t worker_signal_stack_size = std::size_t{64} * 1024;
 
 class WorkerThread {
  public:
@@ -59,7 +59,7 @@ class WorkerThread {
 
    private:
     friend class WorkerThread;
-    bool ended_by_failure_ = false;          // read only after join
+    bool ended_by_failure_ = false;           // read only after join
     std::shared_ptr<Task> thread_reference_;  // the thread's own, dropped as it ends
     // The thread's alternate signal stack. Not on the thread's own stack: the
     // pages a thread used below its start are given back when it ends and

@@ -160,8 +160,8 @@ int run(std::span<char*> args) {
     return std::nullopt;
   };
 
-  const bool known = command == "setup" || command == "deliver" || command == "list" ||
-                     command == "stop" || command == "session-resume" || command == "cleanup-session";
+  const bool known = command == "setup" || command == "deliver" || command == "list" || command == "stop" ||
+                     command == "session-resume" || command == "cleanup-session";
   if (!known) return usage_error("unknown command '" + std::string(command) + "'");
 
   const std::optional<fs::path> state = state_dir();

@@ -43,8 +43,7 @@ class JsonReporter final : public Reporter {
                           .number("ignored", tally.ignored));
   }
 
-  std::error_code run_started(std::size_t test_count,
-                              std::optional<std::uint64_t> shuffle_seed) override {
+  std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     JsonLine line;
     line.string("type", "suite").string("event", "started").number("test_count", test_count);
     if (shuffle_seed) line.number("shuffle_seed", *shuffle_seed);
@@ -52,11 +51,13 @@ class JsonReporter final : public Reporter {
   }
 
   std::error_code test_started(const CaseEntry& entry) override {
-    return write_line(JsonLine().string("type", "test").string("event", "started").string("name", entry.name));
+    return write_line(
+        JsonLine().string("type", "test").string("event", "started").string("name", entry.name));
   }
 
   std::error_code test_timeout(const CaseEntry& entry) override {
-    return write_line(JsonLine().string("type", "test").string("event", "timeout").string("name", entry.name));
+    return write_line(
+        JsonLine().string("type", "test").string("event", "timeout").string("name", entry.name));
   }
 
   std::error_code test_finished(const FinishedTest& finished, const RunTally& tally) override {
@@ -75,17 +76,12 @@ class JsonReporter final : public Reporter {
         !captured_output.empty() && (tally.show_output || outcome.kind != OutcomeKind::Passed);
     if (show_stdout) line.string("stdout", captured_output);
     switch (outcome.kind) {
-      case OutcomeKind::FailedWithMessage:
-        line.string("message", outcome.message);
-        break;
-      case OutcomeKind::TimeLimitExceeded:
-        line.string("reason", "time limit exceeded");
-        break;
+      case OutcomeKind::FailedWithMessage: line.string("message", outcome.message); break;
+      case OutcomeKind::TimeLimitExceeded: line.string("reason", "time limit exceeded"); break;
       case OutcomeKind::Ignored:
         if (entry.ignore_message) line.string("message", *entry.ignore_message);
         break;
-      default:
-        break;
+      default: break;
     }
     return write_line(line);
   }

@@ -52,7 +52,7 @@ std::size_t escaped_length(std::string_view bytes) {
 // Appends `value` escaped; a long one (a case's whole output) after growing
 // the line once to its final size, so that it is not copied on each doubling.
 void append_escaped_value(std::string& out, std::string_view value) {
-  constexpr std::size_t long_value = 64 * 1024;
+  constexpr std::size_t long_value = std::size_t{64} * 1024;
   if (value.size() >= long_value) out.reserve(out.size() + escaped_length(value) + 4096);
   append_json_escaped(out, value);
 }

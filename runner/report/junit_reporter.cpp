@@ -79,23 +79,22 @@ class JunitReporter final : public Reporter {
           write_pieces({start, "/>"});
         }
         return;
-      case OutcomeKind::Failed:
-        write_failed(start, R"(<failure type="assert"/>)", record.output);
-        return;
+      case OutcomeKind::Failed: write_failed(start, R"(<failure type="assert"/>)", record.output); return;
       case OutcomeKind::FailedWithMessage:
-        write_failed(start,
-                     R"(<failure message=")" + xml_attribute_text(record.outcome.message) + R"(" type="assert"/>)",
-                     record.output);
+        write_failed(
+            start,
+            R"(<failure message=")" + xml_attribute_text(record.outcome.message) + R"(" type="assert"/>)",
+            record.output);
         return;
       case OutcomeKind::TimeLimitExceeded:
         write_pieces({start + ">", R"(<failure type="timeout"/>)", "</testcase>"});
         return;
-      case OutcomeKind::Ignored:
-        return;
+      case OutcomeKind::Ignored: return;
       case OutcomeKind::Benchmarked: {
         const double sum = record.outcome.samples ? record.outcome.samples->sum_ns : 0.0;
-        write_piece(R"(<testcase classname="benchmark::)" + xml_attribute_text(names.classname) + R"(" name=")" +
-                    xml_attribute_text(names.name) + R"(" time=")" + float_text(sum) + R"(" />)");
+        write_piece(R"(<testcase classname="benchmark::)" + xml_attribute_text(names.classname) +
+                    R"(" name=")" + xml_attribute_text(names.name) + R"(" time=")" + float_text(sum) +
+                    R"(" />)");
         return;
       }
     }

@@ -53,13 +53,9 @@ class PrettyReporter final : public ConsoleReporter {
  private:
   void write_result(const CaseEntry& entry, const TestOutcome& outcome) {
     switch (outcome.kind) {
-      case OutcomeKind::Passed:
-        out_.write_styled("ok", TermColor::Green);
-        return;
+      case OutcomeKind::Passed: out_.write_styled("ok", TermColor::Green); return;
       case OutcomeKind::Failed:
-      case OutcomeKind::FailedWithMessage:
-        out_.write_styled("FAILED", TermColor::Red);
-        return;
+      case OutcomeKind::FailedWithMessage: out_.write_styled("FAILED", TermColor::Red); return;
       case OutcomeKind::Ignored:
         if (entry.ignore_message) {
           out_.write_styled("ignored, " + std::string(*entry.ignore_message), TermColor::Yellow);

@@ -16,8 +16,7 @@ class ResultFileReporter final : public Reporter {
  public:
   ResultFileReporter(std::unique_ptr<Reporter> console, std::optional<std::filesystem::path> junit_file,
                      std::optional<std::filesystem::path> warnings_file)
-      : console_(std::move(console)),
-        junit_file_(std::move(junit_file)),
+      : console_(std::move(console)), junit_file_(std::move(junit_file)),
         warnings_file_(std::move(warnings_file)) {
     if (junit_file_) junit_ = make_junit_reporter(ConsoleSink::memory(document_));
   }
@@ -28,7 +27,9 @@ class ResultFileReporter final : public Reporter {
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
     return console_->test_listed(entry, kind_word);
   }
-  std::error_code listing_finished(const ListingTally& tally) override { return console_->listing_finished(tally); }
+  std::error_code listing_finished(const ListingTally& tally) override {
+    return console_->listing_finished(tally);
+  }
 
   std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     if (const std::error_code error = console_->run_started(test_count, shuffle_seed)) return error;
@@ -58,7 +59,8 @@ class ResultFileReporter final : public Reporter {
   Expected<bool> run_finished(const RunTally& tally) override {
     Expected<bool> verdict = console_->run_finished(tally);
     if (!verdict || !junit_) return verdict;
-    if (Expected<bool> document_done = junit_->run_finished(tally); !document_done) return document_done.error();
+    if (Expected<bool> document_done = junit_->run_finished(tally); !document_done)
+      return document_done.error();
     if (const std::error_code error = replace_file(*junit_file_, document_)) return error;
     return verdict;
   }
@@ -80,7 +82,8 @@ class ResultFileReporter final : public Reporter {
 
 std::unique_ptr<Reporter> with_result_files(std::unique_ptr<Reporter> console, const RunSettings& settings) {
   if (!settings.junit_file && !settings.warnings_file) return console;
-  return std::make_unique<ResultFileReporter>(std::move(console), settings.junit_file, settings.warnings_file);
+  return std::make_unique<ResultFileReporter>(std::move(console), settings.junit_file,
+                                              settings.warnings_file);
 }
 
 }  // namespace gild

@@ -70,7 +70,7 @@ std::error_code ConsoleSink::flush() {
   return error_;
 }
 
-std::error_code ConsoleSink::write_out(std::string_view bytes) {
+std::error_code ConsoleSink::write_out(std::string_view bytes) const {
   // What the cases left in the standard streams reaches the console first.
   flush_standard_streams();
   return write_all(fd_, bytes);

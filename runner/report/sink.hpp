@@ -53,14 +53,14 @@ class ConsoleSink {
  private:
   // Texts at least this long are written at once, not kept pending; pending
   // bytes go out once they reach it.
-  static constexpr std::size_t direct_write_size = 64 * 1024;
+  static constexpr std::size_t direct_write_size = std::size_t{64} * 1024;
 
   ConsoleSink() = default;
-  std::error_code write_out(std::string_view bytes);
+  std::error_code write_out(std::string_view bytes) const;
 
-  int fd_ = -1;                  // standard output, or -1 for a memory sink
+  int fd_ = -1;  // standard output, or -1 for a memory sink
   std::string* memory_ = nullptr;
-  std::string pending_;          // bytes not yet handed to the descriptor
+  std::string pending_;  // bytes not yet handed to the descriptor
   std::optional<TerminalColors> colors_;
   std::optional<std::size_t> writes_left_;
   std::error_code injected_error_;

@@ -39,7 +39,9 @@ class LoadedDescription {
 
 // tigetstr's answer for a capability the description lacks or cancels.
 bool present(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+  // terminfo's own mark for a capability that is not a string.
+  return capability != nullptr &&
+         capability != reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
 }
 
 // A capability as bytes for the terminal: without its padding marks

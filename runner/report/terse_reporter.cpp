@@ -33,20 +33,12 @@ class TerseReporter final : public ConsoleReporter {
 
   std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
     switch (finished.outcome.kind) {
-      case OutcomeKind::Passed:
-        write_short_result(".", TermColor::Green);
-        break;
-      case OutcomeKind::Ignored:
-        write_short_result("i", TermColor::Yellow);
-        break;
+      case OutcomeKind::Passed: write_short_result(".", TermColor::Green); break;
+      case OutcomeKind::Ignored: write_short_result("i", TermColor::Yellow); break;
       case OutcomeKind::Failed:
       case OutcomeKind::FailedWithMessage:
-      case OutcomeKind::TimeLimitExceeded:
-        write_failure(finished.entry);
-        break;
-      case OutcomeKind::Benchmarked:
-        write_bench(finished.entry, finished.outcome);
-        break;
+      case OutcomeKind::TimeLimitExceeded: write_failure(finished.entry); break;
+      case OutcomeKind::Benchmarked: write_bench(finished.entry, finished.outcome); break;
     }
     return out_.finish();
   }
@@ -60,8 +52,8 @@ class TerseReporter final : public ConsoleReporter {
     if (total_test_count_ == 1 && tally.ignores.size() == 1) {
       const TestEntry& entry = tally.ignores.front().entry;
       if (entry.ignore_message) {
-        out_.write_plain("test: " + std::string(entry.name) + ", ignore_message: " +
-                         std::string(*entry.ignore_message) + "\n\n");
+        out_.write_plain("test: " + std::string(entry.name) +
+                         ", ignore_message: " + std::string(*entry.ignore_message) + "\n\n");
       }
     }
     return verdict(tally);

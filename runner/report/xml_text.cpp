@@ -76,7 +76,8 @@ constexpr ByteEscapes attribute_escapes = [] {
 std::string_view xml_char_view(std::string_view bytes, std::string& replaced) {
   bool clean = is_valid_utf8(bytes);
   for (std::size_t pos = 0; clean && pos < bytes.size(); ++pos) {
-    clean = !is_forbidden_control(static_cast<unsigned char>(bytes[pos])) && !is_forbidden_noncharacter(bytes, pos);
+    clean = !is_forbidden_control(static_cast<unsigned char>(bytes[pos])) &&
+            !is_forbidden_noncharacter(bytes, pos);
   }
   if (clean) return bytes;
   replaced = xml_char_text(bytes);
@@ -117,8 +118,8 @@ std::string xml_attribute_text(std::string_view value) {
 std::string to_cdata(std::string_view output) {
   std::string replaced;
   const std::string_view text = xml_char_view(output, replaced);
-  const std::size_t breaks =
-      static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }));
+  const std::size_t breaks = static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }));
   std::string out;
   // Each line break becomes a reference between two sections.
   out.reserve(text.size() + breaks * std::string_view("]]>&#xA;<![CDATA[").size() + 24);
@@ -140,8 +141,7 @@ std::string to_cdata(std::string_view output) {
 JunitNames junit_names(const TestEntry& entry) {
   const std::string_view name = entry.name;
   switch (entry.test_kind) {
-    case TestKind::Integration:
-      return {"integration", std::string(name)};
+    case TestKind::Integration: return {"integration", std::string(name)};
     case TestKind::Unit: {
       const std::size_t last = name.size() - split(name, "::").back().size();
       if (last == 0) return {"unit", std::string(name)};
@@ -154,8 +154,7 @@ JunitNames junit_names(const TestEntry& entry) {
       if (parts.size() != 2) return {"doc", std::string(name)};
       return {std::string(trim_white_space(parts[0])), std::string(trim_white_space(parts[1]))};
     }
-    case TestKind::Unknown:
-      break;
+    case TestKind::Unknown: break;
   }
   return {"unknown", std::string(name)};
 }

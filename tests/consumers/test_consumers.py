@@ -23,7 +23,8 @@ TOOLS = {name: os.environ[variable] for name, variable in
          (("CMAKE_CXX_COMPILER", "CXX_COMPILER"), ("CMAKE_MAKE_PROGRAM", "CMAKE_MAKE_PROGRAM"))
          if os.environ.get(variable)}
 # gild's own flags: none of them may reach a consumer's compile lines.
-GILD_FLAGS = re.compile(r"-Werror|-Wall|-Wextra|-Wpedantic|-fsanitize|-ffile-prefix-map")
+GILD_FLAGS = re.compile(r"-Werror|-Wall|-Wextra|-Wpedantic|-Wshadow|-Wold-style-cast|-Wconversion|-Wsign-conversion|"
+                        r"-fsanitize|-ffile-prefix-map")
 
 
 def definitions(**values):

@@ -25,6 +25,8 @@ constexpr gild::TestEntry row(std::string_view name) {
 }
 
 #if defined(FIXTURE_BEFORE) || defined(FIXTURE_AFTER)
+// Laid out by hand: the escapes of a name end where its literal is split.
+// clang-format off
 constexpr auto cases = gild::table(
     row("kept"),
 #if defined(FIXTURE_BEFORE)
@@ -32,12 +34,15 @@ constexpr auto cases = gild::table(
 #else
     row("new_name"),
 #endif
-    row("semi;colon"), row("[bracketed]"), row("open[only"), row("close]only"),
-    row("back\\slash"), row("trailing backslash\\"), row("\"quoted\""), row("key: value"),
-    row("tab\there"), row("-starts-with-dash"), row("--exact"), row("bracket]=]inside"),
-    row("bracket]==]inside"), row("ends]="), row("${NOT_A_VARIABLE}"), row("@AT@"),
-    row("# not a comment"), row(" spaces around "), row("\xC3\xBCn\xC3\xAF" "c\xC3\xB6" "de"),
+    row("semi;colon"), row("[bracketed]"), row("open[only"), row("close]only"), row("back\\slash"),
+    row("trailing backslash\\"), row("\"quoted\""), row("key: value"), row("tab\there"),
+    row("-starts-with-dash"), row("--exact"), row("bracket]=]inside"), row("bracket]==]inside"),
+    row("ends]="), row("${NOT_A_VARIABLE}"), row("@AT@"), row("# not a comment"), row(" spaces around "),
+    row("\xC3\xBCn\xC3\xAF"
+        "c\xC3\xB6"
+        "de"),
     row("dollar$<angle>"), row("<gild-0>\\<gild-2>[<gild-1>;]"));
+// clang-format on
 #elif defined(FIXTURE_LINE_FEED)
 constexpr auto cases = gild::table(row("fine"), row("line\nfeed"));
 #elif defined(FIXTURE_DISGUISED_LINE_FEED)

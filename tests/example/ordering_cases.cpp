@@ -34,11 +34,8 @@ GILD_TEST(prints_as_written) {
   gild::check_eq(text.str(), "3.0.12");
 }
 
-constexpr auto table = gild::table(
-    major_decides_first,
-    patch_decides_last,
-    sorts_a_list,
-    prints_as_written.kind(gild::TestKind::DocExample));
+constexpr auto table = gild::table(major_decides_first, patch_decides_last, sorts_a_list,
+                                   prints_as_written.kind(gild::TestKind::DocExample));
 
 }  // namespace
 

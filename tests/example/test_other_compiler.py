@@ -26,7 +26,8 @@ class OtherCompiler(unittest.TestCase):
         return result
 
     def test_positions_of_macro_cases(self):
-        definitions = {"CMAKE_CXX_COMPILER": OTHER_CXX, "CMAKE_BUILD_TYPE": "Debug"}
+        definitions = {"CMAKE_CXX_COMPILER": OTHER_CXX, "CMAKE_BUILD_TYPE": "Debug",
+                       "GILD_WARNINGS_AS_ERRORS": "ON"}
         if os.environ.get("CMAKE_MAKE_PROGRAM"):
             definitions["CMAKE_MAKE_PROGRAM"] = os.environ["CMAKE_MAKE_PROGRAM"]
         self.run_tool([CMAKE, "-S", ROOT, "-B", BUILD, "-G", "Ninja",

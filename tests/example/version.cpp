@@ -40,8 +40,7 @@ Version parse_version(std::string_view text) {
 }
 
 std::ostream& operator<<(std::ostream& stream, const Version& version) {
-  return stream << version.major_version << '.' << version.minor_version << '.'
-                << version.patch_version;
+  return stream << version.major_version << '.' << version.minor_version << '.' << version.patch_version;
 }
 
 }  // namespace example

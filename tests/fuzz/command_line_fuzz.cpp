@@ -50,8 +50,8 @@ Invocation split_input(std::string_view input) {
 }
 
 constexpr std::string_view known_variables[] = {
-    gild::unstable_gate_variable, gild::no_capture_variable,      gild::shuffle_variable,
-    gild::shuffle_seed_variable,  gild::unit_time_variable,       gild::integration_time_variable,
+    gild::unstable_gate_variable,    gild::no_capture_variable, gild::shuffle_variable,
+    gild::shuffle_seed_variable,     gild::unit_time_variable,  gild::integration_time_variable,
     gild::doc_example_time_variable,
 };
 
@@ -74,11 +74,12 @@ gild::CommandLineOutcome parse(const Invocation& invocation, Lookups& lookups) {
 
 bool same_settings(const gild::RunSettings& a, const gild::RunSettings& b) {
   return a.list == b.list && a.filters == b.filters && a.filter_exact == b.filter_exact && a.skip == b.skip &&
-         a.ignored_mode == b.ignored_mode && a.run_tests == b.run_tests && a.run_benchmarks == b.run_benchmarks &&
-         a.exclude_should_fail == b.exclude_should_fail && a.force_run_in_process == b.force_run_in_process &&
-         a.fail_fast == b.fail_fast && a.log_file == b.log_file && a.no_capture == b.no_capture &&
-         a.color == b.color && a.format == b.format && a.show_output == b.show_output &&
-         a.test_threads == b.test_threads && a.shuffle == b.shuffle && a.shuffle_seed == b.shuffle_seed &&
+         a.ignored_mode == b.ignored_mode && a.run_tests == b.run_tests &&
+         a.run_benchmarks == b.run_benchmarks && a.exclude_should_fail == b.exclude_should_fail &&
+         a.force_run_in_process == b.force_run_in_process && a.fail_fast == b.fail_fast &&
+         a.log_file == b.log_file && a.no_capture == b.no_capture && a.color == b.color &&
+         a.format == b.format && a.show_output == b.show_output && a.test_threads == b.test_threads &&
+         a.shuffle == b.shuffle && a.shuffle_seed == b.shuffle_seed &&
          a.time_limits.has_value() == b.time_limits.has_value();
 }
 
@@ -88,7 +89,8 @@ void check_settings(const gild::RunSettings& settings, const Lookups& lookups, c
                              settings.shuffle_seed || settings.time_limits || settings.fail_fast ||
                              settings.force_run_in_process || settings.exclude_should_fail;
   fuzz::require(!unstable_used || lookups.gate_open, "unstable features only behind the gate", context);
-  fuzz::require(!settings.test_threads || *settings.test_threads > 0, "a thread count is above zero", context);
+  fuzz::require(!settings.test_threads || *settings.test_threads > 0, "a thread count is above zero",
+                context);
   fuzz::require(settings.run_tests || settings.run_benchmarks, "something is run", context);
   if (settings.time_limits) {
     for (const gild::ThresholdPair& pair :
@@ -128,14 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Lookups lookups;
   const gild::CommandLineOutcome outcome = parse(invocation, lookups);
   for (const std::string& name : lookups.asked) {
-    fuzz::require(std::find(std::begin(known_variables), std::end(known_variables), name) != std::end(known_variables),
-                  "only the runner's own variables are read", name);
+    fuzz::require(
+        std::find(std::begin(known_variables), std::end(known_variables), name) != std::end(known_variables),
+        "only the runner's own variables are read", name);
   }
 
   Lookups again_lookups;
   const gild::CommandLineOutcome again = parse(invocation, again_lookups);
-  fuzz::require(again.kind == outcome.kind && again.message == outcome.message && again.output == outcome.output &&
-                    same_settings(again.settings, outcome.settings) && again_lookups.asked == lookups.asked,
+  fuzz::require(again.kind == outcome.kind && again.message == outcome.message &&
+                    again.output == outcome.output && same_settings(again.settings, outcome.settings) &&
+                    again_lookups.asked == lookups.asked,
                 "parsing is deterministic", context);
 
   switch (outcome.kind) {
@@ -148,13 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string usage =
           "Usage: " + (invocation.args.empty() ? std::string("...") : invocation.args.front()) +
           " [OPTIONS] [FILTERS...]\n\nOptions:\n";
-      fuzz::require(outcome.output.starts_with(usage) && outcome.output.ends_with("\n"), "help text", context);
+      fuzz::require(outcome.output.starts_with(usage) && outcome.output.ends_with("\n"), "help text",
+                    context);
       break;
     }
     case Kind::UsageError:
     case Kind::EnvironmentError:
-      fuzz::require(!outcome.message.empty() && outcome.output.empty(), "an error has a message and no output",
-                    context);
+      fuzz::require(!outcome.message.empty() && outcome.output.empty(),
+                    "an error has a message and no output", context);
       break;
   }
   check_free_arguments(invocation, outcome, context);

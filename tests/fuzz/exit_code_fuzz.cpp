@@ -32,7 +32,9 @@ namespace {
 
 class MemoryFile {
  public:
-  MemoryFile() : fd_(memfd_create("exit_code", 0)) { fuzz::require(static_cast<bool>(fd_), "memfd_create works"); }
+  MemoryFile() : fd_(memfd_create("exit_code", 0)) {
+    fuzz::require(static_cast<bool>(fd_), "memfd_create works");
+  }
 
   void hold(std::string_view content) {
     fuzz::require(::ftruncate(fd_.get(), 0) == 0, "the memory file can be emptied");
@@ -68,7 +70,8 @@ void check_exit_code_file(std::string_view content) {
     if (const auto* value = std::get_if<std::int32_t>(&parsed)) {
       expected = "value: " + std::to_string(*value);
     } else {
-      expected = "failure: unexpected error: " + std::string(problem_text(std::get<fuzz::NumberProblem>(parsed)));
+      expected =
+          "failure: unexpected error: " + std::string(problem_text(std::get<fuzz::NumberProblem>(parsed)));
     }
   }
   std::string actual;
@@ -107,7 +110,8 @@ void check_decode(std::string_view bytes) {
 
 void check_trim(std::string_view bytes) {
   const std::string text = gild::utf8_lossy(bytes);
-  fuzz::require(text == fuzz::lossy_utf8(bytes), "utf8_lossy replaces maximal subparts", fuzz::escaped(bytes));
+  fuzz::require(text == fuzz::lossy_utf8(bytes), "utf8_lossy replaces maximal subparts",
+                fuzz::escaped(bytes));
   check_trimmed(text);
   check_trimmed(bytes);
   for (std::size_t pos = 0; pos < text.size();) {

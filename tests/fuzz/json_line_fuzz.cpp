@@ -31,7 +31,9 @@ double finite_double(std::string_view bytes) {
 }
 
 std::int64_t int64_of(std::string_view bytes) { return fuzz::ByteReader(bytes).eight_bytes<std::int64_t>(); }
-std::uint64_t uint64_of(std::string_view bytes) { return fuzz::ByteReader(bytes).eight_bytes<std::uint64_t>(); }
+std::uint64_t uint64_of(std::string_view bytes) {
+  return fuzz::ByteReader(bytes).eight_bytes<std::uint64_t>();
+}
 
 void check_escape_alone(std::string_view value) {
   // Valid UTF-8 goes through json_escape unchanged in meaning.
@@ -39,8 +41,10 @@ void check_escape_alone(std::string_view value) {
   const std::string escaped = gild::json_escape(value);
   std::string error;
   const std::string decoded = fuzz::decode_json_string(escaped, error);
-  fuzz::require(error.empty(), "json_escape gives a json string body", error + " in " + fuzz::escaped(escaped));
-  fuzz::require(decoded == value, "json_escape decodes back", fuzz::escaped(value) + " read back as " + fuzz::escaped(decoded));
+  fuzz::require(error.empty(), "json_escape gives a json string body",
+                error + " in " + fuzz::escaped(escaped));
+  fuzz::require(decoded == value, "json_escape decodes back",
+                fuzz::escaped(value) + " read back as " + fuzz::escaped(decoded));
   fuzz::require(escaped.find('\x7F') == std::string::npos, "DEL is escaped", fuzz::escaped(escaped));
 }
 
@@ -104,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string text = std::move(line).finish();
   const fuzz::JsonLineRead read = fuzz::read_json_line(text);
-  fuzz::require(read.error.empty(), "the line is strict json in the layout", read.error + " in " + fuzz::escaped(text));
+  fuzz::require(read.error.empty(), "the line is strict json in the layout",
+                read.error + " in " + fuzz::escaped(text));
   fuzz::require(read.members.size() == expected.size(), "every member is there", fuzz::escaped(text));
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const fuzz::JsonMember& got = read.members[i];

@@ -71,7 +71,8 @@ void check_float_text(double value) {
   // No decimal with one digit fewer reads back to the value.
   const std::string shorter = text.substr(0, text.size() - 1);
   for (const std::string& candidate : {shorter, fuzz::next_decimal_up(shorter)}) {
-    fuzz::require(read_back(candidate) != value, "float_text is the shortest", text + " against " + candidate);
+    fuzz::require(read_back(candidate) != value, "float_text is the shortest",
+                  std::string(text).append(" against ").append(candidate));
   }
 }
 
@@ -80,7 +81,8 @@ void check_float_seconds_text(gild::Duration duration) {
   fuzz::require(fuzz::is_plain_decimal(text), "float_seconds_text is a plain decimal", text);
   const double seconds = static_cast<double>(duration.count()) / 1e9;
   fuzz::require(std::fabs(read_back(text) - seconds) <= std::fabs(seconds) * 1e-15 + 1e-18,
-                "float_seconds_text is the duration in seconds", text + " for " + std::to_string(duration.count()));
+                "float_seconds_text is the duration in seconds",
+                text + " for " + std::to_string(duration.count()));
 }
 
 }  // namespace

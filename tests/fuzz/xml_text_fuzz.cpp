@@ -38,7 +38,8 @@ std::string cdata_by_replacements(std::string_view text) {
 }
 
 bool has_section_start_before_break(std::string_view text) {
-  return text.find("<![CDATA[\n") != std::string_view::npos || text.find("<![CDATA[\r") != std::string_view::npos;
+  return text.find("<![CDATA[\n") != std::string_view::npos ||
+         text.find("<![CDATA[\r") != std::string_view::npos;
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string cdata = gild::to_cdata(input);
   const fuzz::XmlRead cdata_read = fuzz::read_cdata_content(cdata);
-  fuzz::require(cdata_read.error.empty(), "CDATA content is well-formed", cdata_read.error + " in " + fuzz::escaped(cdata));
+  fuzz::require(cdata_read.error.empty(), "CDATA content is well-formed",
+                cdata_read.error + " in " + fuzz::escaped(cdata));
   fuzz::require(cdata_read.text == expected, "CDATA content reads back",
                 fuzz::escaped(input) + " read back as " + fuzz::escaped(cdata_read.text));
   if (!has_section_start_before_break(expected)) {

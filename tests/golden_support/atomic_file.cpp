@@ -31,8 +31,8 @@ class ReplacementFile {
       std::filesystem::path path = target;
       path.replace_filename("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
                             std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + ".tmp");
-      gild::UniqueFd fd(
-          gild::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+      gild::UniqueFd fd(gild::retry_on_eintr(
+          [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
       if (fd) return ReplacementFile(std::move(path), std::move(fd));
       if (errno != EEXIST) return gild::last_system_error();
     }
@@ -40,7 +40,8 @@ class ReplacementFile {
   }
 
   ReplacementFile(ReplacementFile&& other) noexcept
-      : path_(std::move(other.path_)), fd_(std::move(other.fd_)), in_place_(std::exchange(other.in_place_, true)) {}
+      : path_(std::move(other.path_)), fd_(std::move(other.fd_)),
+        in_place_(std::exchange(other.in_place_, true)) {}
   ReplacementFile& operator=(ReplacementFile&&) = delete;
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -59,7 +60,8 @@ class ReplacementFile {
   }
 
  private:
-  ReplacementFile(std::filesystem::path path, gild::UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  ReplacementFile(std::filesystem::path path, gild::UniqueFd fd)
+      : path_(std::move(path)), fd_(std::move(fd)) {}
 
   std::filesystem::path path_;
   gild::UniqueFd fd_;

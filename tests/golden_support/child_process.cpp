@@ -15,7 +15,9 @@
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
 
-extern char** environ;
+// POSIX leaves the declaration to the program; glibc declares it only with
+// _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace golden {
 namespace {
@@ -117,8 +119,9 @@ gild::UniqueFd open_exit_descriptor(pid_t pid) {
 // kill clean-up may still use it; drops the clean-up; then reaps.
 gild::Expected<int> finish(pid_t pid, gild::CleanupRegistration& kill_at_exit) {
   siginfo_t ended{};
-  const bool waited =
-      gild::retry_on_eintr([&] { return ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT); }) == 0;
+  const bool waited = gild::retry_on_eintr([&] {
+                        return ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT);
+                      }) == 0;
   const std::error_code wait_error = waited ? std::error_code() : gild::last_system_error();
   kill_at_exit.release();
   static_cast<void>(gild::retry_on_eintr([&] { return ::waitpid(pid, nullptr, 0); }));
@@ -135,16 +138,12 @@ ChildProcess::ChildProcess(ChildHandles handles) : ChildProcess(std::move(handle
 }
 
 ChildProcess::ChildProcess(ChildHandles handles, Unregistered) noexcept
-    : pid_(handles.pid),
-      exit_fd_(std::move(handles.exit_fd)),
-      stdout_read_(std::move(handles.stdout_read)),
+    : pid_(handles.pid), exit_fd_(std::move(handles.exit_fd)), stdout_read_(std::move(handles.stdout_read)),
       stderr_read_(std::move(handles.stderr_read)) {}
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)),
-      exit_fd_(std::move(other.exit_fd_)),
-      stdout_read_(std::move(other.stdout_read_)),
-      stderr_read_(std::move(other.stderr_read_)),
+    : pid_(std::exchange(other.pid_, -1)), exit_fd_(std::move(other.exit_fd_)),
+      stdout_read_(std::move(other.stdout_read_)), stderr_read_(std::move(other.stderr_read_)),
       kill_at_exit_(std::move(other.kill_at_exit_)) {}
 
 ChildProcess::~ChildProcess() {
@@ -172,9 +171,9 @@ gild::Expected<ChildProcess> spawn_child(const Command& command) {
 
   FileActions actions;
   if (actions.init_error() != 0) return gild::system_error_code(actions.init_error());
-  for (const auto& [from, to] : {std::pair{input->read_end.get(), STDIN_FILENO},
-                                 std::pair{output->write_end.get(), STDOUT_FILENO},
-                                 std::pair{errors->write_end.get(), STDERR_FILENO}}) {
+  for (const auto& [from, to] :
+       {std::pair{input->read_end.get(), STDIN_FILENO}, std::pair{output->write_end.get(), STDOUT_FILENO},
+        std::pair{errors->write_end.get(), STDERR_FILENO}}) {
     if (const int error = actions.dup2(from, to)) return gild::system_error_code(error);
   }
   for (const int unused : {input->read_end.get(), input->write_end.get(), output->read_end.get(),

@@ -30,7 +30,8 @@ void check_may_record(const GoldenStore& store, const gild::SourceLocation& wher
 void record(const GoldenStore& store, const std::filesystem::path& file, std::string_view content,
             const gild::SourceLocation& where) {
   const auto update = update_file(file, content);
-  if (!update) gild::fail("Failed to record " + file.string() + ": " + gild::error_text(update.error()), where);
+  if (!update)
+    gild::fail("Failed to record " + file.string() + ": " + gild::error_text(update.error()), where);
   if (*update == FileUpdate::written) report(store.report_fd, recorded_line(file));
 }
 
@@ -44,8 +45,8 @@ std::string recorded_line(const std::filesystem::path& file) {
   return "recorded " + (is_inside ? inside : file).string() + "\n";
 }
 
-std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& output, std::string_view golden_name,
-                                gild::SourceLocation where) {
+std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& output,
+                                std::string_view golden_name, gild::SourceLocation where) {
   const std::filesystem::path file = golden_file(store, golden_name, ".exitcode");
   if (store.mode == GoldenMode::compare) return read_exit_code_file(file, where);
   check_may_record(store, where);
@@ -63,7 +64,8 @@ std::vector<std::uint8_t> expected_stdout(const GoldenStore& store, const ToolOu
   return bytes;
 }
 
-std::int32_t golden_exit_code(const ToolOutput& output, std::string_view golden_name, gild::SourceLocation where) {
+std::int32_t golden_exit_code(const ToolOutput& output, std::string_view golden_name,
+                              gild::SourceLocation where) {
   const GoldenStore store{golden_mode_from_environment(), golden_dir(), STDERR_FILENO};
   return expected_exit_code(store, output, golden_name, where);
 }

@@ -35,7 +35,8 @@ std::string recorded_line(const std::filesystem::path& file);
 // read_exit_code_file does. Recording: the tool's status, recorded first.
 // Refused: fails with the refusal message. A file that cannot be written fails
 // with "Failed to record <path>: <system text>". Failures are raised at `where`.
-std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& output, std::string_view golden_name,
+std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& output,
+                                std::string_view golden_name,
                                 gild::SourceLocation where = gild::SourceLocation::current());
 
 // The same for "<dir>/<golden_name>.stdout" and the tool's standard output.

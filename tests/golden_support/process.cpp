@@ -15,8 +15,7 @@ Command with_args(Command command, std::initializer_list<std::string_view> args)
   return command;
 }
 
-ToolOutput run_captured(const Command& command, std::string_view start_message,
-                        gild::SourceLocation where) {
+ToolOutput run_captured(const Command& command, std::string_view start_message, gild::SourceLocation where) {
   auto child = spawn_child(command);
   if (!child) gild::fail(std::string(start_message) + ": " + gild::describe_error(child.error()), where);
   ToolOutput output;

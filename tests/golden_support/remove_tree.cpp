@@ -80,7 +80,8 @@ class Walk {
     errno = 0;
     while (const dirent* found = ::readdir(stream)) {
       const std::string_view name = found->d_name;
-      if (name != "." && name != "..") entries.push_back({std::string(name), is_directory(directory, *found)});
+      if (name != "." && name != "..")
+        entries.push_back({std::string(name), is_directory(directory, *found)});
       errno = 0;
     }
     note(errno);

@@ -32,11 +32,8 @@ std::vector<EnvVar> sandbox_environment(const std::filesystem::path& home,
                                         const std::filesystem::path& tool) {
   const std::string tool_text = slash_text(tool);
   return {
-      {"HOME", home.native()},
-      {"USERPROFILE", home.native()},
-      {"QEV_HOME", (home / ".qev").native()},
-      {"TAVIK", tool_text},
-      {"LIVE", tool_text + " live"},
+      {"HOME", home.native()}, {"USERPROFILE", home.native()}, {"QEV_HOME", (home / ".qev").native()},
+      {"TAVIK", tool_text},    {"LIVE", tool_text + " live"},
   };
 }
 

@@ -13,8 +13,7 @@
 namespace golden {
 
 // HOME, USERPROFILE, QEV_HOME, TAVIK and LIVE, in that order.
-std::vector<EnvVar> sandbox_environment(const std::filesystem::path& home,
-                                        const std::filesystem::path& tool);
+std::vector<EnvVar> sandbox_environment(const std::filesystem::path& home, const std::filesystem::path& tool);
 
 // tool_path() with the sandbox environment and no arguments yet.
 Command tool_command(const SandboxHome& home);

@@ -35,7 +35,7 @@
 // No leak check for this suite: its cases leave the runtime's own leaks (a
 // thrown object whose destructor threw is never freed) and end processes
 // whose other threads' memory a check cannot see (a child forked by a case).
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }  // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
@@ -136,7 +136,7 @@ void thread_exit() {
 struct ThrowsWhenDestroyed {
   ThrowsWhenDestroyed() = default;
   ThrowsWhenDestroyed(const ThrowsWhenDestroyed&) = default;
-  ~ThrowsWhenDestroyed() noexcept(false) { throw std::runtime_error("thrown by a destructor"); }
+  ~ThrowsWhenDestroyed() noexcept(false) { throw std::runtime_error("thrown by a destructor"); }  // NOLINT(bugprone-exception-escape)
 };
 
 void throw_throwing_destructor() {

@@ -79,11 +79,7 @@ TEST(UpdateFile, DifferentContentReplacesTheFileByRenameAndKeepsItsPermissions) 
     std::string new_content;
   };
   const Change changes[] = {
-      {"0\n", "2\n"},
-      {"0\n", "0"},
-      {"0\r\n", "0\n"},
-      {"", std::string("\x00", 1)},
-      {"No taviks.\n", ""},
+      {"0\n", "2\n"}, {"0\n", "0"}, {"0\r\n", "0\n"}, {"", std::string("\x00", 1)}, {"No taviks.\n", ""},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(gild::quoted_text(change.old_content) + " -> " + gild::quoted_text(change.new_content));

@@ -65,7 +65,7 @@ TEST(Bencher, ThroughputFollowsTheMedian) {
   ASSERT_TRUE(bencher.summary().has_value());
   const gild::BenchSamples& samples = *bencher.summary();
   const auto median = static_cast<std::uint64_t>(std::max(samples.median_ns, 1.0));
-  EXPECT_EQ(samples.mb_per_second, 4096u * 1000u / median);
+  EXPECT_EQ(samples.mb_per_second, std::uint64_t{4096} * 1000 / median);
   EXPECT_GT(samples.mb_per_second, 0u);
 }
 

@@ -102,8 +102,10 @@ TEST(Capture, ConcurrentThreadsKeepTheirBytesApart) {
   constexpr int thread_count = 8;
   constexpr int lines = 500;
   std::vector<std::shared_ptr<CaptureBuffer>> buffers;
+  buffers.reserve(thread_count);
   for (int i = 0; i < thread_count; ++i) buffers.push_back(std::make_shared<CaptureBuffer>());
   std::vector<std::thread> threads;
+  threads.reserve(thread_count);
   for (int i = 0; i < thread_count; ++i) {
     threads.emplace_back([i, buffer = buffers[static_cast<std::size_t>(i)]] {
       CaptureScope scope(buffer);
@@ -196,7 +198,8 @@ TEST(Capture, ReportPiecesFollowWhatWasCaptured) {
     const char* const body_storage = body.data();
     buffer.append("\nthread 'x' failed:\n", std::move(body), "\nhint\n");
     const std::string kept = buffer.take_contents();
-    EXPECT_EQ(kept, std::string(row.before) + "\nthread 'x' failed:\n" + body_bytes + "\nhint\n") << row.before;
+    EXPECT_EQ(kept, std::string(row.before) + "\nthread 'x' failed:\n" + body_bytes + "\nhint\n")
+        << row.before;
     EXPECT_EQ(kept.data() == body_storage, row.adopted) << row.before << " room " << row.body_room;
     EXPECT_EQ(buffer.contents(), "") << "taken contents leave the buffer empty";
   }
@@ -221,8 +224,7 @@ void freeze_then_write_late() {
 }
 
 TEST(CaptureDeathTest, FrozenConsoleKeepsOutDirectWrites) {
-  EXPECT_EXIT(freeze_then_write_late(), ::testing::ExitedWithCode(0),
-              "^captured output\ncrash report\n$");
+  EXPECT_EXIT(freeze_then_write_late(), ::testing::ExitedWithCode(0), "^captured output\ncrash report\n$");
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ struct CaseRun {
 
 CaseRun run_on_worker(const TestEntry& entry, const RunSettings& settings) {
   auto channel = std::make_shared<ResultChannel>();
-  std::optional<gild::WorkerThread> worker = gild::run_case(settings, false, 3, CaseEntry{entry, NamePadding::None}, channel);
+  std::optional<gild::WorkerThread> worker =
+      gild::run_case(settings, false, 3, CaseEntry{entry, NamePadding::None}, channel);
   EXPECT_TRUE(worker.has_value());
   const bool thread_failed = worker && worker->join();
   return {channel->receive(), thread_failed};
@@ -136,7 +137,7 @@ TEST(CasePath, CaseRunsWithAnAlternateSignalStack) {
   EXPECT_EQ(run.record.outcome.kind, gild::OutcomeKind::Passed);
   EXPECT_EQ(g_seen_signal_stack.ss_flags & SS_DISABLE, 0);
   EXPECT_NE(g_seen_signal_stack.ss_sp, nullptr);
-  EXPECT_GE(g_seen_signal_stack.ss_size, std::size_t{64 * 1024});
+  EXPECT_GE(g_seen_signal_stack.ss_size, std::size_t{64} * 1024);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 // The C++ runtime never frees a thrown object whose destructor threw (the
 // free comes after the destructor): LeakSanitizer is told that this leak is
 // the runtime's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() { return "leak:__cxa_allocate_exception\n"; }
 
 namespace {
@@ -95,6 +96,7 @@ gild::Result exits_its_thread() {
 struct ThrowsWhenDestroyed {
   ThrowsWhenDestroyed() = default;
   ThrowsWhenDestroyed(const ThrowsWhenDestroyed&) = default;
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   ~ThrowsWhenDestroyed() noexcept(false) { throw std::runtime_error("from the destructor"); }
 };
 
@@ -202,11 +204,10 @@ TEST_F(CaseRun, FailedCheckReportsItsOwnPositionWithTheHint) {
   // The column is the compiler's to choose; file and line are ours.
   const std::string output =
       std::regex_replace(done.record.captured_output, std::regex(":([0-9]+):[0-9]+:\n"), ":$1:C:\n");
-  EXPECT_EQ(output, "before failing\n" +
-                        header("fails_check", "tests/unit/case_run_test.cpp:" +
-                                                  std::to_string(g_check_line) + ":C") +
-                        "assertion `left == right` failed: numbers\n  left: 1\n right: 2\n" +
-                        std::string(hint));
+  EXPECT_EQ(output,
+            "before failing\n" +
+                header("fails_check", "tests/unit/case_run_test.cpp:" + std::to_string(g_check_line) + ":C") +
+                "assertion `left == right` failed: numbers\n  left: 1\n right: 2\n" + std::string(hint));
   EXPECT_EQ(console_err_.str(), "");
 }
 
@@ -228,15 +229,14 @@ TEST_F(CaseRun, FailuresWithoutTheirOwnPositionUseTheEntrysPosition) {
        "returned error"},
       {"non_text", &throws_int, ShouldFail::No(), OutcomeKind::Failed, "", "",
        "test failed with a value of type `int`"},
-      {"non_text_expected_text", &throws_int, ShouldFail::YesWithText("x"),
-       OutcomeKind::FailedWithMessage,
+      {"non_text_expected_text", &throws_int, ShouldFail::YesWithText("x"), OutcomeKind::FailedWithMessage,
        "expected a failure with a text message\n found non-string value: `int`\n"
        "     expected substring: \"x\"",
        "", "test failed with a value of type `int`"},
       {"runtime_error_expected", &throws_runtime_error, ShouldFail::YesWithText("exception"),
        OutcomeKind::Passed, "", "", "plain exception"},
-      {"error_value_expected", &returns_error, ShouldFail::Yes(), OutcomeKind::Passed, "",
-       "partial\n", "returned error"},
+      {"error_value_expected", &returns_error, ShouldFail::Yes(), OutcomeKind::Passed, "", "partial\n",
+       "returned error"},
   };
   for (const FailureRow& row : rows) {
     gild::rearm_first_failure_report();
@@ -246,9 +246,9 @@ TEST_F(CaseRun, FailuresWithoutTheirOwnPositionUseTheEntrysPosition) {
     EXPECT_FALSE(done.thread_failed) << row.name;
     EXPECT_EQ(done.record.outcome.kind, row.outcome) << row.name;
     EXPECT_EQ(done.record.outcome.message, row.message) << row.name;
-    EXPECT_EQ(done.record.captured_output,
-              row.output + header(row.name, "tests/unit/case_run_test.cpp:12:9") + row.report +
-                  "\n" + std::string(hint))
+    EXPECT_EQ(done.record.captured_output, row.output +
+                                               header(row.name, "tests/unit/case_run_test.cpp:12:9") +
+                                               row.report + "\n" + std::string(hint))
         << row.name;
   }
   EXPECT_EQ(console_err_.str(), "");
@@ -285,9 +285,8 @@ TEST_F(CaseRun, BacktraceSettingReplacesTheHint) {
 
   EXPECT_EQ(with_backtrace.record.captured_output.substr(0, traced_start.size()), traced_start);
   EXPECT_EQ(with_backtrace.record.captured_output.find("note: run with"), std::string::npos);
-  EXPECT_EQ(switched_off.record.captured_output,
-            header("untraced", "tests/unit/case_run_test.cpp:12:9") + "plain exception\n" +
-                std::string(hint));
+  EXPECT_EQ(switched_off.record.captured_output, header("untraced", "tests/unit/case_run_test.cpp:12:9") +
+                                                     "plain exception\n" + std::string(hint));
 }
 
 struct IgnoreRow {
@@ -337,8 +336,7 @@ TEST_F(CaseRun, SlowPassBecomesTimeLimitExceededOnlyWithErrorOnExcess) {
   RunSettings settings;
   settings.time_limits = gild::TimeLimits{};
   settings.time_limits->unit.critical = 5ms;
-  EXPECT_EQ(run_one(entry_for("slow", &sleeps_briefly), settings).record.outcome.kind,
-            OutcomeKind::Passed);
+  EXPECT_EQ(run_one(entry_for("slow", &sleeps_briefly), settings).record.outcome.kind, OutcomeKind::Passed);
   settings.time_limits->error_on_excess = true;
   EXPECT_EQ(run_one(entry_for("slow", &sleeps_briefly), settings).record.outcome.kind,
             OutcomeKind::TimeLimitExceeded);
@@ -351,8 +349,8 @@ TEST_F(CaseRun, WithoutCaptureOutputAndReportGoToTheConsole) {
   EXPECT_EQ(done.record.outcome.kind, OutcomeKind::Failed);
   EXPECT_EQ(done.record.captured_output, "");
   EXPECT_EQ(console_out_.str(), "partial\n");
-  EXPECT_EQ(console_err_.str(), header("loud", "tests/unit/case_run_test.cpp:12:9") +
-                                    "returned error\n" + std::string(hint));
+  EXPECT_EQ(console_err_.str(),
+            header("loud", "tests/unit/case_run_test.cpp:12:9") + "returned error\n" + std::string(hint));
 }
 
 TEST_F(CaseRun, WorkerIsNamedAfterTheCase) {
@@ -376,8 +374,8 @@ TEST(WorkerThread, KernelNameIsCutOnACharacterBoundary) {
       {"", ""},
       {"exactly_15_byte", "exactly_15_byte"},
       {"sixteen_bytes_xx", "sixteen_bytes_x"},
-      {"abcdefghijklmn\xC3\xA9", "abcdefghijklmn"},            // two-byte character at 14..15
-      {"abcdefghijklm\xE2\x82\xAC!", "abcdefghijklm"},         // three-byte character at 13..15
+      {"abcdefghijklmn\xC3\xA9", "abcdefghijklmn"},                 // two-byte character at 14..15
+      {"abcdefghijklm\xE2\x82\xAC!", "abcdefghijklm"},              // three-byte character at 13..15
       {"abcdefghijkl\xE2\x82\xACxyz", "abcdefghijkl\xE2\x82\xAC"},  // ends exactly at 15
       {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
        "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
@@ -392,15 +390,9 @@ struct StackRow {
 
 TEST(WorkerThread, StackSizeSetting) {
   const StackRow rows[] = {
-      {nullptr, 2097152},
-      {"1048576", 1048576},
-      {"+65536", 65536},
-      {"8388608", 8388608},
-      {"", 2097152},
-      {"-1", 2097152},
-      {"1M", 2097152},
-      {" 4096", 2097152},
-      {"99999999999999999999999", 2097152},
+      {nullptr, 2097152},   {"1048576", 1048576}, {"+65536", 65536},
+      {"8388608", 8388608}, {"", 2097152},        {"-1", 2097152},
+      {"1M", 2097152},      {" 4096", 2097152},   {"99999999999999999999999", 2097152},
   };
   for (const StackRow& row : rows) {
     EXPECT_EQ(gild::stack_size_from_setting(row.setting), row.size)
@@ -412,7 +404,7 @@ TEST_F(CaseRun, WorkerStackIsTwoMebibytesByDefault) {
   if (std::getenv("GILD_MIN_STACK") != nullptr) GTEST_SKIP() << "GILD_MIN_STACK is set";
   run_one(entry_for("stack", &records_stack_size));
   EXPECT_GE(g_stack_size, gild::default_worker_stack_size);
-  EXPECT_LT(g_stack_size, gild::default_worker_stack_size + 256 * 1024);
+  EXPECT_LT(g_stack_size, gild::default_worker_stack_size + std::size_t{256} * 1024);
 }
 
 TEST_F(CaseRun, ThreadThatEndsWithoutAResultStillDeliversOneRecord) {
@@ -429,9 +421,8 @@ TEST_F(CaseRun, ThreadThatEndsWithoutAResultStillDeliversOneRecord) {
     RunSettings settings;
     settings.time_limits = gild::TimeLimits{};
     auto channel = std::make_shared<ResultChannel>();
-    std::optional<WorkerThread> worker =
-        gild::run_case(settings, false, 4, CaseEntry{entry_for(row.name, row.function), NamePadding::None},
-                       channel);
+    std::optional<WorkerThread> worker = gild::run_case(
+        settings, false, 4, CaseEntry{entry_for(row.name, row.function), NamePadding::None}, channel);
     ASSERT_TRUE(worker.has_value());
     worker->join();
     // Exactly one record, already there once the thread has ended.
@@ -449,9 +440,9 @@ TEST_F(CaseRun, ThreadThatEndsWithoutAResultStillDeliversOneRecord) {
 TEST_F(CaseRun, LostReceiverEndsTheWorkerByFailure) {
   auto channel = std::make_shared<ResultChannel>();
   channel->release_receiver();
-  std::optional<WorkerThread> worker = gild::run_case(
-      RunSettings{}, false, 0, CaseEntry{entry_for("orphan", &passes_and_prints), NamePadding::None},
-      channel);
+  std::optional<WorkerThread> worker =
+      gild::run_case(RunSettings{}, false, 0,
+                     CaseEntry{entry_for("orphan", &passes_and_prints), NamePadding::None}, channel);
   ASSERT_TRUE(worker.has_value());
   EXPECT_TRUE(worker->join());
   // Capture had stopped: the internal failure goes to standard error.
@@ -468,9 +459,9 @@ TEST_F(CaseRun, LostReceiverEndsTheWorkerByFailure) {
 TEST_F(CaseRun, DroppedWorkerHandleDetaches) {
   auto channel = std::make_shared<ResultChannel>();
   {
-    std::optional<WorkerThread> worker = gild::run_case(
-        RunSettings{}, false, 0, CaseEntry{entry_for("abandoned", &sleeps_briefly), NamePadding::None},
-        channel);
+    std::optional<WorkerThread> worker =
+        gild::run_case(RunSettings{}, false, 0,
+                       CaseEntry{entry_for("abandoned", &sleeps_briefly), NamePadding::None}, channel);
     ASSERT_TRUE(worker.has_value());
   }
   // The abandoned thread still delivers.
@@ -562,7 +553,7 @@ void throws_int_plainly() { throw 7; }
 
 // The throw meets a noexcept frame: std::terminate with the exception in flight.
 template <void (*Thrower)()>
-gild::Result prints_then_throws_through_noexcept() noexcept {
+gild::Result prints_then_throws_through_noexcept() noexcept {  // NOLINT(bugprone-exception-escape)
   std::cout << "about to crash\n";
   Thrower();
   return gild::Result::ok();
@@ -638,8 +629,7 @@ void run_with_impossible_stack() {
   ::setenv("GILD_MIN_STACK", "140737488355328", 1);
   auto channel = std::make_shared<ResultChannel>();
   const std::optional<WorkerThread> worker = gild::run_case(
-      RunSettings{}, false, 0, CaseEntry{entry_for("in_place", &records_thread), NamePadding::None},
-      channel);
+      RunSettings{}, false, 0, CaseEntry{entry_for("in_place", &records_thread), NamePadding::None}, channel);
   const std::optional<FinishedTest> record = channel->receive_until(ResultChannel::Clock::now());
   const bool in_place = !worker && record && record->outcome.kind == OutcomeKind::Passed &&
                         g_case_thread_id.load() == gild::current_thread_id();

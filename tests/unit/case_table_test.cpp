@@ -17,15 +17,17 @@ namespace {
 int calls = 0;
 
 GILD_TEST(counts_a_call) { ++calls; }
-  GILD_TEST(indented_by_two) {}
-	GILD_TEST(after_a_tab) {}
+GILD_TEST(indented_by_two) {}
+GILD_TEST(after_a_tab) {}
 /* é */ GILD_TEST(after_two_bytes_of_one_letter) {}
 GILD_TEST(x) {}
-GILD_BENCH(times_nothing) { bencher.iter([] { return 1; }); }
+GILD_BENCH(times_nothing) {
+  bencher.iter([] { return 1; });
+}
 GILD_TEST(fails) { gild::fail("on purpose"); }
 
-constexpr std::array macro_cases{counts_a_call, indented_by_two, after_a_tab,
-                                 after_two_bytes_of_one_letter, x, times_nothing};
+constexpr std::array macro_cases{
+    counts_a_call, indented_by_two, after_a_tab, after_two_bytes_of_one_letter, x, times_nothing};
 
 std::vector<std::string> source_lines() {
   std::ifstream file(GILD_SOURCE_DIR "/tests/unit/case_table_test.cpp", std::ios::binary);
@@ -103,13 +105,17 @@ TEST(Case, SettersChangeOnlyTheirMarkingOfACopy) {
 
 void does_nothing() {}
 
-constexpr gild::TestEntry hand_written{.name = "b_hand_written", .source_path = "elsewhere.cpp",
-                                       .start_line = 3, .start_col = 5, .end_line = 3,
-                                       .end_col = 19, .run = gild::test<does_nothing>()};
+constexpr gild::TestEntry hand_written{.name = "b_hand_written",
+                                       .source_path = "elsewhere.cpp",
+                                       .start_line = 3,
+                                       .start_col = 5,
+                                       .end_line = 3,
+                                       .end_col = 19,
+                                       .run = gild::test<does_nothing>()};
 
 // Made at compile time: the static_asserts read the sorted table.
-constexpr auto sorted = gild::table(x, times_nothing, hand_written, after_a_tab.ignored("why"),
-                                    counts_a_call);
+constexpr auto sorted =
+    gild::table(x, times_nothing, hand_written, after_a_tab.ignored("why"), counts_a_call);
 static_assert(sorted.size() == 5);
 static_assert(sorted[0].name == "after_a_tab" && sorted[0].ignore);
 static_assert(sorted[1].name == "b_hand_written" && sorted[1].source_path == "elsewhere.cpp");
@@ -123,6 +129,7 @@ TEST(Table, SortsByNameInByteOrder) {
   static constexpr gild::TestEntry dash{.name = "-dash", .source_path = "t.cpp"};
   constexpr auto rows = gild::table(high_byte, x, upper, dash);
   std::vector<std::string_view> names;
+  names.reserve(rows.size());
   for (const gild::TestEntry& row : rows) names.push_back(row.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{"-dash", "Zed", "x", "\xC3\xA9t\xC3\xA9"}));
   EXPECT_TRUE(gild::table().empty());
@@ -134,6 +141,7 @@ constexpr auto second_file = gild::table(after_a_tab, times_nothing, indented_by
 TEST(JoinTables, MergesTablesInNameOrder) {
   const std::vector<gild::TestEntry> joined = gild::join_tables({first_file, second_file});
   std::vector<std::string_view> names;
+  names.reserve(joined.size());
   for (const gild::TestEntry& row : joined) names.push_back(row.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{"after_a_tab", "counts_a_call", "indented_by_two",
                                                   "times_nothing", "x"}));

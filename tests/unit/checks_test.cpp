@@ -44,8 +44,7 @@ TEST(Checks, ComparisonsFailWithTheLeftAndRightLines) {
        "assertion `left != right` failed\n  left: 3\n right: 3"},
       {"ne, texts with context", [] { gild::check_ne(std::string("a"), "a", "names differ"); },
        "assertion `left != right` failed: names differ\n  left: \"a\"\n right: \"a\""},
-      {"lt, equal", [] { gild::check_lt(2, 2); },
-       "assertion `left < right` failed\n  left: 2\n right: 2"},
+      {"lt, equal", [] { gild::check_lt(2, 2); }, "assertion `left < right` failed\n  left: 2\n right: 2"},
       {"lt, floating", [] { gild::check_lt(0.5, 0.25); },
        "assertion `left < right` failed\n  left: 0.5\n right: 0.25"},
       {"lt, NaN", [] { gild::check_lt(nan, 1.0); },
@@ -58,7 +57,10 @@ TEST(Checks, ComparisonsFailWithTheLeftAndRightLines) {
        "assertion `left > right` failed\n  left: \"b\"\n right: \"b\""},
       {"ge, less with context", [] { gild::check_ge(-4, 7, "too few"); },
        "assertion `left >= right` failed: too few\n  left: -4\n right: 7"},
-      {"ge, vectors", [] { gild::check_ge(std::vector<int>{1}, std::vector<int>{1, 0}); },
+      {"ge, vectors",
+       [] {
+         gild::check_ge(std::vector<int>{1}, std::vector<int>{1, 0});
+       },
        "assertion `left >= right` failed\n  left: [1]\n right: [1, 0]"},
       {"eq, mixed signs by value", [] { gild::check_eq(-1, std::uint64_t{18446744073709551615u}); },
        "assertion `left == right` failed\n  left: -1\n right: 18446744073709551615"},
@@ -110,32 +112,35 @@ TEST(Checks, ThrowsNamesWhatWasAndWasNotThrown) {
        "assertion `throws std::out_of_range` failed: another exception was thrown\n"
        "  thrown: `std::runtime_error`\n"
        " message: \"bad \\\"x\\\"\""},
-      {"a value that is no exception",
-       [] { gild::check_throws<std::exception>([] { throw 7; }); },
+      {"a value that is no exception", [] { gild::check_throws<std::exception>([] { throw 7; }); },
        "assertion `throws std::exception` failed: another exception was thrown\n"
        " thrown: `int`"},
-      {"a failed check inside",
-       [] { gild::check_throws<std::logic_error>([] { gild::check_eq(1, 2); }); },
+      {"a failed check inside", [] { gild::check_throws<std::logic_error>([] { gild::check_eq(1, 2); }); },
        "assertion `throws std::logic_error` failed: another exception was thrown\n"
        "  thrown: `gild::Failure`\n"
        " message: \"assertion `left == right` failed\\n  left: 1\\n right: 2\""},
       {"wrong message",
-       [] { gild::check_throws<std::invalid_argument>([] { throw std::invalid_argument("bad input"); }, "garbage"); },
+       [] {
+         gild::check_throws<std::invalid_argument>([] { throw std::invalid_argument("bad input"); },
+                                                   "garbage");
+       },
        "assertion `throws std::invalid_argument` failed: the message does not contain the expected text\n"
        "            message: \"bad input\"\n"
        " expected substring: \"garbage\""},
-      {"text, nothing thrown",
-       [] { gild::check_throws<std::invalid_argument>([] { return 1; }, "x"); },
+      {"text, nothing thrown", [] { gild::check_throws<std::invalid_argument>([] { return 1; }, "x"); },
        "assertion `throws std::invalid_argument` failed: nothing was thrown"},
       {"text, another exception",
        [] { gild::check_throws<std::invalid_argument>([] { throw std::range_error("x"); }, "x"); },
        "assertion `throws std::invalid_argument` failed: another exception was thrown\n"
        "  thrown: `std::range_error`\n"
        " message: \"x\""},
-      {"derived type counts", [] { gild::check_throws<std::logic_error>([] { throw std::out_of_range("r"); }); },
-       "<held>"},
+      {"derived type counts",
+       [] { gild::check_throws<std::logic_error>([] { throw std::out_of_range("r"); }); }, "<held>"},
       {"message contains the text",
-       [] { gild::check_throws<std::runtime_error>([] { throw std::runtime_error("bad input: garbage"); }, "input: g"); },
+       [] {
+         gild::check_throws<std::runtime_error>([] { throw std::runtime_error("bad input: garbage"); },
+                                                "input: g");
+       },
        "<held>"},
       {"check_throws<Failure> catches a failed check",
        [] { gild::check_throws<gild::Failure>([] { gild::check(false, "no"); }, "no"); }, "<held>"},
@@ -162,6 +167,8 @@ TEST(Checks, FailAtTheCallersPosition) {
     }
     return std::uint_least32_t{0};
   };
+  // Each check stands on its own line, counted from here.
+  // clang-format off
   const std::uint_least32_t first = __LINE__ + 1;
   EXPECT_EQ(line_of([] { gild::check_ne(1, 1); }), first);
   EXPECT_EQ(line_of([] { gild::check_lt(1, 1); }), first + 1);
@@ -175,6 +182,7 @@ TEST(Checks, FailAtTheCallersPosition) {
   EXPECT_EQ(line_of([] { gild::check_throws<std::exception>([] {}, "x"); }), first + 9);
   EXPECT_EQ(line_of([] { gild::check_throws<std::exception>([] { throw std::logic_error("y"); }, "x"); }), first + 10);
   EXPECT_EQ(line_of([] { gild::check_nothrow([] { throw 1; }); }), first + 11);
+  // clang-format on
 }
 
 }  // namespace

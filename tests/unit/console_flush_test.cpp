@@ -39,7 +39,8 @@ class StdoutToFile {
     std::string bytes;
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     char chunk[256];
-    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+      bytes.append(chunk, static_cast<std::size_t>(got));
     ::close(fd);
     return bytes;
   }
@@ -73,7 +74,7 @@ TEST(ConsoleFlush, SinkWritesComeAfterWhatCasesLeftInTheStreams) {
 TEST(ConsoleFlush, LongSinkWritesComeAfterWhatCasesLeftInTheStreams) {
   const StdoutToFile out;
   gild::ConsoleSink sink = gild::ConsoleSink::plain_standard_output();
-  const std::string long_text(256 * 1024, 'x');
+  const std::string long_text(std::size_t{256} * 1024, 'x');
   std::printf("case output;");
   ASSERT_FALSE(sink.write("pending;"));
   ASSERT_FALSE(sink.write(long_text));

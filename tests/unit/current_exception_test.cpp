@@ -39,8 +39,8 @@ TEST(DescribeCurrentException, MessagePositionAndTypeByKindOfValue) {
     std::optional<std::string> message;
     std::string report_text;
   } cases[] = {
-      {"a standard exception", [] { throw std::runtime_error("plain text"); }, "std::runtime_error", "plain text",
-       "plain text"},
+      {"a standard exception", [] { throw std::runtime_error("plain text"); }, "std::runtime_error",
+       "plain text", "plain text"},
       {"an int", [] { throw 7; }, "int", std::nullopt, "test failed with a value of type `int`"},
       {"a struct", [] { throw NotAnException{}; }, "(anonymous namespace)::NotAnException", std::nullopt,
        "test failed with a value of type `(anonymous namespace)::NotAnException`"},

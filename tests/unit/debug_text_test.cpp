@@ -60,8 +60,7 @@ TEST(DebugText, FloatingPointIsTheShortestTextThatReadsBack) {
       {"not a number", gild::debug_text(std::numeric_limits<double>::quiet_NaN()), "nan"},
       {"float keeps its own precision", gild::debug_text(0.1f), "0.1"},
       {"long double", gild::debug_text(1.5L), "1.5"},
-      {"largest double", gild::debug_text(std::numeric_limits<double>::max()),
-       "1.7976931348623157e+308"},
+      {"largest double", gild::debug_text(std::numeric_limits<double>::max()), "1.7976931348623157e+308"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(c.text, c.expected) << c.label;
 }
@@ -85,8 +84,9 @@ int significant_digits(std::string_view text) {
 }
 
 TEST(DebugText, FloatingPointReadsBackAndNoShorterTextDoes) {
-  const double values[] = {0.1, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 123456.789e100,
-                           std::numeric_limits<double>::denorm_min(), -7.0e-300, 120.0};
+  const double values[] = {0.1,       0.1 + 0.2,      1.0 / 3.0,
+                           2.0 / 3.0, 123456.789e100, std::numeric_limits<double>::denorm_min(),
+                           -7.0e-300, 120.0};
   for (const double value : values) {
     const std::string text = gild::debug_text(value);
     double read = 0;
@@ -147,7 +147,8 @@ TEST(DebugText, OptionalsPairsTuplesAndRanges) {
       {"map", gild::debug_text(counts), "[(\"a\", 1), (\"b\", 2)]"},
       {"std::array is a range", gild::debug_text(std::array<double, 2>{0.5, 2.0}), "[0.5, 2]"},
       {"C array", gild::debug_text(c_array), "[4, 5]"},
-      {"nested", gild::debug_text(std::vector<std::optional<std::pair<int, int>>>{std::pair(1, 2), std::nullopt}),
+      {"nested",
+       gild::debug_text(std::vector<std::optional<std::pair<int, int>>>{std::pair(1, 2), std::nullopt}),
        "[optional((1, 2)), nullopt]"},
       {"bools in a vector<bool>", gild::debug_text(std::vector<bool>{true, false}), "[true, false]"},
   };

@@ -34,10 +34,14 @@ TEST(QuotedText, EscapesQuotesBackslashesAndControls) {
       {"\x1b[31m\x7f", "\"\\x1b[31m\\x7f\""},
       {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
       {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\"\xE2\x82\xAC \xF0\x9F\x98\x80\""},
-      {"c1\xC2\x85" "control", "\"c1\\u0085control\""},
+      {"c1\xC2\x85"
+       "control",
+       "\"c1\\u0085control\""},
       {"nbsp\xC2\xA0", "\"nbsp\xC2\xA0\""},
       {"bad\xFF\xC3", "\"bad\\xff\\xc3\""},
-      {"cut\xE2\x82" "A", "\"cut\\xe2\\x82A\""},
+      {"cut\xE2\x82"
+       "A",
+       "\"cut\\xe2\\x82A\""},
   };
   for (const auto& [text, quoted] : cases) EXPECT_EQ(gild::quoted_text(text), quoted);
 }
@@ -84,12 +88,15 @@ TEST(CheckEq, ByteListMessagesMatchTheirDebugTexts) {
   };
   EXPECT_EQ(message_of(every_width, one, ""),
             gild::equality_failure_text("", "[0, 9, 10, 99, 100, 255, 7]", "[42]"));
-  EXPECT_EQ(message_of(one, none, "stdout mismatch"), gild::equality_failure_text("stdout mismatch", "[42]", "[]"));
-  EXPECT_EQ(message_of(none, every_width, ""), gild::equality_failure_text("", "[]", gild::debug_text(every_width)));
+  EXPECT_EQ(message_of(one, none, "stdout mismatch"),
+            gild::equality_failure_text("stdout mismatch", "[42]", "[]"));
+  EXPECT_EQ(message_of(none, every_width, ""),
+            gild::equality_failure_text("", "[]", gild::debug_text(every_width)));
   const std::array<std::uint8_t, 2> pair = {1, 200};
   EXPECT_EQ(message_of(pair, std::array<std::uint8_t, 2>{1, 201}, "arrays"),
             gild::equality_failure_text("arrays", "[1, 200]", "[1, 201]"));
-  EXPECT_EQ(message_of(std::string("a"), std::string("b"), ""), gild::equality_failure_text("", "\"a\"", "\"b\""));
+  EXPECT_EQ(message_of(std::string("a"), std::string("b"), ""),
+            gild::equality_failure_text("", "\"a\"", "\"b\""));
 }
 
 // A long mismatch's message leaves room at its end for the failure report's

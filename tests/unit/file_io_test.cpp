@@ -141,7 +141,8 @@ TEST(WholeFile, ErrorsCarryTheSystemsCode) {
   const gild::Expected<std::string> directory = gild::read_whole_file(dir.path());
   ASSERT_FALSE(directory.has_value());
   EXPECT_EQ(directory.error(), std::error_code(EISDIR, std::system_category()));
-  EXPECT_EQ(gild::write_whole_file(dir.path() / "no" / "file", "x"), std::error_code(ENOENT, std::system_category()));
+  EXPECT_EQ(gild::write_whole_file(dir.path() / "no" / "file", "x"),
+            std::error_code(ENOENT, std::system_category()));
 }
 
 }  // namespace

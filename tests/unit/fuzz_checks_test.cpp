@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,11 +33,15 @@ TEST(Utf8Reference, MaximalSubpartsBecomeOneReplacementEach) {
   const ReadCase cases[] = {
       {"plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"sv, "plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       // The example of the Unicode standard, chapter 3: a F1 80 80 E1 80 C2 b 80 c 80 BF d.
-      {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d"sv, "a" + fffd + fffd + fffd + "b" + fffd + "c" + fffd + fffd + "d"},
-      {"\xED\xA0\x80"sv, fffd + fffd + fffd},      // a surrogate
-      {"\xC0\xAF"sv, fffd + fffd},                 // an overlong form
+      {"a\xF1\x80\x80\xE1\x80\xC2"
+       "b\x80"
+       "c\x80\xBF"
+       "d"sv,
+       "a" + fffd + fffd + fffd + "b" + fffd + "c" + fffd + fffd + "d"},
+      {"\xED\xA0\x80"sv, fffd + fffd + fffd},             // a surrogate
+      {"\xC0\xAF"sv, fffd + fffd},                        // an overlong form
       {"\xF4\x90\x80\x80"sv, fffd + fffd + fffd + fffd},  // above U+10FFFF
-      {"\xE2\x82"sv, fffd},                        // cut short
+      {"\xE2\x82"sv, fffd},                               // cut short
   };
   for (const ReadCase& c : cases) {
     EXPECT_EQ(fuzz::lossy_utf8(c.text), c.read) << c.text;
@@ -64,22 +69,22 @@ TEST(JsonCheck, ReadsLinesInTheLayout) {
 
 TEST(JsonCheck, RefusesWhatIsNotStrictJsonOrNotTheLayout) {
   const std::string_view refused[] = {
-      "{ \"a\": 1 }",            // no line feed
-      "{ \"a\": 1 }\n\n",        // more than one line
-      "{\"a\": 1 }\n",           // layout: "{ "
-      "{ \"a\":1 }\n",           // layout: ": "
-      "{ \"a\": 1,\"b\": 2 }\n", // layout: ", "
-      "{ \"a\": 01 }\n",         // leading zero
-      "{ \"a\": 1. }\n",         // no decimals after the point
+      "{ \"a\": 1 }",             // no line feed
+      "{ \"a\": 1 }\n\n",         // more than one line
+      "{\"a\": 1 }\n",            // layout: "{ "
+      "{ \"a\":1 }\n",            // layout: ": "
+      "{ \"a\": 1,\"b\": 2 }\n",  // layout: ", "
+      "{ \"a\": 01 }\n",          // leading zero
+      "{ \"a\": 1. }\n",          // no decimals after the point
       "{ \"a\": .5 }\n",
       "{ \"a\": nan }\n",
       "{ \"a\": inf }\n",
       "{ \"a\": 'x' }\n",
-      "{ \"a\": \"tab\there\" }\n",   // raw control character
-      "{ \"a\": \"\x7F\xFF\" }\n",    // invalid UTF-8
-      "{ \"a\": \"\\x41\" }\n",       // no such escape
+      "{ \"a\": \"tab\there\" }\n",  // raw control character
+      "{ \"a\": \"\x7F\xFF\" }\n",   // invalid UTF-8
+      "{ \"a\": \"\\x41\" }\n",      // no such escape
       "{ \"a\": \"\\u12\" }\n",
-      "{ \"a\": \"\\ud800\" }\n",     // lone surrogates
+      "{ \"a\": \"\\ud800\" }\n",  // lone surrogates
       "{ \"a\": \"\\udc00\\ud800\" }\n",
       "{ \"a\": \"open }\n",
       "{ a: 1 }\n",
@@ -101,8 +106,8 @@ TEST(XmlCheck, AttributeValuesReadAsAParserReadsThem) {
     EXPECT_EQ(read.text, c.read) << c.text;
   }
   const std::string_view refused[] = {
-      "a<b", "a\"b", "a & b", "&nbsp;", "&#x0;", "&#xFFFE;", "&#xD800;", "&#;", "&#x;", "&#12", "line\nfeed",
-      "bell\x07", "bad\xFF",
+      "a<b", "a\"b", "a & b", "&nbsp;",     "&#x0;",    "&#xFFFE;", "&#xD800;",
+      "&#;", "&#x;", "&#12",  "line\nfeed", "bell\x07", "bad\xFF",
   };
   for (const std::string_view value : refused) EXPECT_NE(fuzz::read_xml_attribute(value).error, "") << value;
 }
@@ -123,10 +128,12 @@ TEST(XmlCheck, CdataContentReadsAsAParserReadsIt) {
     EXPECT_EQ(read.text, c.read) << c.text;
   }
   const std::string_view refused[] = {
-      "text", "<![CDATA[open", "<![CDATA[a]]>b", "<![CDATA[a\nb]]>", "&amp;", "&#x1;", "<![CDATA[\x01]]>",
-      "<![CDATA[\xEF\xBF\xBF]]>", "<b/>",
+      "text",  "<![CDATA[open", "<![CDATA[a]]>b",   "<![CDATA[a\nb]]>",
+      "&amp;", "&#x1;",         "<![CDATA[\x01]]>", "<![CDATA[\xEF\xBF\xBF]]>",
+      "<b/>",
   };
-  for (const std::string_view content : refused) EXPECT_NE(fuzz::read_cdata_content(content).error, "") << content;
+  for (const std::string_view content : refused)
+    EXPECT_NE(fuzz::read_cdata_content(content).error, "") << content;
 }
 
 TEST(XmlCheck, ReferenceTextReplacesWhatXmlCannotHold) {
@@ -143,8 +150,8 @@ TEST(QuotedCheck, ReadsEveryEscape) {
   EXPECT_EQ(read.error, "");
   EXPECT_EQ(read.bytes, "a\"\\\n\r\t\0\x01\x7F\xFF\xC2\x85\xC3\xA9 \xC3\xA9"sv);
   const std::string_view refused[] = {
-      "no quotes", "\"", "\"a\"b\"", "\"raw\ttab\"", "\"raw\x7F\"", "\"raw \xC2\x85\"", "\"bad \xFF\"",
-      "\"\\q\"", "\"\\x4\"", "\"\\x41\"", "\"\\xFF\"", "\"\\ud800\"", "\"ends\\\"",
+      "no quotes", "\"",       "\"a\"b\"",  "\"raw\ttab\"", "\"raw\x7F\"", "\"raw \xC2\x85\"", "\"bad \xFF\"",
+      "\"\\q\"",   "\"\\x4\"", "\"\\x41\"", "\"\\xFF\"",    "\"\\ud800\"", "\"ends\\\"",
   };
   for (const std::string_view quoted : refused) EXPECT_NE(fuzz::read_quoted(quoted).error, "") << quoted;
 }
@@ -185,7 +192,8 @@ TEST(NumberCheck, DurationTexts) {
   EXPECT_EQ(fuzz::read_duration_text("0.005s", 3).units, 5u);
   EXPECT_EQ(fuzz::read_duration_text("61.999s", 3).units, 61999u);
   EXPECT_EQ(fuzz::read_duration_text("3600.00s", 2).units, 360000u);
-  for (const std::string_view refused : {"0.05s", "00.000s", "1.000", ".000s", "1.0000s", "-1.000s", "1.00as"}) {
+  for (const std::string_view refused :
+       {"0.05s", "00.000s", "1.000", ".000s", "1.0000s", "-1.000s", "1.00as"}) {
     EXPECT_NE(fuzz::read_duration_text(refused, 3).error, "") << refused;
   }
 }
@@ -220,7 +228,9 @@ TEST(ExitCodeReference, TrimsWhiteSpaceAndReadsFromTheLeft) {
       {"1 2", NumberProblem::InvalidDigit},
       {"0x10", NumberProblem::InvalidDigit},
       {"a9", NumberProblem::InvalidDigit},
-      {"\xE2\x80\x8B" "1", NumberProblem::InvalidDigit},  // a zero-width space is no White_Space
+      {"\xE2\x80\x8B"
+       "1",
+       NumberProblem::InvalidDigit},  // a zero-width space is no White_Space
       {"2147483648", NumberProblem::TooLarge},
       {"99999999999a", NumberProblem::TooLarge},
       {"-2147483649", NumberProblem::TooSmall},
@@ -233,11 +243,12 @@ TEST(ExitCodeReference, TrimsWhiteSpaceAndReadsFromTheLeft) {
 }
 
 TEST(ExitCodeReference, WhiteSpaceProperty) {
-  for (const char32_t space : {0x09, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F,
-                               0x205F, 0x3000}) {
+  for (const char32_t space : std::initializer_list<char32_t>{
+           0x09, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000}) {
     EXPECT_TRUE(fuzz::has_white_space_property(space)) << static_cast<std::uint32_t>(space);
   }
-  for (const char32_t other : {0x08, 0x0E, 0x1F, 0x21, 0x84, 0x180E, 0x200B, 0x2060, 0xFEFF, 0x3001}) {
+  for (const char32_t other : std::initializer_list<char32_t>{0x08, 0x0E, 0x1F, 0x21, 0x84, 0x180E, 0x200B,
+                                                              0x2060, 0xFEFF, 0x3001}) {
     EXPECT_FALSE(fuzz::has_white_space_property(other)) << static_cast<std::uint32_t>(other);
   }
 }

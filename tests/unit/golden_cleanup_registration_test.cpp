@@ -29,7 +29,9 @@ using golden_testing::HangGuard;
 using golden_testing::ScratchDir;
 
 Command shell(std::string script, std::string argument) {
-  return Command{.program = "/bin/sh", .search_path = false, .args = {"-c", std::move(script), std::move(argument)},
+  return Command{.program = "/bin/sh",
+                 .search_path = false,
+                 .args = {"-c", std::move(script), std::move(argument)},
                  .env = {}};
 }
 

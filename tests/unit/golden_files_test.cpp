@@ -38,8 +38,14 @@ TEST(GoldenExitCode, ParsesTrimmedSignedDecimalsAndNamesEachProblem) {
       {"\t\v\f 42 \n", "42"},
       {"2147483647", "2147483647"},
       {"-2147483648", "-2147483648"},
-      {"\u00A0\u2003" "5" "\u0085", "5"},
-      {"\u3000\u1680\u2028" "-7" "\u2029\u202F\u205F\u200A", "-7"},
+      {"\u00A0\u2003"
+       "5"
+       "\u0085",
+       "5"},
+      {"\u3000\u1680\u2028"
+       "-7"
+       "\u2029\u202F\u205F\u200A",
+       "-7"},
       {"", "unexpected error: cannot parse integer from empty string"},
       {" \t\r\n", "unexpected error: cannot parse integer from empty string"},
       {"\u00A0\u2003\u0085", "unexpected error: cannot parse integer from empty string"},
@@ -52,7 +58,9 @@ TEST(GoldenExitCode, ParsesTrimmedSignedDecimalsAndNamesEachProblem) {
       {"a9", "unexpected error: invalid digit found in string"},
       {"1\u00A02", "unexpected error: invalid digit found in string"},
       // Neither is White_Space, so neither is trimmed.
-      {"\u200B" "1", "unexpected error: invalid digit found in string"},
+      {"\u200B"
+       "1",
+       "unexpected error: invalid digit found in string"},
       {"1\u180E", "unexpected error: invalid digit found in string"},
       {"\uFF11", "unexpected error: invalid digit found in string"},
       {"99999999999a", "unexpected error: number too large to fit in target type"},
@@ -71,9 +79,13 @@ TEST(GoldenExitCode, ParsesTrimmedSignedDecimalsAndNamesEachProblem) {
 TEST(GoldenExitCode, InvalidUtf8IsAReadFailure) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "bad.exitcode";
-  for (const char* content : {"\xff", "1\xc3", "\xed\xa0\x80" "1", "1\xc0\x80"}) {
+  for (const char* content : {"\xff", "1\xc3",
+                              "\xed\xa0\x80"
+                              "1",
+                              "1\xc0\x80"}) {
     ASSERT_FALSE(gild::write_whole_file(path, content));
-    EXPECT_EQ(outcome_of_reading(path), "Failed to read " + path.string() + ": stream did not contain valid UTF-8")
+    EXPECT_EQ(outcome_of_reading(path),
+              "Failed to read " + path.string() + ": stream did not contain valid UTF-8")
         << gild::quoted_text(content);
   }
 }
@@ -81,7 +93,8 @@ TEST(GoldenExitCode, InvalidUtf8IsAReadFailure) {
 TEST(GoldenExitCode, UnreadableFilesGiveTheSystemsText) {
   const ScratchDir dir;
   const std::filesystem::path missing = dir.path() / "missing.exitcode";
-  EXPECT_EQ(outcome_of_reading(missing), "Failed to read " + missing.string() + ": No such file or directory");
+  EXPECT_EQ(outcome_of_reading(missing),
+            "Failed to read " + missing.string() + ": No such file or directory");
   std::filesystem::create_directory(dir.path() / "dir.exitcode");
   EXPECT_EQ(outcome_of_reading(dir.path() / "dir.exitcode"),
             "Failed to read " + (dir.path() / "dir.exitcode").string() + ": Is a directory");

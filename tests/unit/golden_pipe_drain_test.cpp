@@ -85,9 +85,8 @@ TEST(DrainPipes, AfterTheExitTheGraceEndsTheReadingWithAllThatWasWritten) {
     });
     Bytes out_bytes;
     Bytes err_bytes;
-    const std::error_code error =
-        golden::drain_pipes({out.read_end.get(), err.read_end.get(), exited.read_end.get()}, out_bytes, err_bytes,
-                            row.grace);
+    const std::error_code error = golden::drain_pipes(
+        {out.read_end.get(), err.read_end.get(), exited.read_end.get()}, out_bytes, err_bytes, row.grace);
     EXPECT_FALSE(guard.dismiss()) << row.what;
     EXPECT_EQ(error, std::error_code()) << row.what;
     EXPECT_EQ(out_bytes, written_out) << row.what;

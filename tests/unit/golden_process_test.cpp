@@ -25,7 +25,9 @@ Command shell(std::string script, std::vector<std::string> extra_args = {}) {
   return command;
 }
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text_of(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 struct StatusCase {
   const char* script;
@@ -34,10 +36,11 @@ struct StatusCase {
 
 TEST(RunCaptured, ExitStatusOrMinusOneForASignal) {
   const StatusCase cases[] = {
-      {"exit 0", 0},          {"exit 3", 3},          {"exit 255", 255},
-      {"kill -KILL $$", -1},  {"kill -TERM $$", -1},  {"kill -SEGV $$", -1},
+      {"exit 0", 0},         {"exit 3", 3},         {"exit 255", 255},
+      {"kill -KILL $$", -1}, {"kill -TERM $$", -1}, {"kill -SEGV $$", -1},
   };
-  for (const StatusCase& c : cases) EXPECT_EQ(run_captured(shell(c.script), "start").exit_code, c.expected) << c.script;
+  for (const StatusCase& c : cases)
+    EXPECT_EQ(run_captured(shell(c.script), "start").exit_code, c.expected) << c.script;
 }
 
 TEST(RunCaptured, KeepsTheTwoStreamsApartAndUnchanged) {
@@ -71,7 +74,8 @@ TEST(RunCaptured, StandardInputIsAtEndAtOnce) {
 
 // Field 5 of /proc/<pid>/stat is the process group; "(sh)" has no blank in it.
 TEST(RunCaptured, TheProgramLeadsAProcessGroupOfItsOwn) {
-  const golden::ToolOutput output = run_captured(shell(R"(printf '%s ' "$$"; cut -d' ' -f5 /proc/$$/stat)"), "start");
+  const golden::ToolOutput output =
+      run_captured(shell(R"(printf '%s ' "$$"; cut -d' ' -f5 /proc/$$/stat)"), "start");
   const std::string text = text_of(output.stdout_bytes);
   const std::size_t blank = text.find(' ');
   ASSERT_NE(blank, std::string::npos) << text;
@@ -89,10 +93,11 @@ TEST(RunCaptured, ExtraVariablesReplaceOrJoinTheInheritedEnvironment) {
   Command command = shell(R"(printf '%s|%s|%s' "$HOME" "$GOLDEN_ADDED" "${PATH:+path kept}")");
   command.env = {{"HOME", "/elsewhere"}, {"GOLDEN_ADDED", "x=y z"}};
   EXPECT_EQ(text_of(run_captured(command, "start").stdout_bytes), "/elsewhere|x=y z|path kept");
-  const golden::ToolOutput count = run_captured(
-      Command{.program = "/bin/sh", .search_path = false, .args = {"-c", "env | grep -c '^HOME='"},
-              .env = {{"HOME", "/elsewhere"}}},
-      "start");
+  const golden::ToolOutput count = run_captured(Command{.program = "/bin/sh",
+                                                        .search_path = false,
+                                                        .args = {"-c", "env | grep -c '^HOME='"},
+                                                        .env = {{"HOME", "/elsewhere"}}},
+                                                "start");
   EXPECT_EQ(text_of(count.stdout_bytes), "1\n");
 }
 
@@ -129,8 +134,9 @@ TEST(RunCaptured, AProgramThatCannotStartFailsWithTheStartMessageAtTheCaller) {
 }
 
 std::vector<std::uint8_t> open_descriptors_of_a_child() {
-  return run_captured(Command{.program = "/bin/ls", .search_path = false, .args = {"/proc/self/fd"}, .env = {}},
-                      "start")
+  return run_captured(
+             Command{.program = "/bin/ls", .search_path = false, .args = {"/proc/self/fd"}, .env = {}},
+             "start")
       .stdout_bytes;
 }
 
@@ -143,7 +149,8 @@ TEST(RunCaptured, PipesOfOneRunDoNotLeakIntoAnotherThreadsChild) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<std::uint8_t> baseline = open_descriptors_of_a_child();
 
-  auto blocked = std::async(std::launch::async, [&] { return run_captured(shell("cat \"$0\"", {fifo}), "start"); });
+  auto blocked =
+      std::async(std::launch::async, [&] { return run_captured(shell("cat \"$0\"", {fifo}), "start"); });
   // Opening the writing end waits until the other thread's child reads the fifo.
   const int gate = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(gate, 0);

@@ -39,20 +39,13 @@ struct ModeCase {
 };
 
 const ModeCase mode_cases[] = {
-    {nullptr, nullptr, GoldenMode::compare},
-    {"1", nullptr, GoldenMode::record},
-    {"0", nullptr, GoldenMode::compare},
-    {"", nullptr, GoldenMode::compare},
-    {"yes", nullptr, GoldenMode::compare},
-    {"true", nullptr, GoldenMode::compare},
-    {"01", nullptr, GoldenMode::compare},
-    {" 1", nullptr, GoldenMode::compare},
-    {"1\n", nullptr, GoldenMode::compare},
-    {"1", "1", GoldenMode::refused},
-    {"1", "true", GoldenMode::refused},
-    {"1", "", GoldenMode::refused},
-    {"1", "false", GoldenMode::refused},
-    {"0", "1", GoldenMode::compare},
+    {nullptr, nullptr, GoldenMode::compare}, {"1", nullptr, GoldenMode::record},
+    {"0", nullptr, GoldenMode::compare},     {"", nullptr, GoldenMode::compare},
+    {"yes", nullptr, GoldenMode::compare},   {"true", nullptr, GoldenMode::compare},
+    {"01", nullptr, GoldenMode::compare},    {" 1", nullptr, GoldenMode::compare},
+    {"1\n", nullptr, GoldenMode::compare},   {"1", "1", GoldenMode::refused},
+    {"1", "true", GoldenMode::refused},      {"1", "", GoldenMode::refused},
+    {"1", "false", GoldenMode::refused},     {"0", "1", GoldenMode::compare},
     {nullptr, "1", GoldenMode::compare},
 };
 
@@ -69,7 +62,9 @@ TEST(GoldenMode, OnlyExactlyOneRecordsAndAnyCiRefuses) {
 
 TEST(GoldenMode, ReadsGoldenTavikRecordAndCiFromTheEnvironment) {
   for (const ModeCase& c : mode_cases) {
-    const auto value = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
+    const auto value = [](const char* text) {
+      return text ? std::optional<std::string>(text) : std::nullopt;
+    };
     const EnvOverride record("GOLDEN_TAVIK_RECORD", value(c.record));
     const EnvOverride ci("CI", value(c.ci));
     EXPECT_STREQ(mode_name(golden::golden_mode_from_environment()), mode_name(c.expected)) << describe(c);
@@ -81,7 +76,8 @@ TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {
     std::int32_t code;
     const char* text;
   };
-  const Case cases[] = {{0, "0\n"}, {2, "2\n"}, {-1, "-1\n"}, {INT32_MAX, "2147483647\n"}, {INT32_MIN, "-2147483648\n"}};
+  const Case cases[] = {
+      {0, "0\n"}, {2, "2\n"}, {-1, "-1\n"}, {INT32_MAX, "2147483647\n"}, {INT32_MIN, "-2147483648\n"}};
   const ScratchDir dir;
   for (const Case& c : cases) {
     EXPECT_EQ(golden::exit_code_file_text(c.code), c.text);
@@ -96,7 +92,8 @@ TEST(ExitCodeFileText, IsTheFormOfEveryCommittedExitCodeFile) {
     if (entry.path().extension() != ".exitcode") continue;
     const auto content = gild::read_whole_file(entry.path());
     ASSERT_TRUE(content) << entry.path();
-    EXPECT_EQ(*content, golden::exit_code_file_text(golden::read_exit_code_file(entry.path()))) << entry.path();
+    EXPECT_EQ(*content, golden::exit_code_file_text(golden::read_exit_code_file(entry.path())))
+        << entry.path();
   }
 }
 
@@ -104,9 +101,11 @@ TEST(RecordedLine, NamesFilesInsideTheProjectFromItsRoot) {
   const std::string root = GILD_SOURCE_DIR;
   EXPECT_EQ(golden::recorded_line(root + "/tests/golden/tavik/setup.exitcode"),
             "recorded tests/golden/tavik/setup.exitcode\n");
-  EXPECT_EQ(golden::recorded_line("/elsewhere/golden/setup.exitcode"), "recorded /elsewhere/golden/setup.exitcode\n");
+  EXPECT_EQ(golden::recorded_line("/elsewhere/golden/setup.exitcode"),
+            "recorded /elsewhere/golden/setup.exitcode\n");
   // A sibling whose name starts like the root's is outside it.
-  EXPECT_EQ(golden::recorded_line(root + "-other/setup.exitcode"), "recorded " + root + "-other/setup.exitcode\n");
+  EXPECT_EQ(golden::recorded_line(root + "-other/setup.exitcode"),
+            "recorded " + root + "-other/setup.exitcode\n");
 }
 
 golden::ToolOutput output_of(std::int32_t exit_code, std::string stdout_text = {}) {
@@ -122,8 +121,9 @@ struct FileState {
 // A scratch golden directory and a file that collects the "recorded" lines.
 class GoldenRecord : public ::testing::Test {
  protected:
-  GoldenRecord() : report_path_(report_dir_.path() / "report"),
-                   report_(::open(report_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {}
+  GoldenRecord()
+      : report_path_(report_dir_.path() / "report"),
+        report_(::open(report_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {}
 
   golden::GoldenStore store(GoldenMode mode) const { return {mode, golden_.path(), report_.get()}; }
   std::filesystem::path file(const char* name) const { return golden_.path() / name; }
@@ -248,7 +248,8 @@ TEST_F(GoldenRecord, ComparingReturnsWhatTheFilesHoldAndWritesNothing) {
   const gild::SourceLocation where("tests/golden_tavik.cpp", 95, 52);
   const gild::Failure failure = failure_of(
       [&] { golden::expected_exit_code(store(GoldenMode::compare), output_of(0), "setup", where); });
-  EXPECT_EQ(failure.message(), "Failed to read " + file("setup.exitcode").string() + ": No such file or directory");
+  EXPECT_EQ(failure.message(),
+            "Failed to read " + file("setup.exitcode").string() + ": No such file or directory");
   EXPECT_EQ(failure.where().line(), 95u);
   EXPECT_EQ(failure.where().column(), 52u);
   EXPECT_EQ(entries(), (std::vector<std::string>{"deliver_no_target.exitcode", "list_empty.stdout"}));
@@ -278,8 +279,9 @@ TEST(GoldenTavikCalls, CompareWithTheProjectsFilesOrRefuseUnderCi) {
   const EnvOverride ci("CI", "true");
   const auto expected_line = __LINE__ + 1;
   const gild::Failure failure = failure_of([&] { golden::golden_exit_code(output, "unknown_cmd"); });
-  EXPECT_EQ(failure.message(),
-            "GOLDEN_TAVIK_RECORD=1 asks to record the golden files, but recording is refused where CI is set");
+  EXPECT_EQ(
+      failure.message(),
+      "GOLDEN_TAVIK_RECORD=1 asks to record the golden files, but recording is refused where CI is set");
   EXPECT_EQ(failure.where().line(), expected_line);
   EXPECT_EQ(golden::read_exit_code_file(golden::golden_dir() / "unknown_cmd.exitcode"), 2);
 }

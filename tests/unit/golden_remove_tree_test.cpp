@@ -95,7 +95,8 @@ class AsUnprivileged : public ::testing::Test {
   void expect_child_succeeds(const std::function<int()>& body) {
     EXPECT_EXIT(
         {
-          if (user_ && (::setgroups(0, nullptr) != 0 || ::setgid(user_->gid) != 0 || ::setuid(user_->uid) != 0)) {
+          if (user_ &&
+              (::setgroups(0, nullptr) != 0 || ::setgid(user_->gid) != 0 || ::setuid(user_->uid) != 0)) {
             std::perror("dropping privileges");
             ::_exit(100);
           }
@@ -188,7 +189,7 @@ int lowest_free_descriptor() {
 // Exits 0 when remove_tree takes `ours` away with one descriptor free, while
 // std::filesystem::remove_all fails on `plain` under the same limit.
 [[noreturn]] void remove_with_one_descriptor_left(const fs::path& plain, const fs::path& ours) {
-  const auto limit = static_cast<rlim_t>(lowest_free_descriptor() + 1);
+  const auto limit = static_cast<rlim_t>(lowest_free_descriptor()) + 1;
   const rlimit only_one{limit, limit};
   if (::setrlimit(RLIMIT_NOFILE, &only_one) != 0) ::_exit(100);
   // Shows that the limit bites: a removal that holds a descriptor per level

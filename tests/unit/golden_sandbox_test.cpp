@@ -120,7 +120,8 @@ std::string home_below(const std::filesystem::path& parent, std::string_view tex
   const std::size_t at = text.find(start);
   if (at == std::string_view::npos || text.size() < at + start.size() + 6) return {};
   const std::string_view suffix = text.substr(at + start.size(), 6);
-  if (!std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+  if (!std::all_of(suffix.begin(), suffix.end(),
+                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
     return {};
   }
   return start + std::string(suffix);
@@ -151,7 +152,8 @@ TEST_F(Sandbox, HomeIsRemovedWhenItsSettingsCannotBeMade) {
         << row.step;
     EXPECT_EQ(failure.where().line(), expected_line) << row.step;
     EXPECT_TRUE(is_empty_dir(parent)) << row.step;
-    for (const auto& made : std::filesystem::directory_iterator(temp.path())) std::filesystem::remove_all(made);
+    for (const auto& made : std::filesystem::directory_iterator(temp.path()))
+      std::filesystem::remove_all(made);
   }
 }
 
@@ -161,7 +163,8 @@ TEST_F(Sandbox, MissingTemporaryDirectoryIsAnUnexpectedErrorAtTheCaller) {
   const gild::Failure failure = failure_of([] { const golden::SandboxHome home; });
   const std::string home = home_below(temp.path() / "missing", failure.message());
   ASSERT_NE(home, "") << failure.message();
-  EXPECT_EQ(unexpected_error_path(failure.message(), ": NotFound (os error 2): No such file or directory"), home);
+  EXPECT_EQ(unexpected_error_path(failure.message(), ": NotFound (os error 2): No such file or directory"),
+            home);
   EXPECT_EQ(failure.where().line(), expected_line);
   EXPECT_TRUE(is_empty_dir(temp.path()));
 }

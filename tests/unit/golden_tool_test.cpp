@@ -18,6 +18,7 @@ const std::string default_tool = std::string(GILD_SOURCE_DIR) + "/target/debug/t
 
 std::vector<std::string> env_lines(const std::vector<golden::EnvVar>& env) {
   std::vector<std::string> lines;
+  lines.reserve(env.size());
   for (const golden::EnvVar& var : env) lines.push_back(var.name + "=" + var.value);
   return lines;
 }
@@ -67,10 +68,15 @@ TEST(SettingsText, OrdinaryPathStaysUnchangedAndOthersAreEscaped) {
   const TextCase cases[] = {
       {"/work/main/target/debug/tavik.exe",
        R"({"env":{"TAVIK":"/work/main/target/debug/tavik.exe","LIVE":"/work/main/target/debug/tavik.exe live"},"hooks":{}})"},
-      {"/a b/caf\u00e9/t", R"({"env":{"TAVIK":"/a b/caf)" "\u00e9" R"(/t","LIVE":"/a b/caf)" "\u00e9" R"(/t live"},"hooks":{}})"},
+      {"/a b/caf\u00e9/t", R"({"env":{"TAVIK":"/a b/caf)"
+                           "\u00e9"
+                           R"(/t","LIVE":"/a b/caf)"
+                           "\u00e9"
+                           R"(/t live"},"hooks":{}})"},
       {"/say \"hi\"/t", R"({"env":{"TAVIK":"/say \"hi\"/t","LIVE":"/say \"hi\"/t live"},"hooks":{}})"},
       {"/back\\slash", R"({"env":{"TAVIK":"/back\\slash","LIVE":"/back\\slash live"},"hooks":{}})"},
-      {"/line\nbreak\x01", R"({"env":{"TAVIK":"/line\u000abreak\u0001","LIVE":"/line\u000abreak\u0001 live"},"hooks":{}})"},
+      {"/line\nbreak\x01",
+       R"({"env":{"TAVIK":"/line\u000abreak\u0001","LIVE":"/line\u000abreak\u0001 live"},"hooks":{}})"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(golden::settings_text(c.input), c.expected) << c.input;
 }
@@ -97,8 +103,9 @@ TEST(DeliveryText, ByteForByteForOrdinaryPathsQuotedOtherwise) {
   EXPECT_EQ(golden::delivery_text("/work/main/target/debug/tavik.exe", "hello world",
                                   {"deliver", "recvr", "senderid"}),
             "echo 'hello world' | /work/main/target/debug/tavik.exe deliver recvr senderid");
-  EXPECT_EQ(golden::delivery_text("/work/main/target/debug/tavik.exe", "msg", {"deliver", "nosuchid", "fromid"}),
-            "echo 'msg' | /work/main/target/debug/tavik.exe deliver nosuchid fromid");
+  EXPECT_EQ(
+      golden::delivery_text("/work/main/target/debug/tavik.exe", "msg", {"deliver", "nosuchid", "fromid"}),
+      "echo 'msg' | /work/main/target/debug/tavik.exe deliver nosuchid fromid");
   EXPECT_EQ(golden::delivery_text("/my work/it's/tavik.exe", "msg", {"deliver", "nosuchid", "fromid"}),
             "echo 'msg' | '/my work/it'\\''s/tavik.exe' deliver nosuchid fromid");
 }
@@ -109,8 +116,8 @@ TEST(SandboxEnvironment, FiveVariablesInOrder) {
                                       "QEV_HOME=/tmp/.tmpAb12Cd/.qev", "TAVIK=/opt/x/tavik.exe",
                                       "LIVE=/opt/x/tavik.exe live"}));
   EXPECT_EQ(env_lines(golden::sandbox_environment("/h", "C:\\t\\tavik.exe")),
-            (std::vector<std::string>{"HOME=/h", "USERPROFILE=/h", "QEV_HOME=/h/.qev",
-                                      "TAVIK=C:/t/tavik.exe", "LIVE=C:/t/tavik.exe live"}));
+            (std::vector<std::string>{"HOME=/h", "USERPROFILE=/h", "QEV_HOME=/h/.qev", "TAVIK=C:/t/tavik.exe",
+                                      "LIVE=C:/t/tavik.exe live"}));
 }
 
 class Commands : public ::testing::Test {
@@ -121,7 +128,8 @@ class Commands : public ::testing::Test {
 
 TEST_F(Commands, ToolCommandStartsTavikBinaryWithTheSandboxEnvironment) {
   const golden::SandboxHome home;
-  for (const std::optional<std::string>& binary : {std::optional<std::string>{}, std::optional<std::string>{"/opt/t"}}) {
+  for (const std::optional<std::string>& binary :
+       {std::optional<std::string>{}, std::optional<std::string>{"/opt/t"}}) {
     const EnvOverride variable("TAVIK_BINARY", binary);
     const golden::Command command = golden::tool_command(home);
     const std::string tool = binary.value_or(default_tool);
@@ -134,18 +142,21 @@ TEST_F(Commands, ToolCommandStartsTavikBinaryWithTheSandboxEnvironment) {
 
 TEST_F(Commands, WithArgsAppendsInOrder) {
   const golden::SandboxHome home;
-  const golden::Command command = golden::with_args(golden::with_args(golden::tool_command(home), {"stop"}), {"--all", ""});
+  const golden::Command command =
+      golden::with_args(golden::with_args(golden::tool_command(home), {"stop"}), {"--all", ""});
   EXPECT_EQ(command.args, (std::vector<std::string>{"stop", "--all", ""}));
 }
 
 TEST_F(Commands, DeliveryPipelineAlwaysNamesTheDefaultTool) {
   const EnvOverride binary("TAVIK_BINARY", "/opt/elsewhere/tavik");
   const golden::SandboxHome home;
-  const golden::Command command = golden::delivery_pipeline(home, "hello world", {"deliver", "recvr", "senderid"});
+  const golden::Command command =
+      golden::delivery_pipeline(home, "hello world", {"deliver", "recvr", "senderid"});
   EXPECT_EQ(command.program, "bash");
   EXPECT_TRUE(command.search_path);
-  EXPECT_EQ(command.args, (std::vector<std::string>{"-c", "echo 'hello world' | " + golden::shell_word(default_tool) +
-                                                              " deliver recvr senderid"}));
+  EXPECT_EQ(command.args,
+            (std::vector<std::string>{"-c", "echo 'hello world' | " + golden::shell_word(default_tool) +
+                                                " deliver recvr senderid"}));
   EXPECT_EQ(env_lines(command.env), env_lines(golden::sandbox_environment(home.path(), default_tool)));
 }
 

@@ -34,7 +34,8 @@ TEST(PackWords, PacksWordsIntoRowsOfAtMostTheWidth) {
       {"\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9", 5, {"\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9"}},
       {"\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9", 4, {"\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(gild::pack_words(c.line, c.width), c.rows) << c.line << "/" << c.width;
+  for (const Case& c : cases)
+    EXPECT_EQ(gild::pack_words(c.line, c.width), c.rows) << c.line << "/" << c.width;
 }
 
 TEST(HelpBlock, MatchesTheLayoutExamples) {
@@ -99,7 +100,8 @@ TEST(HelpBlock, EmptyDescriptionLinesGiveNoRows) {
 }
 
 TEST(HelpBlock, NoShortColumnWhenNoListedOptionHasAShortName) {
-  const gild::OptionRow row{OptionId::List, '\0', "list", gild::ArgumentKind::None, "", "  List\n\n  all  \n", true};
+  const gild::OptionRow row{OptionId::List,        '\0', "list", gild::ArgumentKind::None, "",
+                            "  List\n\n  all  \n", true};
   EXPECT_EQ(gild::help_block(row, false), "    --list              List\n                        all");
   const gild::OptionRow valued{OptionId::Skip, 's', "", gild::ArgumentKind::Single, "X", "Words", true};
   EXPECT_EQ(gild::help_block(valued, false), "    -s X                Words");
@@ -107,29 +109,31 @@ TEST(HelpBlock, NoShortColumnWhenNoListedOptionHasAShortName) {
 
 TEST(HelpText, FramesTheOptionListing) {
   const std::string text = gild::help_text("./suite");
-  EXPECT_TRUE(text.starts_with("Usage: ./suite [OPTIONS] [FILTERS...]\n"
-                               "\n"
-                               "Options:\n"
-                               "        --include-ignored \n"
-                               "                        Run ignored and not ignored tests\n"
-                               "        --ignored       Run only ignored tests\n"));
+  EXPECT_TRUE(
+      text.starts_with("Usage: ./suite [OPTIONS] [FILTERS...]\n"
+                       "\n"
+                       "Options:\n"
+                       "        --include-ignored \n"
+                       "                        Run ignored and not ignored tests\n"
+                       "        --ignored       Run only ignored tests\n"));
   EXPECT_NE(text.find("                        generator with SEED\n"
                       "\n"
                       "\n"
                       "The FILTER string is tested against"),
             std::string::npos);
-  EXPECT_TRUE(text.ends_with("Logging is not captured by default.\n"
-                             "\n"
-                             "Test Attributes:\n"
-                             "\n"
-                             "    `test`        - Marks a function to be run as a test. The function takes no\n"
-                             "                    arguments.\n"
-                             "    `bench`       - Marks a function to be run as a benchmark. The function\n"
-                             "                    takes one argument, the benchmark timer.\n"
-                             "    `should_fail` - Marks a test that passes only if it fails. An optional text\n"
-                             "                    must then be part of the failure message.\n"
-                             "    `ignore`      - Marks a test that normal runs skip. Run it with --ignored or\n"
-                             "                    --include-ignored.\n"));
+  EXPECT_TRUE(
+      text.ends_with("Logging is not captured by default.\n"
+                     "\n"
+                     "Test Attributes:\n"
+                     "\n"
+                     "    `test`        - Marks a function to be run as a test. The function takes no\n"
+                     "                    arguments.\n"
+                     "    `bench`       - Marks a function to be run as a benchmark. The function\n"
+                     "                    takes one argument, the benchmark timer.\n"
+                     "    `should_fail` - Marks a test that passes only if it fails. An optional text\n"
+                     "                    must then be part of the failure message.\n"
+                     "    `ignore`      - Marks a test that normal runs skip. Run it with --ignored or\n"
+                     "                    --include-ignored.\n"));
 }
 
 TEST(HelpText, ListsEveryOptionOfTheTableButTheHiddenOne) {
@@ -137,7 +141,7 @@ TEST(HelpText, ListsEveryOptionOfTheTableButTheHiddenOne) {
   std::size_t previous = 0;
   for (const gild::OptionRow& row : gild::option_table()) {
     const std::string head = row.long_name.empty() ? std::string("    -") + row.short_name + " "
-                                                    : "--" + std::string(row.long_name) + " ";
+                                                   : "--" + std::string(row.long_name) + " ";
     const std::size_t found = text.find(head);
     if (!row.listed) {
       EXPECT_EQ(found, std::string::npos) << head;

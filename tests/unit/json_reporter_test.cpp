@@ -52,14 +52,15 @@ TEST(JsonReporter, ListingLines) {
   EXPECT_FALSE(reporter->test_listed(listed, "test"));
   EXPECT_FALSE(reporter->test_listed(ignored, "benchmark"));
   EXPECT_FALSE(reporter->listing_finished(gild::ListingTally{9, 2, 1}));
-  EXPECT_EQ(out,
-            "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
-            R"({ "type": "test", "event": "discovered", "name": "golden_list_empty", "ignore": false, "ignore_message": "", "source_path": "tests\\golden_tavik", "start_line": 88, "start_col": 4, "end_line": 88, "end_col": 21 })"
-            "\n"
-            R"({ "type": "benchmark", "event": "discovered", "name": "bench \"q\"", "ignore": true, "ignore_message": "needs\tnetwork", "source_path": "probe/probe.cpp", "start_line": 1, "start_col": 2, "end_line": 3, "end_col": 4 })"
-            "\n"
-            R"({ "type": "suite", "event": "completed", "tests": 9, "benchmarks": 2, "total": 11, "ignored": 1 })"
-            "\n");
+  EXPECT_EQ(
+      out,
+      "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
+      R"({ "type": "test", "event": "discovered", "name": "golden_list_empty", "ignore": false, "ignore_message": "", "source_path": "tests\\golden_tavik", "start_line": 88, "start_col": 4, "end_line": 88, "end_col": 21 })"
+      "\n"
+      R"({ "type": "benchmark", "event": "discovered", "name": "bench \"q\"", "ignore": true, "ignore_message": "needs\tnetwork", "source_path": "probe/probe.cpp", "start_line": 1, "start_col": 2, "end_line": 3, "end_col": 4 })"
+      "\n"
+      R"({ "type": "suite", "event": "completed", "tests": 9, "benchmarks": 2, "total": 11, "ignored": 1 })"
+      "\n");
 }
 
 TEST(JsonReporter, SuiteStartedWithAndWithoutSeed) {
@@ -68,10 +69,12 @@ TEST(JsonReporter, SuiteStartedWithAndWithoutSeed) {
     std::optional<std::uint64_t> seed;
     std::string_view expected;
   } cases[] = {
-      {9, std::nullopt, R"({ "type": "suite", "event": "started", "test_count": 9 })"
-                        "\n"},
-      {9, 0, R"({ "type": "suite", "event": "started", "test_count": 9, "shuffle_seed": 0 })"
-             "\n"},
+      {9, std::nullopt,
+       R"({ "type": "suite", "event": "started", "test_count": 9 })"
+       "\n"},
+      {9, 0,
+       R"({ "type": "suite", "event": "started", "test_count": 9, "shuffle_seed": 0 })"
+       "\n"},
       {0, 18446744073709551615u,
        R"({ "type": "suite", "event": "started", "test_count": 0, "shuffle_seed": 18446744073709551615 })"
        "\n"},
@@ -88,11 +91,10 @@ TEST(JsonReporter, StartedAndTimeoutPutEventBeforeName) {
   const auto reporter = gild::make_json_reporter(gild::ConsoleSink::memory(out));
   EXPECT_FALSE(reporter->test_started(case_named("golden_setup")));
   EXPECT_FALSE(reporter->test_timeout(case_named("weird \"name\"\tend")));
-  EXPECT_EQ(out,
-            R"({ "type": "test", "event": "started", "name": "golden_setup" })"
-            "\n"
-            R"({ "type": "test", "event": "timeout", "name": "weird \"name\"\tend" })"
-            "\n");
+  EXPECT_EQ(out, R"({ "type": "test", "event": "started", "name": "golden_setup" })"
+                 "\n"
+                 R"({ "type": "test", "event": "timeout", "name": "weird \"name\"\tend" })"
+                 "\n");
 }
 
 struct ResultCase {
@@ -107,39 +109,115 @@ struct ResultCase {
 
 TEST(JsonReporter, ResultLineByOutcome) {
   const ResultCase cases[] = {
-      {"passed, quiet", TestOutcome::passed(), {}, "", false, {},
+      {"passed, quiet",
+       TestOutcome::passed(),
+       {},
+       "",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "ok" })"},
-      {"passed output hidden without show_output", TestOutcome::passed(), {}, "printed\n", false, {},
+      {"passed output hidden without show_output",
+       TestOutcome::passed(),
+       {},
+       "printed\n",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "ok" })"},
-      {"passed output shown with show_output", TestOutcome::passed(), {}, "printed\n", true, {},
+      {"passed output shown with show_output",
+       TestOutcome::passed(),
+       {},
+       "printed\n",
+       true,
+       {},
        R"({ "type": "test", "name": "c", "event": "ok", "stdout": "printed\n" })"},
-      {"passed with time", TestOutcome::passed(), 126'374'000ns, "", false, {},
+      {"passed with time",
+       TestOutcome::passed(),
+       126'374'000ns,
+       "",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "ok", "exec_time": 0.126374 })"},
-      {"passed with zero time", TestOutcome::passed(), 0ns, "", false, {},
+      {"passed with zero time",
+       TestOutcome::passed(),
+       0ns,
+       "",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "ok", "exec_time": 0 })"},
-      {"failed, quiet", TestOutcome::failed(), {}, "", false, {},
+      {"failed, quiet",
+       TestOutcome::failed(),
+       {},
+       "",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "failed" })"},
-      {"failed output always shown", TestOutcome::failed(), {}, "first line\nsecond line\n", false, {},
+      {"failed output always shown",
+       TestOutcome::failed(),
+       {},
+       "first line\nsecond line\n",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "failed", "stdout": "first line\nsecond line\n" })"},
-      {"failed with time and output", TestOutcome::failed(), 1'500'000'000ns, "x", true, {},
+      {"failed with time and output",
+       TestOutcome::failed(),
+       1'500'000'000ns,
+       "x",
+       true,
+       {},
        R"({ "type": "test", "name": "c", "event": "failed", "exec_time": 1.5, "stdout": "x" })"},
-      {"failed with message", TestOutcome::failed_with_message("wanted \"boom\"\n"), {}, "", false, {},
+      {"failed with message",
+       TestOutcome::failed_with_message("wanted \"boom\"\n"),
+       {},
+       "",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "failed", "message": "wanted \"boom\"\n" })"},
-      {"failed with message, time and output", TestOutcome::failed_with_message("m"), 2s, "out", false, {},
+      {"failed with message, time and output",
+       TestOutcome::failed_with_message("m"),
+       2s,
+       "out",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "failed", "exec_time": 2, "stdout": "out", "message": "m" })"},
-      {"time limit exceeded", TestOutcome::time_limit_exceeded(), 1'000'000'001ns, "slow\n", false, {},
+      {"time limit exceeded",
+       TestOutcome::time_limit_exceeded(),
+       1'000'000'001ns,
+       "slow\n",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "failed", "exec_time": 1.000000001, "stdout": "slow\n", "reason": "time limit exceeded" })"},
-      {"ignored without message", TestOutcome::ignored(), {}, "", false, {},
+      {"ignored without message",
+       TestOutcome::ignored(),
+       {},
+       "",
+       false,
+       {},
        R"({ "type": "test", "name": "c", "event": "ignored" })"},
-      {"ignored with message", TestOutcome::ignored(), {}, "", false, "needs network",
+      {"ignored with message",
+       TestOutcome::ignored(),
+       {},
+       "",
+       false,
+       "needs network",
        R"({ "type": "test", "name": "c", "event": "ignored", "message": "needs network" })"},
-      {"passed, quiet, with show_output", TestOutcome::passed(), {}, "", true, {},
+      {"passed, quiet, with show_output",
+       TestOutcome::passed(),
+       {},
+       "",
+       true,
+       {},
        R"({ "type": "test", "name": "c", "event": "ok" })"},
       {"ignored: output shown as for any outcome but Passed, before the message", TestOutcome::ignored(), 3ms,
        "x\n", false, "why",
        R"({ "type": "test", "name": "c", "event": "ignored", "exec_time": 0.003, "stdout": "x\n", "message": "why" })"},
-      {"output escaped and decoded", TestOutcome::failed(), {}, "f\xFFo\x01\x7F\\/\n"sv, false, {},
-       "{ \"type\": \"test\", \"name\": \"c\", \"event\": \"failed\", \"stdout\": \"f\xEF\xBF\xBDo\\u0001\\u007f\\\\/\\n\" }"},
+      {"output escaped and decoded",
+       TestOutcome::failed(),
+       {},
+       "f\xFFo\x01\x7F\\/\n"sv,
+       false,
+       {},
+       "{ \"type\": \"test\", \"name\": \"c\", \"event\": \"failed\", \"stdout\": "
+       "\"f\xEF\xBF\xBDo\\u0001\\u007f\\\\/\\n\" }"},
   };
   for (const ResultCase& c : cases) {
     std::string out;
@@ -148,7 +226,8 @@ TEST(JsonReporter, ResultLineByOutcome) {
     tally.show_output = c.show_output;
     CaseEntry entry = case_named("c");
     entry.ignore_message = c.ignore_message;
-    EXPECT_FALSE(reporter->test_finished(finished_test(entry, c.outcome, std::string(c.output), c.exec_time), tally))
+    EXPECT_FALSE(
+        reporter->test_finished(finished_test(entry, c.outcome, std::string(c.output), c.exec_time), tally))
         << c.what;
     EXPECT_EQ(out, std::string(c.expected) + "\n") << c.what;
   }
@@ -169,9 +248,10 @@ TEST(JsonReporter, BenchmarkLine) {
     const auto reporter = gild::make_json_reporter(gild::ConsoleSink::memory(out));
     gild::RunTally tally;
     tally.show_output = true;
-    EXPECT_FALSE(reporter->test_finished(finished_test(CaseEntry{entry_named("b"), gild::NamePadding::PadOnRight},
-                                                       TestOutcome::benchmarked(c.samples), "out", 5s),
-                                         tally));
+    EXPECT_FALSE(
+        reporter->test_finished(finished_test(CaseEntry{entry_named("b"), gild::NamePadding::PadOnRight},
+                                              TestOutcome::benchmarked(c.samples), "out", 5s),
+                                tally));
     EXPECT_EQ(out, std::string(c.expected) + "\n");
   }
 }
@@ -182,14 +262,11 @@ TEST(JsonReporter, SuiteFinished) {
     bool succeeded;
     std::string_view expected;
   } cases[] = {
-      {counts(9, 9, 0, 0, 0, 0, 519'431'000ns),
-       true,
+      {counts(9, 9, 0, 0, 0, 0, 519'431'000ns), true,
        R"({ "type": "suite", "event": "ok", "passed": 9, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 0, "exec_time": 0.519431 })"},
-      {counts(9, 8, 1, 0, 0, 0, 519'431'000ns),
-       false,
+      {counts(9, 8, 1, 0, 0, 0, 519'431'000ns), false,
        R"({ "type": "suite", "event": "failed", "passed": 8, "failed": 1, "ignored": 0, "measured": 0, "filtered_out": 0, "exec_time": 0.519431 })"},
-      {counts(7, 1, 2, 3, 1, 5),
-       false,
+      {counts(7, 1, 2, 3, 1, 5), false,
        R"({ "type": "suite", "event": "failed", "passed": 1, "failed": 2, "ignored": 3, "measured": 1, "filtered_out": 5 })"},
   };
   for (const auto& c : cases) {
@@ -211,8 +288,9 @@ TEST(JsonReporter, EachLineIsOneWriteAndErrorsComeBack) {
   EXPECT_FALSE(reporter->run_started(2, std::nullopt));
   EXPECT_EQ(reporter->test_started(case_named("a")), broken);
   EXPECT_EQ(reporter->test_timeout(case_named("a")), broken);
-  EXPECT_EQ(reporter->test_finished(finished_test(case_named("a"), TestOutcome::failed(), "x"), gild::RunTally{}),
-            broken);
+  EXPECT_EQ(
+      reporter->test_finished(finished_test(case_named("a"), TestOutcome::failed(), "x"), gild::RunTally{}),
+      broken);
   EXPECT_EQ(reporter->listing_started(), broken);
   const gild::Expected<bool> finished = reporter->run_finished(gild::RunTally{});
   ASSERT_FALSE(finished.has_value());

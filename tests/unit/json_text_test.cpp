@@ -78,9 +78,10 @@ TEST(JsonLine, MembersInOrderOnOneLine) {
       .boolean("no", false)
       .number_text("time", "0.5")
       .string("text", "a\"b\n");
-  EXPECT_EQ(std::move(line).finish(),
-            R"({ "type": "test", "count": 18446744073709551615, "yes": true, "no": false, "time": 0.5, "text": "a\"b\n" })"
-            "\n");
+  EXPECT_EQ(
+      std::move(line).finish(),
+      R"({ "type": "test", "count": 18446744073709551615, "yes": true, "no": false, "time": 0.5, "text": "a\"b\n" })"
+      "\n");
 }
 
 TEST(JsonLine, EmptyObjectAndInvalidUtf8Values) {

@@ -77,13 +77,11 @@ TEST(Judge, ShouldFailTable) {
        "FailedWithMessage: failure message did not contain the expected text\n"
        "    failure message: \"Boom\"\n"
        " expected substring: \"boom\""},
-      {"with text, quoted forms", ShouldFail::YesWithText("a\"b"), text("line\none\t\\"),
-       "tests/suite.cpp",
+      {"with text, quoted forms", ShouldFail::YesWithText("a\"b"), text("line\none\t\\"), "tests/suite.cpp",
        "FailedWithMessage: failure message did not contain the expected text\n"
        "    failure message: \"line\\none\\t\\\\\"\n"
        " expected substring: \"a\\\"b\""},
-      {"with text, only a prefix matches", ShouldFail::YesWithText("boom!"), text("boom"),
-       "tests/suite.cpp",
+      {"with text, only a prefix matches", ShouldFail::YesWithText("boom!"), text("boom"), "tests/suite.cpp",
        "FailedWithMessage: failure message did not contain the expected text\n"
        "    failure message: \"boom\"\n"
        " expected substring: \"boom!\""},
@@ -150,12 +148,10 @@ TEST(Judge, TimeCheckUsesTheConfiguredCriticalLimit) {
   limits.unit.critical = 7ms;
   EXPECT_EQ(describe(gild::apply_time_check(TestOutcome::passed(), limits, TestKind::Unit, 7ms)),
             "TimeLimitExceeded");
-  EXPECT_EQ(describe(gild::apply_time_check(TestOutcome::passed(), limits, TestKind::Unit, 6ms)),
-            "Passed");
+  EXPECT_EQ(describe(gild::apply_time_check(TestOutcome::passed(), limits, TestKind::Unit, 6ms)), "Passed");
   // The warn limit is for the reports only.
   limits.unit.warn = 1ms;
-  EXPECT_EQ(describe(gild::apply_time_check(TestOutcome::passed(), limits, TestKind::Unit, 2ms)),
-            "Passed");
+  EXPECT_EQ(describe(gild::apply_time_check(TestOutcome::passed(), limits, TestKind::Unit, 2ms)), "Passed");
 }
 
 TEST(Judge, FailingOutcomesNeverBecomeTimeLimitExceeded) {
@@ -180,8 +176,7 @@ TEST(Judge, JudgeCaseChecksTimeOnlyAfterAPass) {
   TestEntry entry = entry_with(ShouldFail::Yes());
   entry.test_kind = TestKind::Integration;
   // Failed as expected, and slow: the time check applies to the pass.
-  EXPECT_EQ(describe(gild::judge_case(entry, FailurePayload::message("x"), limits, 2s)),
-            "TimeLimitExceeded");
+  EXPECT_EQ(describe(gild::judge_case(entry, FailurePayload::message("x"), limits, 2s)), "TimeLimitExceeded");
   // Did not fail as expected, and slow: stays the message.
   EXPECT_EQ(describe(gild::judge_case(entry, std::nullopt, limits, 2s)),
             "FailedWithMessage: test did not fail as expected at tests/suite.cpp:42:4");

@@ -47,7 +47,8 @@ std::string run_document(const std::vector<Finished>& cases, const gild::RunTall
   for (const Finished& c : cases) {
     const CaseEntry entry = case_entry(c.name, c.kind);
     EXPECT_FALSE(reporter->test_started(entry));
-    EXPECT_FALSE(reporter->test_finished(finished_test(entry, c.outcome, std::string(c.output), c.exec_time), tally));
+    EXPECT_FALSE(
+        reporter->test_finished(finished_test(entry, c.outcome, std::string(c.output), c.exec_time), tally));
   }
   const gild::Expected<bool> result = reporter->run_finished(tally);
   EXPECT_TRUE(result.has_value());
@@ -89,8 +90,11 @@ TEST(JunitReporter, EveryOutcome) {
       {"fail_quiet", TestKind::Unit, TestOutcome::failed(), {}, ""},
       {"fail_error_value", TestKind::Unknown, TestOutcome::failed_with_message("said \"no\" & <left>\nbye"),
        1s, ""},
-      {"doc - adds two (line 3)", TestKind::DocExample,
-       TestOutcome::failed_with_message("m"), {}, "a\n\nb]]><?x\n"},
+      {"doc - adds two (line 3)",
+       TestKind::DocExample,
+       TestOutcome::failed_with_message("m"),
+       {},
+       "a\n\nb]]><?x\n"},
       {"slow", TestKind::Integration, TestOutcome::time_limit_exceeded(), 2'500'000'000ns, "printed\n"},
       {"ignored_with_reason", TestKind::Unit, TestOutcome::ignored(), {}, ""},
       {"bench_sum", TestKind::Unit, TestOutcome::benchmarked({5.0, 1.0, 9.0, 1234.5, 0}), 3s, "bench out"},
@@ -99,7 +103,8 @@ TEST(JunitReporter, EveryOutcome) {
   };
   const std::string show_output_body =
       R"(<testcase classname="unit" name="pass_prints" time="0.012345678"><system-out><![CDATA[hello]]>&#xA;<![CDATA[]]></system-out></testcase>)";
-  const std::string hidden_output_body = R"(<testcase classname="unit" name="pass_prints" time="0.012345678"/>)";
+  const std::string hidden_output_body =
+      R"(<testcase classname="unit" name="pass_prints" time="0.012345678"/>)";
   const std::string rest =
       R"(<testcase classname="unit::nested" name="name" time="0"/>)"
       R"(<testcase classname="unit" name="fail_quiet" time="0"><failure type="assert"/></testcase>)"

@@ -63,14 +63,10 @@ std::string joined(const Args& args) {
 
 std::string kind_name(Kind kind) {
   switch (kind) {
-    case Kind::Settings:
-      return "Settings";
-    case Kind::HelpShown:
-      return "HelpShown";
-    case Kind::UsageError:
-      return "UsageError";
-    case Kind::EnvironmentError:
-      return "EnvironmentError";
+    case Kind::Settings: return "Settings";
+    case Kind::HelpShown: return "HelpShown";
+    case Kind::UsageError: return "UsageError";
+    case Kind::EnvironmentError: return "EnvironmentError";
   }
   return "?";
 }
@@ -85,12 +81,14 @@ std::string describe(const RunSettings& s) {
   out << "list=" << s.list << " filters=" << joined(s.filters) << " exact=" << s.filter_exact
       << " skip=" << joined(s.skip) << " ignored_mode=" << static_cast<int>(s.ignored_mode)
       << " run_tests=" << s.run_tests << " run_benchmarks=" << s.run_benchmarks
-      << " exclude_should_fail=" << s.exclude_should_fail << " force_run_in_process=" << s.force_run_in_process
-      << " fail_fast=" << s.fail_fast << " log_file=" << (s.log_file ? s.log_file->string() : "none")
-      << " no_capture=" << s.no_capture << " color=" << static_cast<int>(s.color)
-      << " format=" << static_cast<int>(s.format) << " show_output=" << s.show_output
+      << " exclude_should_fail=" << s.exclude_should_fail
+      << " force_run_in_process=" << s.force_run_in_process << " fail_fast=" << s.fail_fast
+      << " log_file=" << (s.log_file ? s.log_file->string() : "none") << " no_capture=" << s.no_capture
+      << " color=" << static_cast<int>(s.color) << " format=" << static_cast<int>(s.format)
+      << " show_output=" << s.show_output
       << " test_threads=" << (s.test_threads ? std::to_string(*s.test_threads) : "none")
-      << " shuffle=" << s.shuffle << " shuffle_seed=" << (s.shuffle_seed ? std::to_string(*s.shuffle_seed) : "none");
+      << " shuffle=" << s.shuffle
+      << " shuffle_seed=" << (s.shuffle_seed ? std::to_string(*s.shuffle_seed) : "none");
   if (s.time_limits) {
     out << " time_limits=" << s.time_limits->error_on_excess << "/" << pair_text(s.time_limits->unit) << "/"
         << pair_text(s.time_limits->integration) << "/" << pair_text(s.time_limits->doc_example);
@@ -104,13 +102,12 @@ struct SettingsCase {
   Args args;
   Env env;
   std::function<void(RunSettings&)> expect;  // applied to default settings
-  std::string output = "";
+  std::string output{};                      // an initializer, so that rows may leave it out
 };
 
 TEST(ParseCommandLine, DefaultsNeedNoArgumentsNotEvenAProgramName) {
-  const CommandLineOutcome outcome = gild::parse_command_line({}, [](std::string_view) {
-    return std::optional<std::string>();
-  });
+  const CommandLineOutcome outcome =
+      gild::parse_command_line({}, [](std::string_view) { return std::optional<std::string>(); });
   ASSERT_EQ(outcome.kind, Kind::Settings);
   EXPECT_EQ(describe(outcome.settings), describe(RunSettings{}));
   EXPECT_EQ(outcome.output, "");
@@ -157,7 +154,11 @@ TEST(ParseCommandLine, ArgumentsAndEnvironmentGiveSettings) {
       {{"--format=terse"}, {}, [](RunSettings& s) { s.format = ReportFormat::Terse; }},
       // A value comes from the next argument whatever it looks like.
       {{"--skip", "--exact"}, {}, [](RunSettings& s) { s.skip = {"--exact"}; }},
-      {{"--skip", "a", "--skip=b", "--skip", ""}, {}, [](RunSettings& s) { s.skip = {"a", "b", ""}; }},
+      {{"--skip", "a", "--skip=b", "--skip", ""},
+       {},
+       [](RunSettings& s) {
+         s.skip = {"a", "b", ""};
+       }},
       {{"--exact", "--skip=a", "x"},
        {},
        [](RunSettings& s) {
@@ -204,7 +205,9 @@ TEST(ParseCommandLine, ArgumentsAndEnvironmentGiveSettings) {
        {{"GILD_ALLOW_UNSTABLE", ""}},
        [](RunSettings& s) { s.format = ReportFormat::Json; }},
       {{"-qZ", "unstable-options"}, unstable_gate, [](RunSettings& s) { s.format = ReportFormat::Terse; }},
-      {{"-qZunstable-options", "--format=json"}, unstable_gate, [](RunSettings& s) { s.format = ReportFormat::Json; }},
+      {{"-qZunstable-options", "--format=json"},
+       unstable_gate,
+       [](RunSettings& s) { s.format = ReportFormat::Json; }},
       {{"-Z", "unstable-options", "--force-run-in-process", "--exclude-should-fail", "--fail-fast"},
        unstable_gate,
        [](RunSettings& s) {
@@ -218,9 +221,13 @@ TEST(ParseCommandLine, ArgumentsAndEnvironmentGiveSettings) {
        [](RunSettings& s) { s.shuffle = true; }},
       {{"-Zunstable-options"}, with_gate({{"GILD_SHUFFLE", "0"}}), [](RunSettings&) {}},
       {{"-Zunstable-options"}, with_gate({{"GILD_SHUFFLE", ""}}), [](RunSettings& s) { s.shuffle = true; }},
-      {{"-Zunstable-options"}, with_gate({{"GILD_SHUFFLE", "yes"}}), [](RunSettings& s) { s.shuffle = true; }},
+      {{"-Zunstable-options"},
+       with_gate({{"GILD_SHUFFLE", "yes"}}),
+       [](RunSettings& s) { s.shuffle = true; }},
       {{}, {{"GILD_SHUFFLE", "1"}, {"GILD_SHUFFLE_SEED", "nonsense"}}, [](RunSettings&) {}},
-      {{"-Zunstable-options", "--shuffle-seed=+42"}, unstable_gate, [](RunSettings& s) { s.shuffle_seed = 42; }},
+      {{"-Zunstable-options", "--shuffle-seed=+42"},
+       unstable_gate,
+       [](RunSettings& s) { s.shuffle_seed = 42; }},
       {{"-Zunstable-options", "--shuffle-seed", "18446744073709551615"},
        unstable_gate,
        [](RunSettings& s) { s.shuffle_seed = 18446744073709551615ULL; }},
@@ -282,7 +289,8 @@ struct MessageCase {
   std::string message;
 };
 
-const std::string unstable_tail = " is only accepted when unstable options are enabled with `-Z unstable-options`";
+const std::string unstable_tail =
+    " is only accepted when unstable options are enabled with `-Z unstable-options`";
 
 TEST(ParseCommandLine, UsageErrorsAreExactAndComeInTheirFixedOrder) {
   const std::vector<MessageCase> cases = {
@@ -323,12 +331,16 @@ TEST(ParseCommandLine, UsageErrorsAreExactAndComeInTheirFixedOrder) {
       {{"--logfile=a", "--logfile=a"}, {}, "Option 'logfile' given more than once"},
       {{"-Zunstable-options", "-Z", "unstable-options"}, unstable_gate, "Option 'Z' given more than once"},
       {{"--nocapture", "--nocapture"}, {}, "Option 'nocapture' given more than once"},
-      {{"--nocapture", "--nocapture", "--no-capture", "--no-capture"}, {}, "Option 'no-capture' given more than once"},
+      {{"--nocapture", "--nocapture", "--no-capture", "--no-capture"},
+       {},
+       "Option 'no-capture' given more than once"},
       // The unstable gate, then its value.
       {{"-Z", "unstable-options"},
        {},
        "the option `Z` is not accepted by this build; set GILD_ALLOW_UNSTABLE to allow it"},
-      {{"-Z", "foo"}, {}, "the option `Z` is not accepted by this build; set GILD_ALLOW_UNSTABLE to allow it"},
+      {{"-Z", "foo"},
+       {},
+       "the option `Z` is not accepted by this build; set GILD_ALLOW_UNSTABLE to allow it"},
       {{"--format", "json", "-Zunstable-options"},
        {},
        "the option `Z` is not accepted by this build; set GILD_ALLOW_UNSTABLE to allow it"},
@@ -347,7 +359,9 @@ TEST(ParseCommandLine, UsageErrorsAreExactAndComeInTheirFixedOrder) {
        {},
        "The \"force-run-in-process\" flag" + unstable_tail},
       {{"--fail-fast", "--exclude-should-fail"}, {}, "The \"exclude-should-fail\" flag" + unstable_tail},
-      {{"--shuffle-seed=1", "--shuffle", "--ensure-time", "--fail-fast"}, {}, "The \"fail-fast\" flag" + unstable_tail},
+      {{"--shuffle-seed=1", "--shuffle", "--ensure-time", "--fail-fast"},
+       {},
+       "The \"fail-fast\" flag" + unstable_tail},
       {{"--shuffle-seed=1", "--shuffle", "--ensure-time", "--report-time"},
        {},
        "The \"report-time\" flag" + unstable_tail},
@@ -368,7 +382,9 @@ TEST(ParseCommandLine, UsageErrorsAreExactAndComeInTheirFixedOrder) {
        unstable_gate,
        "argument for --shuffle-seed must be a number (error: invalid digit found in string)"},
       // Ignored modes, then the value checks in their order.
-      {{"--ignored", "--include-ignored"}, {}, "the options --include-ignored and --ignored are mutually exclusive"},
+      {{"--ignored", "--include-ignored"},
+       {},
+       "the options --include-ignored and --ignored are mutually exclusive"},
       {{"--include-ignored", "--ignored", "--test-threads=0", "--color=x"},
        {},
        "the options --include-ignored and --ignored are mutually exclusive"},
@@ -393,14 +409,20 @@ TEST(ParseCommandLine, UsageErrorsAreExactAndComeInTheirFixedOrder) {
       {{"--color="}, {}, "argument for --color must be auto, always, or never (was )"},
       {{"--color=Always"}, {}, "argument for --color must be auto, always, or never (was Always)"},
       {{"--color", " never"}, {}, "argument for --color must be auto, always, or never (was  never)"},
-      {{"--color=purple", "--format=bogus"}, {}, "argument for --color must be auto, always, or never (was purple)"},
+      {{"--color=purple", "--format=bogus"},
+       {},
+       "argument for --color must be auto, always, or never (was purple)"},
       {{"--format", "json"}, {}, "The \"json\" format" + unstable_tail},
       {{"--format=junit"}, {}, "The \"junit\" format" + unstable_tail},
       {{"--format=JSON"}, {}, "argument for --format must be pretty, terse, json or junit (was JSON)"},
       {{"--format="}, {}, "argument for --format must be pretty, terse, json or junit (was )"},
-      {{"-q", "--format=quiet"}, {}, "argument for --format must be pretty, terse, json or junit (was quiet)"},
+      {{"-q", "--format=quiet"},
+       {},
+       "argument for --format must be pretty, terse, json or junit (was quiet)"},
       // Bad values fail alike whether or not the deprecated log file is asked for.
-      {{"--logfile", "out.txt", "--color=x"}, {}, "argument for --color must be auto, always, or never (was x)"},
+      {{"--logfile", "out.txt", "--color=x"},
+       {},
+       "argument for --color must be auto, always, or never (was x)"},
   };
   for (const MessageCase& c : cases) {
     const CommandLineOutcome outcome = parse(c.args, c.env);
@@ -452,14 +474,15 @@ TEST(ParseCommandLine, EnvironmentIsReadOnlyWhenItMatters) {
       {{"--no-capture"}, {}},
       {{"--nocapture"}, {}},
       {{"--list", "--format=terse"}, {"GILD_NOCAPTURE"}},
-      {{"-Zunstable-options"}, {"GILD_ALLOW_UNSTABLE", "GILD_SHUFFLE", "GILD_SHUFFLE_SEED", "GILD_NOCAPTURE"}},
+      {{"-Zunstable-options"},
+       {"GILD_ALLOW_UNSTABLE", "GILD_SHUFFLE", "GILD_SHUFFLE_SEED", "GILD_NOCAPTURE"}},
       {{"-Zunstable-options", "--shuffle", "--shuffle-seed=1", "--no-capture"}, {"GILD_ALLOW_UNSTABLE"}},
       {{"-Zunstable-options", "--report-time", "--shuffle"},
-       {"GILD_ALLOW_UNSTABLE", "GILD_TEST_TIME_UNIT", "GILD_TEST_TIME_INTEGRATION", "GILD_TEST_TIME_DOCEXAMPLE",
-        "GILD_SHUFFLE_SEED", "GILD_NOCAPTURE"}},
+       {"GILD_ALLOW_UNSTABLE", "GILD_TEST_TIME_UNIT", "GILD_TEST_TIME_INTEGRATION",
+        "GILD_TEST_TIME_DOCEXAMPLE", "GILD_SHUFFLE_SEED", "GILD_NOCAPTURE"}},
       {{"-Zunstable-options", "--ensure-time", "--shuffle-seed=3"},
-       {"GILD_ALLOW_UNSTABLE", "GILD_TEST_TIME_UNIT", "GILD_TEST_TIME_INTEGRATION", "GILD_TEST_TIME_DOCEXAMPLE",
-        "GILD_SHUFFLE", "GILD_NOCAPTURE"}},
+       {"GILD_ALLOW_UNSTABLE", "GILD_TEST_TIME_UNIT", "GILD_TEST_TIME_INTEGRATION",
+        "GILD_TEST_TIME_DOCEXAMPLE", "GILD_SHUFFLE", "GILD_NOCAPTURE"}},
       // A usage error stops before any later variable is read.
       {{"-Zfoo", "--report-time"}, {"GILD_ALLOW_UNSTABLE"}},
       {{"--bogus"}, {}},
@@ -512,7 +535,9 @@ TEST(ParseCommandLine, BadEnvironmentValuesStopWithTheirExactText) {
       {{}, {{"GILD_SHUFFLE_SEED", "abc"}}, "GILD_SHUFFLE_SEED is `abc`, should be a number."},
       {{}, {{"GILD_SHUFFLE_SEED", ""}}, "GILD_SHUFFLE_SEED is ``, should be a number."},
       {{"--shuffle"}, {{"GILD_SHUFFLE_SEED", "-3"}}, "GILD_SHUFFLE_SEED is `-3`, should be a number."},
-      {{}, {{"GILD_SHUFFLE_SEED", "18446744073709551616"}}, "GILD_SHUFFLE_SEED is `18446744073709551616`, should be a number."},
+      {{},
+       {{"GILD_SHUFFLE_SEED", "18446744073709551616"}},
+       "GILD_SHUFFLE_SEED is `18446744073709551616`, should be a number."},
       // A bad value stops before later usage errors are looked for.
       {{"--report-time", "--ignored", "--include-ignored", "--color=purple"},
        {{"GILD_TEST_TIME_UNIT", "5"}},
@@ -534,7 +559,8 @@ TEST(ParseCommandLine, BadEnvironmentValuesStopWithTheirExactText) {
     std::string line;
     for (std::uint_least32_t n = 0; n < outcome.where.line() && std::getline(source, line); ++n) {
     }
-    EXPECT_NE(line.find("environment_error("), std::string::npos) << "line " << outcome.where.line() << ": " << line;
+    EXPECT_NE(line.find("environment_error("), std::string::npos)
+        << "line " << outcome.where.line() << ": " << line;
   }
 }
 
@@ -543,8 +569,9 @@ TEST(ParseCommandLine, UsageErrorsComeBeforeBadEnvironmentValuesOfLaterSteps) {
   EXPECT_EQ(kind_name(parse({"-Zunstable-options", "--report-time"}, bad_unit).kind), "UsageError");
   EXPECT_EQ(parse({"-Zunstable-options", "--report-time"}, bad_unit).message,
             "the option `Z` is not accepted by this build; set GILD_ALLOW_UNSTABLE to allow it");
-  EXPECT_EQ(parse({"--force-run-in-process", "-Zunstable-options", "--report-time"}, with_gate(bad_unit)).kind,
-            Kind::EnvironmentError);
+  EXPECT_EQ(
+      parse({"--force-run-in-process", "-Zunstable-options", "--report-time"}, with_gate(bad_unit)).kind,
+      Kind::EnvironmentError);
 }
 
 TEST(ProcessEnvironment, ValuesThatAreNotUtf8CountAsAbsent) {
@@ -553,11 +580,7 @@ TEST(ProcessEnvironment, ValuesThatAreNotUtf8CountAsAbsent) {
     std::optional<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {nullptr, std::nullopt},
-      {"", ""},
-      {"0", "0"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"\xFF", std::nullopt},
+      {nullptr, std::nullopt},  {"", ""}, {"0", "0"}, {"caf\xC3\xA9", "caf\xC3\xA9"}, {"\xFF", std::nullopt},
       {"ok\xC3", std::nullopt},
   };
   const char* name = "GILD_OPTIONS_TEST_VARIABLE";

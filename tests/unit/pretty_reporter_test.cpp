@@ -89,8 +89,7 @@ TEST(PrettyReporter, WholeRuns) {
        "\nfailures:\n    golden_b\n"
        "\ntest result: FAILED. 1 passed; 1 failed; 1 ignored; 0 measured; 0 filtered out; "
        "finished in 1.23s\n\n"},
-      {"several workers: whole lines in completion order",
-       Config{}.several(),
+      {"several workers: whole lines in completion order", Config{}.several(),
        [&](Session& s) {
          s.run_started(3);
          s.started(a);
@@ -134,8 +133,7 @@ TEST(PrettyReporter, WholeRuns) {
          s.run_finished();
        },
        "\nrunning 1 test (shuffle seed: 18446744073709551615)\ntest golden_a ... ok\n" + one_passed_summary},
-      {"a case still running after a minute",
-       Config{}.several(),
+      {"a case still running after a minute", Config{}.several(),
        [&](Session& s) {
          s.run_started(1);
          s.started(a);
@@ -145,8 +143,7 @@ TEST(PrettyReporter, WholeRuns) {
        },
        "\nrunning 1 test\ntest golden_a has been running for over 60 seconds\ntest golden_a ... ok\n" +
            one_passed_summary},
-      {"benchmarks measured and counted",
-       Config{}.several().width(12),
+      {"benchmarks measured and counted", Config{}.several().width(12),
        [&](Session& s) {
          s.tally.filtered_out = 4;
          s.run_started(2);
@@ -161,7 +158,7 @@ TEST(PrettyReporter, WholeRuns) {
        "test golden_a ... ok\n"
        "\ntest result: ok. 1 passed; 0 failed; 0 ignored; 1 measured; 4 filtered out\n\n"},
   };
-  for (const RunCase& c : cases) EXPECT_EQ(pretty_output(c.config, c.script), c.expected) << c.what;
+  for (const RunCase& row : cases) EXPECT_EQ(pretty_output(row.config, row.script), row.expected) << row.what;
 }
 
 // What is on the console after each event: with one worker the name goes
@@ -169,7 +166,8 @@ TEST(PrettyReporter, WholeRuns) {
 TEST(PrettyReporter, NameBeforeTheCaseRunsOnlyWithOneWorker) {
   for (const bool multithreaded : {false, true}) {
     Session s;
-    s.reporter = gild::make_pretty_reporter(ConsoleSink::memory(s.out), false, 0, multithreaded, std::nullopt);
+    s.reporter =
+        gild::make_pretty_reporter(ConsoleSink::memory(s.out), false, 0, multithreaded, std::nullopt);
     s.run_started(1);
     s.out.clear();
     s.started(test_case("golden_a"));
@@ -194,28 +192,32 @@ TEST(PrettyReporter, CaseLinesByOutcome) {
     return e;
   };
   const std::vector<LineCase> cases = {
-      {"passed", test_case("t"), TestOutcome::passed(), "test t ... ok\n", "test t ... " + in(green, "ok") + "\n"},
+      {"passed", test_case("t"), TestOutcome::passed(), "test t ... ok\n",
+       "test t ... " + in(green, "ok") + "\n"},
       {"failed", test_case("t"), TestOutcome::failed(), "test t ... FAILED\n",
        "test t ... " + in(red, "FAILED") + "\n"},
       {"failed with message", test_case("t"), TestOutcome::failed_with_message("did not fail"),
        "test t ... FAILED\n", "test t ... " + in(red, "FAILED") + "\n"},
-      {"time limit", test_case("t"), TestOutcome::time_limit_exceeded(), "test t ... FAILED (time limit exceeded)\n",
+      {"time limit", test_case("t"), TestOutcome::time_limit_exceeded(),
+       "test t ... FAILED (time limit exceeded)\n",
        "test t ... " + in(red, "FAILED (time limit exceeded)") + "\n"},
       {"ignored", ignored_case("t"), TestOutcome::ignored(), "test t ... ignored\n",
        "test t ... " + in(yellow, "ignored") + "\n"},
       {"ignored with a message", ignored_case("t", "needs a network"), TestOutcome::ignored(),
-       "test t ... ignored, needs a network\n", "test t ... " + in(yellow, "ignored, needs a network") + "\n"},
-      {"ignored, expected to fail: no mode word",
-       entry([](gild::TestEntry& e) {
+       "test t ... ignored, needs a network\n",
+       "test t ... " + in(yellow, "ignored, needs a network") + "\n"},
+      {"ignored, expected to fail: no mode word", entry([](gild::TestEntry& e) {
          e.ignore = true;
          e.should_fail = gild::ShouldFail::Yes();
        }),
        TestOutcome::ignored(), "test t ... ignored\n", "test t ... " + in(yellow, "ignored") + "\n"},
-      {"expected to fail", entry([](gild::TestEntry& e) { e.should_fail = gild::ShouldFail::YesWithText("x"); }),
-       TestOutcome::passed(), "test t - should fail ... ok\n", "test t - should fail ... " + in(green, "ok") + "\n"},
-      {"expected not to build",
-       entry([](gild::TestEntry& e) { e.expect_build_failure = true; }), TestOutcome::passed(),
-       "test t - compile fail ... ok\n", "test t - compile fail ... " + in(green, "ok") + "\n"},
+      {"expected to fail",
+       entry([](gild::TestEntry& e) { e.should_fail = gild::ShouldFail::YesWithText("x"); }),
+       TestOutcome::passed(), "test t - should fail ... ok\n",
+       "test t - should fail ... " + in(green, "ok") + "\n"},
+      {"expected not to build", entry([](gild::TestEntry& e) { e.expect_build_failure = true; }),
+       TestOutcome::passed(), "test t - compile fail ... ok\n",
+       "test t - compile fail ... " + in(green, "ok") + "\n"},
       {"build only", entry([](gild::TestEntry& e) { e.build_only = true; }), TestOutcome::passed(),
        "test t - compile ... ok\n", "test t - compile ... " + in(green, "ok") + "\n"},
       {"benchmark, padded to the name width", bench_case("b"),
@@ -255,8 +257,8 @@ TEST(PrettyReporter, ColourOnlyWhenAskedForAndOnATerminal) {
                             s.ran(test_case("golden_a"), TestOutcome::failed());
                             s.run_finished();
                           }),
-            "test golden_a ... " + in(red, "FAILED") + "\n\nfailures:\n\nfailures:\n    golden_a\n\ntest result: " +
-                in(red, "FAILED") +
+            "test golden_a ... " + in(red, "FAILED") +
+                "\n\nfailures:\n\nfailures:\n    golden_a\n\ntest result: " + in(red, "FAILED") +
                 ". 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in 1.23s\n\n");
 }
 
@@ -295,13 +297,14 @@ TEST(PrettyReporter, TimeDecorationColouredAtTheLimits) {
     const std::string decoration = " <" + std::string(c.shown) + ">";
     for (const bool colored : {false, true}) {
       const Config config = Config{}.colour(colored, true).limits(limits);
-      const std::string line = pretty_output(config, [&](Session& s) {
-        s.ran(entry, TestOutcome::passed(), "", c.exec_time);
-      });
-      const std::string expected = colored ? "test t ... " + in(green, "ok") +
-                                                 (c.color.empty() ? decoration : in(c.color, decoration)) + "\n"
-                                           : "test t ... ok" + decoration + "\n";
-      EXPECT_EQ(line, expected) << c.shown << " kind " << static_cast<int>(c.kind) << (colored ? " colour" : "");
+      const std::string line =
+          pretty_output(config, [&](Session& s) { s.ran(entry, TestOutcome::passed(), "", c.exec_time); });
+      const std::string expected = colored
+                                       ? "test t ... " + in(green, "ok") +
+                                             (c.color.empty() ? decoration : in(c.color, decoration)) + "\n"
+                                       : "test t ... ok" + decoration + "\n";
+      EXPECT_EQ(line, expected) << c.shown << " kind " << static_cast<int>(c.kind)
+                                << (colored ? " colour" : "");
     }
   }
 }
@@ -326,8 +329,7 @@ TEST(PrettyReporter, Sections) {
   const CaseEntry upper = test_case("Zeta");
   const std::string passed_summary_tail = " filtered out; finished in 1.23s\n\n";
   const std::vector<RunCase> cases = {
-      {"failure blocks in completion order, names in byte order",
-       Config{}.several(),
+      {"failure blocks in completion order, names in byte order", Config{}.several(),
        [&](Session& s) {
          s.finished(accented, TestOutcome::failed(), "first\n");
          s.finished(no_target, TestOutcome::failed(), "second");
@@ -344,8 +346,7 @@ TEST(PrettyReporter, Sections) {
        "\nfailures:\n    Zeta\n    golden_deliver\n    golden_deliver_no_target\n    \xc3\xa9t\xc3\xa9\n"
        "\ntest result: FAILED. 0 passed; 4 failed; 0 ignored; 0 measured; 0" +
            passed_summary_tail},
-      {"the note of a failure with a message follows the captured bytes",
-       Config{}.several(),
+      {"the note of a failure with a message follows the captured bytes", Config{}.several(),
        [&](Session& s) {
          s.finished(deliver, TestOutcome::failed_with_message("test did not fail as expected"), "printed\n");
          s.finished(setup, TestOutcome::failed_with_message("quiet"));
@@ -358,8 +359,7 @@ TEST(PrettyReporter, Sections) {
        "\nfailures:\n    golden_deliver\n    golden_setup\n"
        "\ntest result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 0" +
            passed_summary_tail},
-      {"invalid UTF-8 is replaced",
-       Config{}.several(),
+      {"invalid UTF-8 is replaced", Config{}.several(),
        [&](Session& s) {
          s.finished(deliver, TestOutcome::failed(), "a\xff\xc3z\n");
          s.run_finished();
@@ -369,20 +369,19 @@ TEST(PrettyReporter, Sections) {
        "\nfailures:\n    golden_deliver\n"
        "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0" +
            passed_summary_tail},
-      {"time-limit failures have their own section",
-       Config{}.several(),
+      {"time-limit failures have their own section", Config{}.several(),
        [&](Session& s) {
          s.finished(setup, TestOutcome::time_limit_exceeded(), "slow\n");
          s.finished(deliver, TestOutcome::time_limit_exceeded());
          s.run_finished();
        },
-       "test golden_setup ... FAILED (time limit exceeded)\ntest golden_deliver ... FAILED (time limit exceeded)\n"
+       "test golden_setup ... FAILED (time limit exceeded)\ntest golden_deliver ... FAILED (time limit "
+       "exceeded)\n"
        "\nfailures (time limit exceeded):\n\n---- golden_setup stdout ----\nslow\n\n"
        "\nfailures (time limit exceeded):\n    golden_deliver\n    golden_setup\n"
        "\ntest result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 0" +
            passed_summary_tail},
-      {"both failure sections",
-       Config{}.several(),
+      {"both failure sections", Config{}.several(),
        [&](Session& s) {
          s.finished(setup, TestOutcome::time_limit_exceeded());
          s.finished(deliver, TestOutcome::failed());
@@ -393,15 +392,13 @@ TEST(PrettyReporter, Sections) {
        "\nfailures (time limit exceeded):\n\nfailures (time limit exceeded):\n    golden_setup\n"
        "\ntest result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 0" +
            passed_summary_tail},
-      {"passed output stays hidden without show_output",
-       Config{}.several(),
+      {"passed output stays hidden without show_output", Config{}.several(),
        [&](Session& s) {
          s.finished(setup, TestOutcome::passed(), "hello\n");
          s.run_finished();
        },
        "test golden_setup ... ok\n" + one_passed_summary},
-      {"show_output: successes before failures",
-       Config{}.several(),
+      {"show_output: successes before failures", Config{}.several(),
        [&](Session& s) {
          s.tally.show_output = true;
          s.finished(setup, TestOutcome::passed(), "hello\n");
@@ -418,16 +415,14 @@ TEST(PrettyReporter, Sections) {
        "\nfailures:\n    golden_deliver_no_target\n"
        "\ntest result: FAILED. 2 passed; 1 failed; 1 ignored; 0 measured; 0" +
            passed_summary_tail},
-      {"show_output with silent cases only",
-       Config{}.several(),
+      {"show_output with silent cases only", Config{}.several(),
        [&](Session& s) {
          s.tally.show_output = true;
          s.finished(setup, TestOutcome::passed());
          s.run_finished();
        },
        "test golden_setup ... ok\n\nsuccesses:\n\nsuccesses:\n    golden_setup\n" + one_passed_summary},
-      {"show_output without a passed case still writes the successes headers",
-       Config{}.several(),
+      {"show_output without a passed case still writes the successes headers", Config{}.several(),
        [&](Session& s) {
          s.tally.show_output = true;
          s.finished(deliver, TestOutcome::failed(), "bad\n");
@@ -472,7 +467,7 @@ struct ListingCase {
 };
 
 void run_listing(std::unique_ptr<gild::Reporter> reporter,
-                           const std::vector<std::pair<CaseEntry, const char*>>& listed) {
+                 const std::vector<std::pair<CaseEntry, const char*>>& listed) {
   gild::ListingTally tally;
   EXPECT_FALSE(reporter->listing_started());
   for (const auto& [entry, kind] : listed) {
@@ -494,7 +489,8 @@ TEST(PrettyReporter, Listing) {
   };
   for (const ListingCase& c : cases) {
     std::string out;
-    run_listing(gild::make_pretty_reporter(ConsoleSink::memory(out), false, 0, false, std::nullopt), c.listed);
+    run_listing(gild::make_pretty_reporter(ConsoleSink::memory(out), false, 0, false, std::nullopt),
+                c.listed);
     EXPECT_EQ(out, c.expected);
   }
 }
@@ -511,8 +507,9 @@ TEST(PrettyReporter, WriteErrorsAreReturned) {
     s.run_finished();
   };
   const auto run = [&](std::optional<std::size_t> ok_writes, Session& s) {
-    ConsoleSink sink = ok_writes ? ConsoleSink::failing(s.out, *ok_writes, std::make_error_code(std::errc::broken_pipe))
-                                 : ConsoleSink::memory(s.out);
+    ConsoleSink sink =
+        ok_writes ? ConsoleSink::failing(s.out, *ok_writes, std::make_error_code(std::errc::broken_pipe))
+                  : ConsoleSink::memory(s.out);
     s.reporter = gild::make_pretty_reporter(std::move(sink), true, 8, false, TimeLimits{});
     script(s);
   };

@@ -84,9 +84,9 @@ void check_steps(std::unique_ptr<gild::Reporter> reporter, Session& session, Wri
 
 TEST(ReportWrites, SeveralWorkersWriteEachFinishedCaseInOneWrite) {
   WritesOnStdout out;
-  Session s;
-  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, true, std::nullopt), s,
-              out,
+  Session session;
+  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, true, std::nullopt),
+              session, out,
               {
                   {[](Session& s) { s.run_started(2); }, {"\nrunning 2 tests\n"}},
                   {[](Session& s) { s.started(test_case("golden_a")); }, {}},
@@ -105,9 +105,9 @@ TEST(ReportWrites, SeveralWorkersWriteEachFinishedCaseInOneWrite) {
 // follows it on the console; the result completes the line.
 TEST(ReportWrites, OneWorkerWritesTheNameBeforeTheCaseRuns) {
   WritesOnStdout out;
-  Session s;
-  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, false, std::nullopt), s,
-              out,
+  Session session;
+  check_steps(gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, false, std::nullopt),
+              session, out,
               {
                   {[](Session& s) { s.run_started(1); }, {"\nrunning 1 test\n"}},
                   {[](Session& s) { s.started(test_case("golden_a")); }, {"test golden_a ... "}},
@@ -117,8 +117,8 @@ TEST(ReportWrites, OneWorkerWritesTheNameBeforeTheCaseRuns) {
 
 TEST(ReportWrites, TerseWritesOneWritePerCase) {
   WritesOnStdout out;
-  Session s;
-  check_steps(gild::make_terse_reporter(ConsoleSink::plain_standard_output(), false, 0, true), s, out,
+  Session session;
+  check_steps(gild::make_terse_reporter(ConsoleSink::plain_standard_output(), false, 0, true), session, out,
               {
                   {[](Session& s) { s.run_started(2); }, {"\nrunning 2 tests\n"}},
                   {[](Session& s) { s.finished(test_case("golden_a"), TestOutcome::passed()); }, {"."}},
@@ -132,7 +132,7 @@ TEST(ReportWrites, TerseWritesOneWritePerCase) {
 TEST(ReportWrites, LongOutputIsWrittenBetweenItsNeighbours) {
   WritesOnStdout out;
   Session s;
-  const std::string output(100 * 1024, 'o');
+  const std::string output(std::size_t{100} * 1024, 'o');
   s.reporter = gild::make_pretty_reporter(ConsoleSink::plain_standard_output(), false, 0, true, std::nullopt);
   s.run_started(1);
   s.finished(test_case("golden_a"), TestOutcome::failed_with_message("why"), output);
@@ -154,14 +154,15 @@ TEST(ReportWrites, LongOutputIsWrittenBetweenItsNeighbours) {
 TEST(ReportWrites, JsonLineOfALongOutputIsOneWrite) {
   WritesOnStdout out;
   Session s;
-  const std::string output = std::string(70 * 1024, 'o') + "\"\n\t\x01";
+  const std::string output = std::string(std::size_t{70} * 1024, 'o') + "\"\n\t\x01";
   s.reporter = gild::make_json_reporter(ConsoleSink::plain_standard_output());
   s.run_started(1);
   (void)out.writes();
   s.finished(test_case("golden_a"), TestOutcome::failed(), output);
   EXPECT_FALSE(s.error);
-  EXPECT_EQ(out.writes(), Writes{"{ \"type\": \"test\", \"name\": \"golden_a\", \"event\": \"failed\", \"stdout\": \"" +
-                                 std::string(70 * 1024, 'o') + "\\\"\\n\\t\\u0001\" }\n"});
+  EXPECT_EQ(out.writes(),
+            Writes{"{ \"type\": \"test\", \"name\": \"golden_a\", \"event\": \"failed\", \"stdout\": \"" +
+                   std::string(std::size_t{70} * 1024, 'o') + "\\\"\\n\\t\\u0001\" }\n"});
 }
 
 // A JUnit document longer than what the sink keeps pending goes out in
@@ -174,7 +175,8 @@ TEST(ReportWrites, LongJunitDocumentGoesOutAsItGrows) {
     s.reporter = gild::make_junit_reporter(std::move(sink));
     s.run_started(3);
     for (const std::string_view name : {"golden_a", "golden_b", "golden_c"}) {
-      s.finished(test_case(name), TestOutcome::failed(), std::string(40 * 1024, 'x') + "\nend\n");
+      s.finished(test_case(name), TestOutcome::failed(),
+                 std::string(std::size_t{40} * 1024, 'x') + "\nend\n");
     }
     s.tally.failed = 3;
     s.run_finished();

@@ -78,8 +78,9 @@ TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
     EXPECT_EQ(both.passed, std::optional<bool>(false));
     EXPECT_EQ(both.out, plain.out);
     EXPECT_EQ(file_content(document), junit.out);
-    EXPECT_NE(junit.out.find(R"(name="c_message" time="0"><failure message="said &quot;no&quot; &amp; left")"),
-              std::string::npos)
+    EXPECT_NE(
+        junit.out.find(R"(name="c_message" time="0"><failure message="said &quot;no&quot; &amp; left")"),
+        std::string::npos)
         << junit.out;
   }
 }
@@ -116,8 +117,8 @@ TEST(WithResultFiles, AConsoleErrorEndsTheRunWithoutAFile) {
   std::string out;
   Session s;
   s.reporter = gild::with_result_files(
-      gild::make_pretty_reporter(ConsoleSink::failing(out, 3, std::make_error_code(std::errc::broken_pipe)), false,
-                                 0, false, std::nullopt),
+      gild::make_pretty_reporter(ConsoleSink::failing(out, 3, std::make_error_code(std::errc::broken_pipe)),
+                                 false, 0, false, std::nullopt),
       files(document));
   s.run_started(2);
   s.ran(test_case("first"), TestOutcome::passed());
@@ -155,13 +156,15 @@ TEST(WithResultFiles, LongRunningWarningsGoToTheWarningsFileLineByLine) {
   EXPECT_EQ(file_content(warnings), expected);
   // The same lines as the console's warnings.
   EXPECT_NE(plain.out.find(expected), std::string::npos) << plain.out;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no other file";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+      << "no other file";
 }
 
 TEST(WithResultFiles, AWarningThatCannotBeWrittenIsTheRunsError) {
   const ScratchDir dir;
   Session s;
-  s.reporter = gild::with_result_files(pretty(s.out), files(std::nullopt, dir.path() / "missing" / "warnings"));
+  s.reporter =
+      gild::with_result_files(pretty(s.out), files(std::nullopt, dir.path() / "missing" / "warnings"));
   s.run_started(1);
   s.started(test_case("slow"));
   s.timeout(test_case("slow"));
@@ -179,8 +182,8 @@ std::vector<std::error_code> list_two(gild::Reporter& reporter) {
   test.name = "a_test";
   gild::TestEntry bench;
   bench.name = "b_bench";
-  return {reporter.listing_started(), reporter.test_listed(test, "test"), reporter.test_listed(bench, "benchmark"),
-          reporter.listing_finished(gild::ListingTally{1, 1, 0})};
+  return {reporter.listing_started(), reporter.test_listed(test, "test"),
+          reporter.test_listed(bench, "benchmark"), reporter.listing_finished(gild::ListingTally{1, 1, 0})};
 }
 
 // A listing passes through to the console reporter whatever it answers, and
@@ -203,8 +206,8 @@ TEST(WithResultFiles, AListingIsTheConsoleReportersAndLeavesNoFile) {
     const std::vector<std::error_code> alone_errors = list_two(*alone);
 
     std::string wrapped_out;
-    const std::unique_ptr<gild::Reporter> wrapped =
-        gild::with_result_files(c.console(wrapped_out), files(dir.path() / "test.xml", dir.path() / "warnings"));
+    const std::unique_ptr<gild::Reporter> wrapped = gild::with_result_files(
+        c.console(wrapped_out), files(dir.path() / "test.xml", dir.path() / "warnings"));
     const std::vector<std::error_code> wrapped_errors = list_two(*wrapped);
 
     EXPECT_EQ(wrapped_out, alone_out);

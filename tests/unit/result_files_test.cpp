@@ -22,16 +22,19 @@ namespace fs = std::filesystem;
 using golden_testing::file_content;
 using golden_testing::ScratchDir;
 
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-gild::EnvLookup only(std::string name, std::string value) {
+gild::EnvLookup only(const std::string& name, const std::string& value) {
   return [name, value](std::string_view asked) -> std::optional<std::string> {
     if (asked == name) return value;
     return std::nullopt;
@@ -94,7 +97,8 @@ TEST(AppendToFile, CreatesThenAppends) {
   ASSERT_FALSE(gild::append_to_file(warnings, "one\n"));
   ASSERT_FALSE(gild::append_to_file(warnings, "two\n"));
   EXPECT_EQ(file_content(warnings), "one\ntwo\n");
-  EXPECT_EQ(gild::append_to_file(dir.path() / "none" / "warnings", "x"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(gild::append_to_file(dir.path() / "none" / "warnings", "x"),
+            std::errc::no_such_file_or_directory);
 }
 
 TEST(TouchFile, CreatesAnEmptyFileOrRenewsTheTimeOfAnExistingOne) {
@@ -159,7 +163,8 @@ TEST(PrematureExitMarker, NothingWithoutTheVariableAndAnErrorWhenItCannotBeMade)
     const gild::PrematureExitMarker empty(only("TEST_PREMATURE_EXIT_FILE", ""));
     EXPECT_FALSE(empty.error());
   }
-  const gild::PrematureExitMarker impossible(only("TEST_PREMATURE_EXIT_FILE", dir.path() / "none" / "premature"));
+  const gild::PrematureExitMarker impossible(
+      only("TEST_PREMATURE_EXIT_FILE", dir.path() / "none" / "premature"));
   EXPECT_EQ(impossible.error(), std::errc::no_such_file_or_directory);
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

@@ -77,7 +77,7 @@ class RecordingReporter final : public gild::Reporter {
   }
 
  private:
-  std::error_code note(std::string call) {
+  std::error_code note(const std::string& call) {
     const bool failing = fail_at && calls.size() == *fail_at;
     calls.push_back(call);
     if (failing) return std::make_error_code(std::errc::broken_pipe);
@@ -150,8 +150,9 @@ TestEntry row(std::string_view name, gild::EntryFunction run) {
 }
 
 // The long-running mark stays at its real 60 seconds unless a test is about it.
-gild::RunEnd drive(const RunSettings& settings, const std::vector<TestEntry>& entries, RecordingReporter& reporter,
-                   std::size_t workers, gild::LogFile* log = nullptr, gild::Duration mark = 60s) {
+gild::RunEnd drive(const RunSettings& settings, const std::vector<TestEntry>& entries,
+                   RecordingReporter& reporter, std::size_t workers, gild::LogFile* log = nullptr,
+                   gild::Duration mark = 60s) {
   return gild::drive_run(settings, entries, reporter, log, gild::LoopConfig{workers, mark});
 }
 
@@ -180,8 +181,8 @@ TEST_F(RunLoop, OneWorkerAlternatesInSelectionOrder) {
   EXPECT_FALSE(*end.succeeded);
   EXPECT_EQ(end.abandoned, 0u);
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 3 none", "started a", "finished a Passed",
-                                                       "started b", "finished b Failed", "started c",
-                                                       "finished c Passed", "run_finished"}));
+                                                      "started b", "finished b Failed", "started c",
+                                                      "finished c Passed", "run_finished"}));
 }
 
 TEST_F(RunLoop, SeveralWorkersStartUpToNThenReportInCompletionOrder) {
@@ -204,8 +205,9 @@ TEST_F(RunLoop, SeveralWorkersStartUpToNThenReportInCompletionOrder) {
 }
 
 TEST_F(RunLoop, FilteredOutAndTheSeedReachTheDriver) {
-  const std::vector<TestEntry> entries = {row("alpha", gild::test<passes>()), row("beta", gild::test<passes>()),
-                                          row("gamma", gild::test<passes>()), row("delta", gild::test<passes>())};
+  const std::vector<TestEntry> entries = {
+      row("alpha", gild::test<passes>()), row("beta", gild::test<passes>()),
+      row("gamma", gild::test<passes>()), row("delta", gild::test<passes>())};
   RunSettings settings = quiet_settings();
   settings.skip = {"beta"};
   settings.shuffle_seed = 42;
@@ -213,11 +215,11 @@ TEST_F(RunLoop, FilteredOutAndTheSeedReachTheDriver) {
   gild::shuffle_order(42, expected, [](std::string_view name) { return name; });
 
   std::vector<gild::RunEvent> seen;
-  const std::size_t abandoned = gild::run_execution_loop(settings, entries, gild::LoopConfig{1},
-                                                         [&](gild::RunEvent&& event) {
-                                                           seen.push_back(std::move(event));
-                                                           return std::error_code{};
-                                                         });
+  const std::size_t abandoned =
+      gild::run_execution_loop(settings, entries, gild::LoopConfig{1}, [&](gild::RunEvent&& event) {
+        seen.push_back(std::move(event));
+        return std::error_code{};
+      });
   EXPECT_EQ(abandoned, 0u);
   ASSERT_EQ(seen.size(), 2u + 2 * expected.size());
   EXPECT_EQ(std::get<gild::FilteredOut>(seen[0]).count, 1u);
@@ -256,13 +258,14 @@ TEST_F(RunLoop, FailFastWithOneWorkerStartsNothingAfterTheFailure) {
   EXPECT_EQ(end.abandoned, 0u);
   EXPECT_EQ(calls_made.load(), 2);
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 4 none", "started a", "finished a Passed",
-                                                       "started b", "finished b Failed", "run_finished"}));
+                                                      "started b", "finished b Failed", "run_finished"}));
 }
 
 TEST_F(RunLoop, FailFastIgnoresIgnoredAndPassedOutcomes) {
   TestEntry ignored = row("b", gild::test<fails>());
   ignored.ignore = true;
-  const std::vector<TestEntry> entries = {row("a", gild::test<passes>()), ignored, row("c", gild::test<passes>())};
+  const std::vector<TestEntry> entries = {row("a", gild::test<passes>()), ignored,
+                                          row("c", gild::test<passes>())};
   RunSettings settings = quiet_settings();
   settings.fail_fast = true;
   RecordingReporter reporter;
@@ -284,7 +287,7 @@ TEST_F(RunLoop, FailFastWithSeveralWorkersAbandonsCasesInFlight) {
   EXPECT_FALSE(*end.succeeded);
   EXPECT_EQ(end.abandoned, 1u);
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 3 none", "started a", "started b",
-                                                       "finished b Failed", "run_finished"}));
+                                                      "finished b Failed", "run_finished"}));
   // Let the abandoned worker end before the next test reuses the gates.
   first_gate.open();
   abandoned_done.wait();
@@ -299,7 +302,7 @@ TEST_F(RunLoop, LongRunningCaseGetsExactlyOneTimeoutWithSeveralWorkers) {
   const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, nullptr, short_mark);
   ASSERT_TRUE(end.succeeded.has_value());
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 1 none", "started slow", "timeout slow",
-                                                       "finished slow Passed", "run_finished"}));
+                                                      "finished slow Passed", "run_finished"}));
 }
 
 // quick's deadline passes after it has finished, while slow still runs: only
@@ -315,9 +318,9 @@ TEST_F(RunLoop, FinishedCasesGetNoTimeout) {
   // machine under a sanitizer; the slow one waits for its timeout.
   const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, nullptr, 1s);
   ASSERT_TRUE(end.succeeded.has_value());
-  EXPECT_EQ(reporter.calls,
-            (std::vector<std::string>{"run_started 2 none", "started quick", "started slow", "finished quick Passed",
-                                      "timeout slow", "finished slow Passed", "run_finished"}));
+  EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 2 none", "started quick", "started slow",
+                                                      "finished quick Passed", "timeout slow",
+                                                      "finished slow Passed", "run_finished"}));
 }
 
 TEST_F(RunLoop, OneWorkerNeverReportsTimeouts) {
@@ -326,7 +329,7 @@ TEST_F(RunLoop, OneWorkerNeverReportsTimeouts) {
   const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 1, nullptr, short_mark);
   ASSERT_TRUE(end.succeeded.has_value());
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 1 none", "started slow",
-                                                       "finished slow Passed", "run_finished"}));
+                                                      "finished slow Passed", "run_finished"}));
 }
 
 TEST_F(RunLoop, WithoutRunTestsEveryCaseIsIgnoredUnrun) {
@@ -339,9 +342,11 @@ TEST_F(RunLoop, WithoutRunTestsEveryCaseIsIgnoredUnrun) {
     std::vector<std::string> calls;
   } table[] = {
       {1,
-       {"run_started 2 none", "started a", "finished a Ignored", "started b", "finished b Ignored", "run_finished"}},
+       {"run_started 2 none", "started a", "finished a Ignored", "started b", "finished b Ignored",
+        "run_finished"}},
       {3,
-       {"run_started 2 none", "started a", "started b", "finished a Ignored", "finished b Ignored", "run_finished"}},
+       {"run_started 2 none", "started a", "started b", "finished a Ignored", "finished b Ignored",
+        "run_finished"}},
   };
   for (const auto& row_case : table) {
     RecordingReporter reporter;
@@ -362,9 +367,9 @@ TEST_F(RunLoop, BenchmarksRunAfterTheCasesWithPaddedNames) {
   const gild::RunEnd end = drive(settings, entries, reporter, 2);
   ASSERT_TRUE(end.succeeded.has_value());
   EXPECT_TRUE(*end.succeeded);
-  EXPECT_EQ(reporter.calls,
-            (std::vector<std::string>{"run_started 2 none", "started b_test", "finished b_test Passed",
-                                      "started a_bench padded", "finished a_bench Benchmarked", "run_finished"}));
+  EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 2 none", "started b_test",
+                                                      "finished b_test Passed", "started a_bench padded",
+                                                      "finished a_bench Benchmarked", "run_finished"}));
 }
 
 TEST_F(RunLoop, WithoutBenchModeABenchmarkRunsOnceAsACase) {
@@ -374,9 +379,9 @@ TEST_F(RunLoop, WithoutBenchModeABenchmarkRunsOnceAsACase) {
   const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 1);
   ASSERT_TRUE(end.succeeded.has_value());
   EXPECT_EQ(calls_made.load(), 2);
-  EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 2 none", "started a_bench",
-                                                       "finished a_bench Passed", "started b_test",
-                                                       "finished b_test Passed", "run_finished"}));
+  EXPECT_EQ(reporter.calls,
+            (std::vector<std::string>{"run_started 2 none", "started a_bench", "finished a_bench Passed",
+                                      "started b_test", "finished b_test Passed", "run_finished"}));
 }
 
 // An error of the reporter ends the run at once: nothing further is started
@@ -425,8 +430,8 @@ TEST_F(RunLoop, LogFileGetsOneLinePerFinishedCase) {
   ignored_reason.ignore_message = "needs network";
   TestEntry must_fail = row("c_must_fail", gild::test<passes>());
   must_fail.should_fail = gild::ShouldFail::Yes();
-  const std::vector<TestEntry> entries = {row("a", gild::test<passes>()), row("b", gild::test<fails>()), must_fail,
-                                          ignored_plain, ignored_reason};
+  const std::vector<TestEntry> entries = {row("a", gild::test<passes>()), row("b", gild::test<fails>()),
+                                          must_fail, ignored_plain, ignored_reason};
   TempFile file;
   gild::Expected<gild::LogFile> log = gild::LogFile::create(file.path());
   ASSERT_TRUE(log.has_value());

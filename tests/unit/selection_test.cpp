@@ -31,15 +31,20 @@ TestEntry bench_row(std::string_view name) {
 }
 
 const std::vector<TestEntry> golden = {
-    test_row("golden_cleanup_session_empty"), test_row("golden_deliver"),
-    test_row("golden_deliver_no_target"),     test_row("golden_list_empty"),
-    test_row("golden_session_resume_empty"),  test_row("golden_setup"),
-    test_row("golden_stop_all"),              test_row("golden_stop_nonexistent"),
+    test_row("golden_cleanup_session_empty"),
+    test_row("golden_deliver"),
+    test_row("golden_deliver_no_target"),
+    test_row("golden_list_empty"),
+    test_row("golden_session_resume_empty"),
+    test_row("golden_setup"),
+    test_row("golden_stop_all"),
+    test_row("golden_stop_nonexistent"),
     test_row("golden_unknown_cmd"),
 };
 
 std::vector<std::string> names_of(const std::vector<TestEntry>& entries) {
   std::vector<std::string> names;
+  names.reserve(entries.size());
   for (const TestEntry& entry : entries) names.emplace_back(entry.name);
   return names;
 }
@@ -135,6 +140,7 @@ TEST(SelectEntries, IgnoredModesAndShouldFailExclusion) {
     const std::vector<TestEntry> selected = gild::select_entries(settings, mixed);
     EXPECT_EQ(names_of(selected), row.expected) << row.label;
     std::vector<bool> flags;
+    flags.reserve(selected.size());
     for (const TestEntry& entry : selected) flags.push_back(entry.ignore);
     EXPECT_EQ(flags, row.ignore_flags) << row.label;
   }
@@ -161,7 +167,9 @@ TEST(NameWidth, WidestBenchmarkNameElseLastEntry) {
   } table[] = {
       {"empty table", {}, 0},
       {"no benchmarks: the last entry's name", {test_row("a_long_name"), test_row("abc")}, 3},
-      {"longest benchmark", {bench_row("bench_long"), test_row("a_much_longer_test_name"), bench_row("b")}, 10},
+      {"longest benchmark",
+       {bench_row("bench_long"), test_row("a_much_longer_test_name"), bench_row("b")},
+       10},
       {"tie goes to the last", {bench_row("xx"), bench_row("yy"), test_row("zzz")}, 2},
   };
   for (const auto& row : table) EXPECT_EQ(gild::name_width(row.entries), row.width) << row.label;

@@ -48,7 +48,8 @@ TEST(LogLine, WordsAndTimes) {
       // A measurement reads as the report's benchmark text.
       {finished("b", TestOutcome::benchmarked({1234, 1000, 1500, 0, 0})),
        "      1,234.00 ns/iter (+/- 500.00) b\n"},
-      {finished("b", TestOutcome::benchmarked({7, 7, 7, 0, 12})), "          7.00 ns/iter (+/- 0.00) = 12 MB/s b\n"},
+      {finished("b", TestOutcome::benchmarked({7, 7, 7, 0, 12})),
+       "          7.00 ns/iter (+/- 0.00) = 12 MB/s b\n"},
   };
   for (const auto& row_case : table) EXPECT_EQ(gild::log_line(row_case.record), row_case.line);
 }
@@ -70,8 +71,10 @@ TEST(ReportDriver, TallyFollowsOutcomes) {
   with_output.captured_output = "printed\n";
   gild::BenchSamples samples{5, 1, 9, 0, 0};
   const std::vector<gild::FinishedTest> records = {
-      finished("p", TestOutcome::passed()),   finished("f", TestOutcome::failed()),
-      with_output,                            finished("i", TestOutcome::ignored()),
+      finished("p", TestOutcome::passed()),
+      finished("f", TestOutcome::failed()),
+      with_output,
+      finished("i", TestOutcome::ignored()),
       finished("b", TestOutcome::benchmarked(samples)),
       finished("t", TestOutcome::time_limit_exceeded()),
   };
@@ -135,8 +138,8 @@ TEST(ColorDecision, AlwaysNeverOrTerminalWithCapture) {
     bool terminal;
     bool color;
   } table[] = {
-      {gild::ColorMode::Always, true, false, true},   {gild::ColorMode::Never, false, true, false},
-      {gild::ColorMode::Auto, false, true, true},     {gild::ColorMode::Auto, true, true, false},
+      {gild::ColorMode::Always, true, false, true}, {gild::ColorMode::Never, false, true, false},
+      {gild::ColorMode::Auto, false, true, true},   {gild::ColorMode::Auto, true, true, false},
       {gild::ColorMode::Auto, false, false, false},
   };
   for (const auto& row_case : table) {
@@ -158,7 +161,8 @@ std::string listing_text(gild::ReportFormat format) {
   RunSettings settings;
   settings.format = format;
   std::string out;
-  std::unique_ptr<gild::Reporter> reporter = gild::make_listing_reporter(settings, gild::ConsoleSink::memory(out));
+  std::unique_ptr<gild::Reporter> reporter =
+      gild::make_listing_reporter(settings, gild::ConsoleSink::memory(out));
   if (!reporter) return "<no reporter>";
   TestEntry entry = row("a");
   gild::ListingTally tally;
@@ -173,7 +177,9 @@ TEST(ReporterChoice, ListingReporterByFormat) {
   EXPECT_EQ(listing_text(gild::ReportFormat::Pretty), "a: test\n\n1 test, 0 benchmarks\n");
   EXPECT_EQ(listing_text(gild::ReportFormat::Junit), "a: test\n\n1 test, 0 benchmarks\n");
   EXPECT_EQ(listing_text(gild::ReportFormat::Terse), "a: test\n");
-  EXPECT_EQ(listing_text(gild::ReportFormat::Json).rfind("{ \"type\": \"suite\", \"event\": \"discovery\" }\n", 0), 0u);
+  EXPECT_EQ(
+      listing_text(gild::ReportFormat::Json).rfind("{ \"type\": \"suite\", \"event\": \"discovery\" }\n", 0),
+      0u);
 }
 
 std::string one_case_run(gild::ReportFormat format) {
@@ -188,14 +194,16 @@ std::string one_case_run(gild::ReportFormat format) {
   tally.total = 1;
   EXPECT_FALSE(reporter->run_started(1, std::nullopt));
   EXPECT_FALSE(reporter->test_started(entry));
-  EXPECT_FALSE(reporter->test_finished(gild::FinishedTest{0, entry, TestOutcome::passed(), std::nullopt, ""}, tally));
+  EXPECT_FALSE(
+      reporter->test_finished(gild::FinishedTest{0, entry, TestOutcome::passed(), std::nullopt, ""}, tally));
   return out;
 }
 
 TEST(ReporterChoice, RunReporterByFormat) {
   EXPECT_EQ(one_case_run(gild::ReportFormat::Pretty), "\nrunning 1 test\ntest a ... ok\n");
   EXPECT_EQ(one_case_run(gild::ReportFormat::Terse), "\nrunning 1 test\n.");
-  EXPECT_EQ(one_case_run(gild::ReportFormat::Json).rfind("{ \"type\": \"suite\", \"event\": \"started\"", 0), 0u);
+  EXPECT_EQ(one_case_run(gild::ReportFormat::Json).rfind("{ \"type\": \"suite\", \"event\": \"started\"", 0),
+            0u);
   EXPECT_EQ(one_case_run(gild::ReportFormat::Junit).rfind("<?xml", 0), 0u);
 }
 

@@ -31,8 +31,8 @@ gild::EnvLookup lookup(const Env& env) {
 
 std::string plan_text(const std::optional<ShardPlan>& plan) {
   if (!plan) return "unsharded";
-  return std::to_string(plan->index) + "/" + std::to_string(plan->total) + " status=" +
-         (plan->status_file ? plan->status_file->string() : "none");
+  return std::to_string(plan->index) + "/" + std::to_string(plan->total) +
+         " status=" + (plan->status_file ? plan->status_file->string() : "none");
 }
 
 // The line of shard.cpp that `where` names must be the one that built the problem.
@@ -54,12 +54,17 @@ TEST(ReadShardPlan, PairsAndTheirStatusFiles) {
       {{}, "unsharded"},
       {{{"GILD_SHARD_STATUS_FILE", "/s"}, {"TEST_SHARD_STATUS_FILE", "/t"}}, "unsharded"},
       {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}}, "2/3 status=none"},
-      {{{"GILD_TOTAL_SHARDS", "1"}, {"GILD_SHARD_INDEX", "0"}, {"GILD_SHARD_STATUS_FILE", "/s"}}, "0/1 status=/s"},
+      {{{"GILD_TOTAL_SHARDS", "1"}, {"GILD_SHARD_INDEX", "0"}, {"GILD_SHARD_STATUS_FILE", "/s"}},
+       "0/1 status=/s"},
       {{{"GILD_TOTAL_SHARDS", "+4"}, {"GILD_SHARD_INDEX", "003"}}, "3/4 status=none"},
-      {{{"TEST_TOTAL_SHARDS", "5"}, {"TEST_SHARD_INDEX", "0"}, {"TEST_SHARD_STATUS_FILE", "/t"}}, "0/5 status=/t"},
+      {{{"TEST_TOTAL_SHARDS", "5"}, {"TEST_SHARD_INDEX", "0"}, {"TEST_SHARD_STATUS_FILE", "/t"}},
+       "0/5 status=/t"},
       // The GILD_ pair wins, with its own status file; Bazel's values are not looked at.
-      {{{"GILD_TOTAL_SHARDS", "2"}, {"GILD_SHARD_INDEX", "1"}, {"TEST_TOTAL_SHARDS", "x"},
-        {"TEST_SHARD_INDEX", "9"}, {"TEST_SHARD_STATUS_FILE", "/t"}},
+      {{{"GILD_TOTAL_SHARDS", "2"},
+        {"GILD_SHARD_INDEX", "1"},
+        {"TEST_TOTAL_SHARDS", "x"},
+        {"TEST_SHARD_INDEX", "9"},
+        {"TEST_SHARD_STATUS_FILE", "/t"}},
        "1/2 status=none"},
       {{{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}, {"GILD_SHARD_STATUS_FILE", "/s"}},
        "1/2 status=none"},
@@ -87,19 +92,25 @@ TEST(ReadShardPlan, BadValuesNameTheVariableAndItsValue) {
       // Half a GILD_ pair is an error even when Bazel's pair is whole.
       {{{"GILD_TOTAL_SHARDS", "2"}, {"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}},
        "GILD_TOTAL_SHARDS is set but GILD_SHARD_INDEX is not."},
-      {{{"GILD_TOTAL_SHARDS", "x"}, {"GILD_SHARD_INDEX", "0"}}, "GILD_TOTAL_SHARDS is `x`, should be a number."},
-      {{{"GILD_TOTAL_SHARDS", ""}, {"GILD_SHARD_INDEX", "0"}}, "GILD_TOTAL_SHARDS is ``, should be a number."},
-      {{{"GILD_TOTAL_SHARDS", " 2"}, {"GILD_SHARD_INDEX", "0"}}, "GILD_TOTAL_SHARDS is ` 2`, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", "x"}, {"GILD_SHARD_INDEX", "0"}},
+       "GILD_TOTAL_SHARDS is `x`, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", ""}, {"GILD_SHARD_INDEX", "0"}},
+       "GILD_TOTAL_SHARDS is ``, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", " 2"}, {"GILD_SHARD_INDEX", "0"}},
+       "GILD_TOTAL_SHARDS is ` 2`, should be a number."},
       {{{"GILD_TOTAL_SHARDS", "18446744073709551616"}, {"GILD_SHARD_INDEX", "0"}},
        "GILD_TOTAL_SHARDS is `18446744073709551616`, should be a number."},
-      {{{"GILD_TOTAL_SHARDS", "0"}, {"GILD_SHARD_INDEX", "0"}}, "GILD_TOTAL_SHARDS is `0`, should be at least 1."},
-      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "-1"}}, "GILD_SHARD_INDEX is `-1`, should be a number."},
+      {{{"GILD_TOTAL_SHARDS", "0"}, {"GILD_SHARD_INDEX", "0"}},
+       "GILD_TOTAL_SHARDS is `0`, should be at least 1."},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "-1"}},
+       "GILD_SHARD_INDEX is `-1`, should be a number."},
       {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "3"}},
        "GILD_SHARD_INDEX is `3`, should be below GILD_TOTAL_SHARDS (3)."},
       {{{"TEST_TOTAL_SHARDS", "+2"}, {"TEST_SHARD_INDEX", "17"}},
        "TEST_SHARD_INDEX is `17`, should be below TEST_TOTAL_SHARDS (2)."},
       // The total is judged first.
-      {{{"GILD_TOTAL_SHARDS", "0"}, {"GILD_SHARD_INDEX", "x"}}, "GILD_TOTAL_SHARDS is `0`, should be at least 1."},
+      {{{"GILD_TOTAL_SHARDS", "0"}, {"GILD_SHARD_INDEX", "x"}},
+       "GILD_TOTAL_SHARDS is `0`, should be at least 1."},
   };
   for (const Case& c : cases) {
     const auto plan = gild::read_shard_plan(lookup(c.env));
@@ -136,13 +147,8 @@ TEST(KeepShardShare, DealsPositionsRoundRobin) {
     Names kept;
   };
   const std::vector<Case> cases = {
-      {0, 1, all},
-      {0, 3, {"a", "d", "g"}},
-      {1, 3, {"b", "e"}},
-      {2, 3, {"c", "f"}},
-      {6, 7, {"g"}},
-      {5, 9, {"f"}},
-      {8, 9, {}},
+      {0, 1, all},   {0, 3, {"a", "d", "g"}}, {1, 3, {"b", "e"}}, {2, 3, {"c", "f"}},
+      {6, 7, {"g"}}, {5, 9, {"f"}},           {8, 9, {}},
   };
   for (const Case& c : cases) {
     const std::vector<TestEntry> entries = rows(all);
@@ -162,11 +168,13 @@ TEST(KeepShardShare, EverySizeSplitsIntoDisjointSharesThatMakeTheWhole) {
         gild::keep_shard_share(selection, ShardPlan{index, total, std::nullopt});
         const Names share = names_of(selection);
         // Shares differ in size by at most one, the earlier shards taking the rest.
-        EXPECT_EQ(share.size(), size / total + (index < size % total ? 1 : 0)) << size << " " << index << "/" << total;
+        EXPECT_EQ(share.size(), size / total + (index < size % total ? 1 : 0))
+            << size << " " << index << "/" << total;
         joined.insert(joined.end(), share.begin(), share.end());
       }
       std::set<std::string> distinct(joined.begin(), joined.end());
-      EXPECT_EQ(distinct.size(), joined.size()) << "an entry in two shards, size " << size << " total " << total;
+      EXPECT_EQ(distinct.size(), joined.size())
+          << "an entry in two shards, size " << size << " total " << total;
       EXPECT_EQ(distinct, std::set<std::string>(all.begin(), all.end())) << size << " " << total;
     }
     all.push_back("case" + std::to_string(size));
@@ -227,17 +235,26 @@ TEST(AddEngineVariables, ResultFilesAndTheTestFilter) {
   const std::vector<Case> cases = {
       {{}, {}, "filters= junit=none warnings=none shard=unsharded"},
       {{}, {{"XML_OUTPUT_FILE", "/o/test.xml"}}, "filters= junit=/o/test.xml warnings=none shard=unsharded"},
-      {{}, {{"GILD_JUNIT_FILE", "g.xml"}, {"XML_OUTPUT_FILE", "/o/test.xml"}},
+      {{},
+       {{"GILD_JUNIT_FILE", "g.xml"}, {"XML_OUTPUT_FILE", "/o/test.xml"}},
        "filters= junit=g.xml warnings=none shard=unsharded"},
-      {{}, {{"GILD_JUNIT_FILE", ""}, {"XML_OUTPUT_FILE", "/o/test.xml"}},
+      {{},
+       {{"GILD_JUNIT_FILE", ""}, {"XML_OUTPUT_FILE", "/o/test.xml"}},
        "filters= junit=/o/test.xml warnings=none shard=unsharded"},
       {{}, {{"XML_OUTPUT_FILE", ""}}, "filters= junit=none warnings=none shard=unsharded"},
-      {{}, {{"TEST_WARNINGS_OUTPUT_FILE", "/o/warnings"}}, "filters= junit=none warnings=/o/warnings shard=unsharded"},
-      {{}, {{"TESTBRIDGE_TEST_ONLY", "golden_s"}}, "filters=[golden_s] junit=none warnings=none shard=unsharded"},
+      {{},
+       {{"TEST_WARNINGS_OUTPUT_FILE", "/o/warnings"}},
+       "filters= junit=none warnings=/o/warnings shard=unsharded"},
+      {{},
+       {{"TESTBRIDGE_TEST_ONLY", "golden_s"}},
+       "filters=[golden_s] junit=none warnings=none shard=unsharded"},
       {{}, {{"TESTBRIDGE_TEST_ONLY", ""}}, "filters= junit=none warnings=none shard=unsharded"},
       // The command line's filters win over the engine's.
-      {{"a", "b"}, {{"TESTBRIDGE_TEST_ONLY", "golden_s"}}, "filters=[a][b] junit=none warnings=none shard=unsharded"},
-      {{}, {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "1"}, {"TEST_SHARD_STATUS_FILE", "/o/status"}},
+      {{"a", "b"},
+       {{"TESTBRIDGE_TEST_ONLY", "golden_s"}},
+       "filters=[a][b] junit=none warnings=none shard=unsharded"},
+      {{},
+       {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "1"}, {"TEST_SHARD_STATUS_FILE", "/o/status"}},
        "filters= junit=none warnings=none shard=1/3 status=/o/status"},
   };
   for (const Case& c : cases) {
@@ -250,7 +267,8 @@ TEST(AddEngineVariables, ResultFilesAndTheTestFilter) {
 }
 
 TEST(AddEngineVariables, ABadShardValueIsTheProblem) {
-  const Env env = {{"TEST_TOTAL_SHARDS", "two"}, {"TEST_SHARD_INDEX", "0"}, {"XML_OUTPUT_FILE", "/o/test.xml"}};
+  const Env env = {
+      {"TEST_TOTAL_SHARDS", "two"}, {"TEST_SHARD_INDEX", "0"}, {"XML_OUTPUT_FILE", "/o/test.xml"}};
   const auto added = gild::add_engine_variables(RunSettings{}, lookup(env));
   ASSERT_FALSE(added.has_value());
   EXPECT_EQ(added.error().message, "TEST_TOTAL_SHARDS is `two`, should be a number.");

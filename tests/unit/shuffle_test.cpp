@@ -12,9 +12,9 @@ namespace {
 using Names = std::vector<std::string_view>;
 
 const Names golden_names = {
-    "golden_cleanup_session_empty", "golden_deliver",  "golden_deliver_no_target",
-    "golden_list_empty",            "golden_session_resume_empty", "golden_setup",
-    "golden_stop_all",              "golden_stop_nonexistent",     "golden_unknown_cmd",
+    "golden_cleanup_session_empty", "golden_deliver", "golden_deliver_no_target", "golden_list_empty",
+    "golden_session_resume_empty",  "golden_setup",   "golden_stop_all",          "golden_stop_nonexistent",
+    "golden_unknown_cmd",
 };
 
 const auto same_name = [](std::string_view name) { return name; };
@@ -40,8 +40,8 @@ TEST(ShuffleOrder, MatchesReferenceOrders) {
     Names order;
   } table[] = {
       {0,
-       {"golden_deliver", "golden_deliver_no_target", "golden_list_empty", "golden_setup", "golden_unknown_cmd",
-        "golden_stop_nonexistent", "golden_session_resume_empty", "golden_stop_all",
+       {"golden_deliver", "golden_deliver_no_target", "golden_list_empty", "golden_setup",
+        "golden_unknown_cmd", "golden_stop_nonexistent", "golden_session_resume_empty", "golden_stop_all",
         "golden_cleanup_session_empty"}},
       {42,
        {"golden_deliver", "golden_setup", "golden_deliver_no_target", "golden_unknown_cmd",
@@ -59,7 +59,8 @@ TEST(ShuffleOrder, TheSelectionTakesPartInTheOrder) {
   // The first three names alone give an order of their own, not the
   // restriction of the nine-name order.
   const Names three(golden_names.begin(), golden_names.begin() + 3);
-  EXPECT_EQ(shuffled(42, three), (Names{"golden_deliver_no_target", "golden_cleanup_session_empty", "golden_deliver"}));
+  EXPECT_EQ(shuffled(42, three),
+            (Names{"golden_deliver_no_target", "golden_cleanup_session_empty", "golden_deliver"}));
 }
 
 TEST(ShuffleOrder, SmallSelectionsStayAsTheyAre) {
@@ -73,7 +74,8 @@ TEST(ShuffleOrder, WorksOnADequeOfRecords) {
     std::string_view name;
   };
   std::deque<Item> items;
-  for (std::size_t i = 0; i < golden_names.size(); ++i) items.push_back({static_cast<int>(i), golden_names[i]});
+  for (std::size_t i = 0; i < golden_names.size(); ++i)
+    items.push_back({static_cast<int>(i), golden_names[i]});
   gild::shuffle_order(42, items, [](const Item& item) { return item.name; });
   const Names expected = shuffled(42, golden_names);
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -18,13 +18,12 @@ struct Vector {
 };
 
 constexpr Vector counting_vectors[] = {
-    {1, 0x68a914128e01e473}, {2, 0x010bac45c41e3669}, {3, 0x4d4c9a4a8ef6e0ad},
-    {4, 0x7cc43f98813e4dbd}, {5, 0x5abe2169dff36275}, {6, 0xe3c25f87624f1cdb},
-    {7, 0x2f098ab0c751325a}, {8, 0xead411e67ebe2eea}, {9, 0x75927f9d95124362},
-    {10, 0xaf9f77a65ab51a1d}, {11, 0xfe64ce8b6617fcff}, {12, 0xa6baf4fb0f9fe1c2},
-    {13, 0xa0cf3211850f8e0d}, {14, 0x7f86049379fbfe67}, {15, 0xf30eb725bb91c9ea},
-    {16, 0x8972188433a5c5b7}, {24, 0x31185a47af932f3a}, {31, 0x169739443111d49b},
-    {63, 0x385d3e39e5f37359}, {64, 0x75e05fd5bbc870c6}, {100, 0xb0c6e153c2234848},
+    {1, 0x68a914128e01e473},   {2, 0x010bac45c41e3669},  {3, 0x4d4c9a4a8ef6e0ad},  {4, 0x7cc43f98813e4dbd},
+    {5, 0x5abe2169dff36275},   {6, 0xe3c25f87624f1cdb},  {7, 0x2f098ab0c751325a},  {8, 0xead411e67ebe2eea},
+    {9, 0x75927f9d95124362},   {10, 0xaf9f77a65ab51a1d}, {11, 0xfe64ce8b6617fcff}, {12, 0xa6baf4fb0f9fe1c2},
+    {13, 0xa0cf3211850f8e0d},  {14, 0x7f86049379fbfe67}, {15, 0xf30eb725bb91c9ea}, {16, 0x8972188433a5c5b7},
+    {24, 0x31185a47af932f3a},  {31, 0x169739443111d49b}, {63, 0x385d3e39e5f37359}, {64, 0x75e05fd5bbc870c6},
+    {100, 0xb0c6e153c2234848},
 };
 
 std::string vector_input(std::size_t length) {
@@ -48,7 +47,9 @@ TEST(SipHash13, MatchesReferenceTexts) {
   } texts[] = {
       {"abc", 13851880170939887858ULL},
       {"hello, world", 0xd792fbf81ec197f9},
-      {"Gr\xC3\xBC\xC3\x9F" "e", 0xb7a910c7ceb618fa},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       0xb7a910c7ceb618fa},
   };
   for (const auto& text : texts) EXPECT_EQ(gild::siphash13(text.text), text.hash) << text.text;
 }

@@ -27,7 +27,8 @@ inline RunTally counts(std::size_t total, std::size_t passed, std::size_t failed
 
 // The record a worker would deliver for `entry`; the id plays no part in
 // reports.
-inline FinishedTest finished_test(const CaseEntry& entry, TestOutcome outcome, std::string captured_output = {},
+inline FinishedTest finished_test(const CaseEntry& entry, TestOutcome outcome,
+                                  std::string captured_output = {},
                                   std::optional<Duration> exec_time = std::nullopt) {
   return FinishedTest{0, entry, std::move(outcome), exec_time, std::move(captured_output)};
 }

@@ -18,7 +18,9 @@
 
 #include "report/sink.hpp"
 
-extern char** environ;
+// POSIX leaves the declaration to the program; glibc declares it only with
+// _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 
@@ -174,16 +176,17 @@ TEST(TerminalColors, UnknownTerminalIsNoneAndSilent) {
 TEST(TerminalColors, CapabilityRules) {
   const TempDir dir;
   ASSERT_FALSE(dir.path().empty());
-  ASSERT_TRUE(compile_descriptions(dir.path(),
-                                   "gild-sgr|reset by sgr only,\n"
-                                   "\tcolors#8, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,\n"
-                                   "\tsgr=\\E[0%?%p1%t;7%;%?%p9%t;9%;m$<2>, op=\\E[39m,\n"
-                                   "gild-op|reset by op only,\n"
-                                   "\tcolors#8, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, op=\\E[39;49m$<5.5*/>,\n"
-                                   "gild-nosetab|no background capability,\n"
-                                   "\tcolors#8, setaf=\\E[3%p1%dm, sgr0=\\E[m,\n"
-                                   "gild-two|two colours,\n"
-                                   "\tcolors#2, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, sgr0=\\E[m,\n"))
+  ASSERT_TRUE(
+      compile_descriptions(dir.path(),
+                           "gild-sgr|reset by sgr only,\n"
+                           "\tcolors#8, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,\n"
+                           "\tsgr=\\E[0%?%p1%t;7%;%?%p9%t;9%;m$<2>, op=\\E[39m,\n"
+                           "gild-op|reset by op only,\n"
+                           "\tcolors#8, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, op=\\E[39;49m$<5.5*/>,\n"
+                           "gild-nosetab|no background capability,\n"
+                           "\tcolors#8, setaf=\\E[3%p1%dm, sgr0=\\E[m,\n"
+                           "gild-two|two colours,\n"
+                           "\tcolors#2, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, sgr0=\\E[m,\n"))
       << "tic could not compile the test descriptions";
   const ScopedVariable terminfo("TERMINFO", dir.path().string());
 
@@ -219,12 +222,26 @@ struct NumberCase {
 
 TEST(TerminalColors, ForegroundNumber) {
   const std::vector<NumberCase> cases = {
-      {1, 8, 1},     {7, 8, 7},    {8, 8, 0},    {9, 8, 1},   {15, 8, 7},     {9, 16, 9},
-      {15, 16, 15},  {15, 256, 15}, {8, 9, 8},   {9, 9, 1},   {1, 2, 1},      {2, 2, std::nullopt},
-      {9, 2, 1},     {10, 2, std::nullopt},       {1, -1, std::nullopt},       {0, 0, std::nullopt},
+      {1, 8, 1},
+      {7, 8, 7},
+      {8, 8, 0},
+      {9, 8, 1},
+      {15, 8, 7},
+      {9, 16, 9},
+      {15, 16, 15},
+      {15, 256, 15},
+      {8, 9, 8},
+      {9, 9, 1},
+      {1, 2, 1},
+      {2, 2, std::nullopt},
+      {9, 2, 1},
+      {10, 2, std::nullopt},
+      {1, -1, std::nullopt},
+      {0, 0, std::nullopt},
   };
   for (const NumberCase& c : cases) {
-    EXPECT_EQ(gild::foreground_number(c.color, c.color_count), c.number) << c.color << " of " << c.color_count;
+    EXPECT_EQ(gild::foreground_number(c.color, c.color_count), c.number)
+        << c.color << " of " << c.color_count;
   }
 }
 

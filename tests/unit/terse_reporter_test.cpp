@@ -100,7 +100,8 @@ TEST(TerseReporter, WholeRuns) {
          s.run_finished();
        },
        "\nrunning 200 tests\ngolden_deliver --- FAILED\n" + repeated(87, ".") +
-           " 88/200\ngolden_setup --- FAILED\n\nfailures:\n\nfailures:\n    golden_deliver\n    golden_setup\n" +
+           " 88/200\ngolden_setup --- FAILED\n\nfailures:\n\nfailures:\n    golden_deliver\n    "
+           "golden_setup\n" +
            summary("FAILED", 87, 2, 0)},
       {"two full lines",
        {},
@@ -157,7 +158,8 @@ TEST(TerseReporter, WholeRuns) {
          s.ran(ignored_case("golden_setup", "needs a network"), TestOutcome::ignored());
          s.run_finished();
        },
-       "\nrunning 1 test\ni" + summary("ok", 0, 0, 1) + "test: golden_setup, ignore_message: needs a network\n\n"},
+       "\nrunning 1 test\ni" + summary("ok", 0, 0, 1) +
+           "test: golden_setup, ignore_message: needs a network\n\n"},
       {"one selected case, ignored without a message",
        {},
        [&](Session& s) {
@@ -195,7 +197,8 @@ TEST(TerseReporter, WholeRuns) {
          s.ran(deliver, TestOutcome::failed());
          s.run_finished();
        },
-       "\nrunning 3 tests\n" + in(green, ".") + in(yellow, "i") + " 2/3\ngolden_deliver --- " + in(red, "FAILED") +
+       "\nrunning 3 tests\n" + in(green, ".") + in(yellow, "i") + " 2/3\ngolden_deliver --- " +
+           in(red, "FAILED") +
            "\n\nfailures:\n\nfailures:\n    golden_deliver\n\ntest result: " + in(red, "FAILED") +
            ". 1 passed; 1 failed; 1 ignored; 0 measured; 0 filtered out; finished in 1.23s\n\n"},
   };
@@ -218,9 +221,9 @@ TEST(TerseReporter, Benchmarks) {
               "\nrunning 3 tests\n." + line + " 1/3\nc --- FAILED\n")
         << multithreaded;
   }
-  EXPECT_EQ(terse_output({false, true, 10},
-                         [&](Session& s) { s.ran(bench, TestOutcome::benchmarked(measured)); }),
-            "test b_parse    ... " + in(cyan, "bench") + ":       1,234.50 ns/iter (+/- 500.00) = 12 MB/s\n");
+  EXPECT_EQ(
+      terse_output({false, true, 10}, [&](Session& s) { s.ran(bench, TestOutcome::benchmarked(measured)); }),
+      "test b_parse    ... " + in(cyan, "bench") + ":       1,234.50 ns/iter (+/- 500.00) = 12 MB/s\n");
 }
 
 TEST(TerseReporter, TestCasesAreNamedOnlyWhenTheyFail) {
@@ -264,7 +267,8 @@ TEST(TerseReporter, WriteErrorsAreReturned) {
   for (;; ++ok_writes) {
     Session s;
     s.reporter = gild::make_terse_reporter(
-        ConsoleSink::failing(s.out, ok_writes, std::make_error_code(std::errc::broken_pipe)), false, 0, false);
+        ConsoleSink::failing(s.out, ok_writes, std::make_error_code(std::errc::broken_pipe)), false, 0,
+        false);
     script(s);
     if (!s.error) break;
     EXPECT_EQ(s.error, std::errc::broken_pipe) << ok_writes;

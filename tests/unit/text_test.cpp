@@ -23,10 +23,12 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementPerMaximalSubpart) {
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"f\xFFo", "f" + fffd + "o"},
       {"\x80", fffd},
-      {"\xC3", fffd},                          // truncated at the end
-      {"\xE2\x82" "A", fffd + "A"},            // truncated three-byte sequence is one subpart
-      {"\xE0\x80\x80", fffd + fffd + fffd},    // overlong: each byte on its own
-      {"\xED\xA0\x80", fffd + fffd + fffd},    // surrogate
+      {"\xC3", fffd},  // truncated at the end
+      {"\xE2\x82"
+       "A",
+       fffd + "A"},                                     // truncated three-byte sequence is one subpart
+      {"\xE0\x80\x80", fffd + fffd + fffd},             // overlong: each byte on its own
+      {"\xED\xA0\x80", fffd + fffd + fffd},             // surrogate
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
       {"\xF0\x9F\x98", fffd},
       {"\xC0\xAF", fffd + fffd},
@@ -79,7 +81,8 @@ TEST(Utf8, DecodesTheWellFormedSequenceAtAPosition) {
   };
   for (const DecodeCase& c : cases) {
     const std::optional<gild::Utf8Character> character = gild::decode_utf8(c.bytes, c.pos);
-    ASSERT_EQ(character.has_value(), c.code_point.has_value()) << testing::PrintToString(c.bytes) << " at " << c.pos;
+    ASSERT_EQ(character.has_value(), c.code_point.has_value())
+        << testing::PrintToString(c.bytes) << " at " << c.pos;
     if (!character) continue;
     EXPECT_EQ(character->code_point, *c.code_point) << testing::PrintToString(c.bytes);
     EXPECT_EQ(character->length, c.length) << testing::PrintToString(c.bytes);
@@ -117,7 +120,7 @@ TEST(Utf8, PrefixNeverSplitsACharacter) {
       {"short"sv, 15, "short"sv},
       {"exactly_fifteen"sv, 15, "exactly_fifteen"sv},
       {"sixteen_bytes_xx"sv, 15, "sixteen_bytes_x"sv},
-      {"abcdefghijklmn\xC3\xA9"sv, 15, "abcdefghijklmn"sv},    // é would end past the limit
+      {"abcdefghijklmn\xC3\xA9"sv, 15, "abcdefghijklmn"sv},  // é would end past the limit
       {"abcdefghijklm\xC3\xA9z"sv, 15, "abcdefghijklm\xC3\xA9"sv},
       {"abcdefghijkl\xF0\x9F\x98\x80"sv, 15, "abcdefghijkl"sv},
       {"\xE2\x82\xAC"sv, 2, ""sv},

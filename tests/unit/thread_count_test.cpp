@@ -12,11 +12,23 @@ TEST(ParseThreadCount, AcceptsPositiveDecimalsOnly) {
     const char* value;
     std::optional<std::size_t> count;
   } table[] = {
-      {"1", 1},     {"4", 4},     {"+3", 3},       {"007", 7},        {"18446744073709551615", 18446744073709551615u},
-      {"0", {}},    {"", {}},     {"-1", {}},      {" 2", {}},        {"2x", {}},
-      {"+", {}},    {"++3", {}},  {"2 ", {}},      {"18446744073709551616", {}},
+      {"1", 1},
+      {"4", 4},
+      {"+3", 3},
+      {"007", 7},
+      {"18446744073709551615", 18446744073709551615u},
+      {"0", {}},
+      {"", {}},
+      {"-1", {}},
+      {" 2", {}},
+      {"2x", {}},
+      {"+", {}},
+      {"++3", {}},
+      {"2 ", {}},
+      {"18446744073709551616", {}},
   };
-  for (const auto& row : table) EXPECT_EQ(gild::parse_thread_count(row.value), row.count) << '"' << row.value << '"';
+  for (const auto& row : table)
+    EXPECT_EQ(gild::parse_thread_count(row.value), row.count) << '"' << row.value << '"';
 }
 
 TEST(ThreadCount, BadValueMessage) {
@@ -24,7 +36,7 @@ TEST(ThreadCount, BadValueMessage) {
   EXPECT_EQ(gild::bad_thread_count_message(""), "GILD_TEST_THREADS is ``, should be a positive integer.");
 }
 
-gild::EnvLookup lookup_with(std::optional<std::string> value) {
+gild::EnvLookup lookup_with(const std::optional<std::string>& value) {
   return [value](std::string_view name) -> std::optional<std::string> {
     if (name == "GILD_TEST_THREADS") return value;
     return std::nullopt;

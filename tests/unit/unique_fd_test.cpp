@@ -41,7 +41,7 @@ TEST(UniqueFd, MovingHandsTheDescriptorOverOnce) {
   gild::UniqueFd first(fresh_descriptor());
   const int fd = first.get();
   gild::UniqueFd second(std::move(first));
-  EXPECT_FALSE(first);  // a moved-from owner holds nothing
+  EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): a moved-from owner holds nothing
   EXPECT_EQ(second.get(), fd);
 
   gild::UniqueFd third(fresh_descriptor());

@@ -40,8 +40,7 @@ TEST(ToCdata, SectionEndAndProcessingInstructionStartAreSplit) {
       {"]]>\n", "<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[]]>"},
       {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
       {"]]]>>", "<![CDATA[]]]]]><![CDATA[>>]]>"},
-      {"quote \" backslash \\ ]]> <?x",
-       "<![CDATA[quote \" backslash \\ ]]]]><![CDATA[> <]]><![CDATA[?x]]>"},
+      {"quote \" backslash \\ ]]> <?x", "<![CDATA[quote \" backslash \\ ]]]]><![CDATA[> <]]><![CDATA[?x]]>"},
       // Text that looks like an empty section is not itself removed.
       {"<![CDATA[]]>", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"},
   };
@@ -116,7 +115,9 @@ TEST(ToCdata, TextXmlCannotCarryBecomesReplacementCharacters) {
     std::string expected;
   } cases[] = {
       {"f\xFFo\n"sv, "<![CDATA[f" + r + "o]]>&#xA;<![CDATA[]]>"},
-      {"a\x01" "b\x1B[31m"sv, "<![CDATA[a" + r + "b" + r + "[31m]]>"},
+      {"a\x01"
+       "b\x1B[31m"sv,
+       "<![CDATA[a" + r + "b" + r + "[31m]]>"},
       {"nul\x00"sv, "<![CDATA[nul" + r + "]]>"},
       {"\x0B\x0C"sv, "<![CDATA[" + r + r + "]]>"},
       {"\xEF\xBF\xBE\xEF\xBF\xBF"sv, "<![CDATA[" + r + r + "]]>"},

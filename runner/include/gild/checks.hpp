@@ -94,10 +94,13 @@ void check_ge(const L& left, const R& right, std::string_view context = {},
 
 // Holds when left and right are equal (infinities included) or differ by at
 // most `tolerance`; never for a NaN. The tolerance must not be negative.
+// Laid out by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
 template <class L, class R, class T>
   requires(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>)
 void check_near(L left, R right, T tolerance, std::string_view context = {},
                 SourceLocation where = SourceLocation::current()) {
+  // clang-format on
   using Common = std::common_type_t<L, R, T>;
   using Value = std::conditional_t<std::is_floating_point_v<Common>, Common, double>;
   const Value a = static_cast<Value>(left);
@@ -125,8 +128,7 @@ void check_throws(F&& callable, SourceLocation where = SourceLocation::current()
 
 // Holds when `callable()` throws an E whose what() contains `text`.
 template <class E, class F>
-void check_throws(F&& callable, std::string_view text,
-                  SourceLocation where = SourceLocation::current()) {
+void check_throws(F&& callable, std::string_view text, SourceLocation where = SourceLocation::current()) {
   static_assert(std::is_base_of_v<std::exception, E>,
                 "gild::check_throws with a text needs an exception type with what(): one "
                 "derived from std::exception");

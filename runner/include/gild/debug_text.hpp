@@ -48,9 +48,12 @@ inline std::string debug_text(const std::string& text) { return debug_text(std::
 inline std::string debug_text(const char* text) {
   return text == nullptr ? std::string("nullptr") : debug_text(std::string_view(text));
 }
+// Laid out by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
 template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 std::string debug_text(T value) {
+  // clang-format on
   if constexpr (std::is_signed_v<T>) {
     return debug_text(static_cast<std::int64_t>(value));
   } else {
@@ -82,25 +85,30 @@ inline constexpr bool is_optional = false;
 template <class T>
 inline constexpr bool is_optional<std::optional<T>> = true;
 
+// Laid out by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
 template <class T>
 concept tuple_like = requires { typename std::tuple_size<T>::type; };
 
 template <class T>
 concept streamable = requires(std::ostream& stream, const T& value) { stream << value; };
+// clang-format on
 
 template <class T>
 inline constexpr bool no_debug_text = false;
 
 // Values that the overloads above take as they are.
 template <class T>
-concept plain_debug_value =
-    std::is_arithmetic_v<T> || std::is_convertible_v<const T&, std::string_view>;
+concept plain_debug_value = std::is_arithmetic_v<T> || std::is_convertible_v<const T&, std::string_view>;
 
 }  // namespace detail
 
+// Laid out by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
 template <class T>
   requires(!detail::plain_debug_value<T>)
 std::string debug_text(const T& value);
+// clang-format on
 
 namespace detail {
 
@@ -127,9 +135,12 @@ std::string tuple_text(const Tuple& tuple, std::index_sequence<Index...>) {
 
 }  // namespace detail
 
+// Laid out by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
 template <class T>
   requires(!detail::plain_debug_value<T>)
 std::string debug_text(const T& value) {
+  // clang-format on
   if constexpr (std::is_pointer_v<T>) {
     if (value == nullptr) return "nullptr";
     return detail::address_text(reinterpret_cast<std::uintptr_t>(value));
@@ -139,10 +150,9 @@ std::string debug_text(const T& value) {
       stream << value;
       return stream.str();
     } else {
-      return detail::enumeration_text(typeid(T),
-                                      debug_text(static_cast<std::underlying_type_t<T>>(value)));
+      return detail::enumeration_text(typeid(T), debug_text(static_cast<std::underlying_type_t<T>>(value)));
     }
-  } else if constexpr (std::is_array_v<T>) {
+  } else if constexpr (std::is_array_v<T>) {  // NOLINT(bugprone-branch-clone)
     // Before the stream operator, which would show the address it decays to.
     return detail::range_text(value);
   } else if constexpr (detail::is_optional<T>) {

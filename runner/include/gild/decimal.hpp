@@ -19,6 +19,7 @@ std::string_view decimal_error_text(DecimalError error) noexcept;
 // An optional "+", then digits.
 Expected<std::uint64_t, DecimalError> parse_u64(std::string_view text) noexcept;
 // An optional "+" or "-", then digits.
+// NOLINTNEXTLINE(bugprone-exception-escape): the value is read only once it is known to be there.
 Expected<std::int32_t, DecimalError> parse_i32(std::string_view text) noexcept;
 
 }  // namespace gild

@@ -22,9 +22,12 @@ struct ShouldFail {
   Mode mode = Mode::No;
   std::string_view expected_text{};
 
+  // Named as the modes they make: ShouldFail::Yes() reads as the mode.
+  // NOLINTBEGIN(readability-identifier-naming)
   static constexpr ShouldFail No() { return {}; }
   static constexpr ShouldFail Yes() { return {Mode::Yes, {}}; }
   static constexpr ShouldFail YesWithText(std::string_view text) { return {Mode::YesWithText, text}; }
+  // NOLINTEND(readability-identifier-naming)
 
   constexpr bool expects_failure() const { return mode != Mode::No; }
 };

@@ -20,8 +20,7 @@ namespace gild {
 
 class Failure : public std::exception {
  public:
-  explicit Failure(std::string message,
-                   SourceLocation where = SourceLocation::current())
+  explicit Failure(std::string message, SourceLocation where = SourceLocation::current())
       : message_(std::move(message)), where_(where) {}
 
   const char* what() const noexcept override { return message_.c_str(); }
@@ -36,8 +35,7 @@ class Failure : public std::exception {
   SourceLocation where_;
 };
 
-[[noreturn]] void fail(std::string message,
-                       SourceLocation where = SourceLocation::current());
+[[noreturn]] void fail(std::string message, SourceLocation where = SourceLocation::current());
 
 // Fails with `message` unless `condition` holds.
 inline void check(bool condition, std::string_view message,
@@ -46,8 +44,7 @@ inline void check(bool condition, std::string_view message,
 }
 
 // "assertion `left == right` failed[: context]\n  left: L\n right: R"
-std::string equality_failure_text(std::string_view context, std::string_view left,
-                                  std::string_view right);
+std::string equality_failure_text(std::string_view context, std::string_view left, std::string_view right);
 
 namespace detail {
 
@@ -73,8 +70,7 @@ DebugSide debug_side(const T& value) {
 // The equality text of the two sides, made in one piece with room to spare
 // at its end: the runner can then put the failure report's header in front
 // of a long message where it lies, instead of copying it.
-std::string equality_failure_message(std::string_view context, const DebugSide& left,
-                                     const DebugSide& right);
+std::string equality_failure_message(std::string_view context, const DebugSide& left, const DebugSide& right);
 
 }  // namespace detail
 
@@ -94,8 +90,7 @@ void check_eq(const L& left, const R& right, std::string_view context = {},
 [[noreturn]] void fail_unexpected(std::string_view description,
                                   SourceLocation where = SourceLocation::current());
 
-inline void check_ok(std::error_code error,
-                     SourceLocation where = SourceLocation::current()) {
+inline void check_ok(std::error_code error, SourceLocation where = SourceLocation::current()) {
   if (error) fail_unexpected(describe_error(error), where);
 }
 

@@ -48,8 +48,8 @@ static_assert(probe_location.column() == 1 || macro_position_at_end,
 // invocation.
 constexpr Case macro_case(std::string_view name, std::string_view opening, EntryFunction run,
                           SourceLocation where) {
-  const std::uint64_t column = macro_position_at_end ? where.column() - name.size()
-                                                     : where.column() + opening.size();
+  const std::uint64_t column =
+      macro_position_at_end ? where.column() - name.size() : where.column() + opening.size();
   return Case{TestEntry{.name = name,
                         .source_path = where.file_name(),
                         .start_line = where.line(),
@@ -61,16 +61,14 @@ constexpr Case macro_case(std::string_view name, std::string_view opening, Entry
 
 }  // namespace gild::detail
 
-#define GILD_TEST(name)                                                                 \
-  static void gild_case_body_##name();                                                  \
-  constexpr ::gild::Case name = ::gild::detail::macro_case(                             \
-      #name, "GILD_TEST(", ::gild::test<&gild_case_body_##name>(),                      \
-      ::gild::detail::invocation_location());                                           \
+#define GILD_TEST(name)                                                                                    \
+  static void gild_case_body_##name();                                                                     \
+  constexpr ::gild::Case name = ::gild::detail::macro_case(                                                \
+      #name, "GILD_TEST(", ::gild::test<&gild_case_body_##name>(), ::gild::detail::invocation_location()); \
   static void gild_case_body_##name()
 
-#define GILD_BENCH(name)                                                                \
-  static void gild_case_body_##name(::gild::Bencher&);                                  \
-  constexpr ::gild::Case name = ::gild::detail::macro_case(                             \
-      #name, "GILD_BENCH(", ::gild::bench<&gild_case_body_##name>(),                    \
-      ::gild::detail::invocation_location());                                           \
+#define GILD_BENCH(name)                                                                                     \
+  static void gild_case_body_##name(::gild::Bencher&);                                                       \
+  constexpr ::gild::Case name = ::gild::detail::macro_case(                                                  \
+      #name, "GILD_BENCH(", ::gild::bench<&gild_case_body_##name>(), ::gild::detail::invocation_location()); \
   static void gild_case_body_##name([[maybe_unused]] ::gild::Bencher& bencher)

@@ -45,7 +45,8 @@ TrimmedRange white_space_trimmed(std::string_view text) {
   std::vector<Character> characters;
   for (std::size_t pos = 0; pos < text.size();) {
     const Utf8Step step = decode_utf8(text, pos);
-    characters.push_back({pos, pos + step.length, step.code_point && has_white_space_property(*step.code_point)});
+    characters.push_back(
+        {pos, pos + step.length, step.code_point && has_white_space_property(*step.code_point)});
     pos += step.length;
   }
   std::size_t first = 0;

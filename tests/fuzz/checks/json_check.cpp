@@ -64,7 +64,7 @@ class Reader {
     if (!literal("\"")) return std::nullopt;
     const std::size_t start = pos_;
     // The closing quote is the first one not escaped.
-    while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+    while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2u : 1u;
     if (pos_ >= text_.size()) return fail("unterminated string");
     std::string error;
     std::string decoded = decode_json_string(text_.substr(start, pos_ - start), error);

@@ -68,7 +68,8 @@ DurationRead read_duration_text(std::string_view text, int decimals) {
   std::uint64_t seconds = 0;
   std::uint64_t part = 0;
   const auto [whole_end, whole_error] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
-  const auto [part_end, part_error] = std::from_chars(fraction.data(), fraction.data() + fraction.size(), part);
+  const auto [part_end, part_error] =
+      std::from_chars(fraction.data(), fraction.data() + fraction.size(), part);
   std::uint64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
   if (whole_error != std::errc{} || part_error != std::errc{} || seconds > UINT64_MAX / scale) {
