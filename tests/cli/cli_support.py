@@ -7,6 +7,7 @@ import os
 import pty
 import re
 import subprocess
+import tempfile
 import termios
 from pathlib import Path
 
@@ -207,3 +208,14 @@ def misbehave(args=(), env=None, **kwargs):
 def probe_body_line(name):
     """Line of the first statement line after the `// <name>` comment."""
     return probe_name_line(name) + 1
+
+
+def marker_file(test):
+    """An empty file in a directory of its own that `test` removes when it ends;
+    misbehave's clean-ups remove the file itself."""
+    directory = tempfile.TemporaryDirectory()
+    test.addCleanup(directory.cleanup)
+    path = os.path.join(directory.name, "marker")
+    with open(path, "w", encoding="utf-8"):
+        pass
+    return path

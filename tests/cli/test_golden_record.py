@@ -12,14 +12,12 @@ same code."""
 
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 import unittest
-from pathlib import Path
 
 from cli_support import GOLDEN_NAMES, GOLDEN_TAVIK, ROOT, TAVIK_BUILT, mask_run_time
-from test_golden_suite import (ALL_MARKERS, FAKE_SOURCE, READY, READY_MESSAGE, RESULT_LINE, marker_failures,
+from test_golden_suite import (ALL_MARKERS, FakeToolCase, READY, READY_MESSAGE, RESULT_LINE, marker_failures,
                                parse_failures, source_lines)
 
 GOLDEN_DIR = ROOT / "tests" / "golden" / "tavik"
@@ -58,18 +56,7 @@ def run_golden(tool, extra_env=None, args=()):
     return done, dict(RESULT_LINE.findall(stdout)), parse_failures(stdout), leftovers
 
 
-class RecordMode(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tools = tempfile.TemporaryDirectory(prefix="golden-record-fakes-")
-        cls.fake = Path(cls.tools.name) / "tavik_fake"
-        shutil.copyfile(FAKE_SOURCE, cls.fake)
-        cls.fake.chmod(0o755)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tools.cleanup()
-
+class RecordMode(FakeToolCase):
     def setUp(self):
         self.before = snapshot()
         # Whatever a failing test leaves, the files are put back.

@@ -189,7 +189,9 @@ SCENARIOS = {
 }
 
 
-class GoldenSuite(unittest.TestCase):
+class FakeToolCase(unittest.TestCase):
+    """Tests of the golden suite against an executable copy of the fake tool, cls.fake."""
+
     @classmethod
     def setUpClass(cls):
         cls.tools = tempfile.TemporaryDirectory(prefix="golden-fakes-")
@@ -200,6 +202,9 @@ class GoldenSuite(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.tools.cleanup()
+
+
+class GoldenSuite(FakeToolCase):
 
     def assert_run(self, run, expected_failures):
         self.assertEqual(run.results,

@@ -8,21 +8,11 @@ import os
 import resource
 import signal
 import subprocess
-import tempfile
 import unittest
 
-from cli_support import MISBEHAVE, SANITIZER, clean_environment, normalise, send_signal, unstable
+from cli_support import MISBEHAVE, SANITIZER, clean_environment, marker_file, normalise, send_signal, unstable
 
 READY = b"clean-up registered\n"
-
-
-def marker_file(test):
-    directory = tempfile.TemporaryDirectory()
-    test.addCleanup(directory.cleanup)
-    path = os.path.join(directory.name, "marker")
-    with open(path, "w", encoding="utf-8"):
-        pass
-    return path
 
 
 def start(args, env, preexec_fn=None, stdin=subprocess.DEVNULL):

@@ -4,20 +4,9 @@ naming the case and the call (standard error); registered clean-ups run.
 A child forked by a case still exits as it asks."""
 
 import os
-import tempfile
 import unittest
 
-from cli_support import misbehave
-
-
-def marker_file(test):
-    """A file that cleanup_then_wait's clean-up removes."""
-    directory = tempfile.TemporaryDirectory()
-    test.addCleanup(directory.cleanup)
-    path = os.path.join(directory.name, "marker")
-    with open(path, "w", encoding="utf-8"):
-        pass
-    return path
+from cli_support import marker_file, misbehave
 
 
 class ExitDuringRun(unittest.TestCase):

@@ -90,6 +90,19 @@ class CharacterReader {
   std::size_t pos_ = 0;
 };
 
+// The character reference at the reader, appended to `read`; false with
+// read.error set when it is malformed.
+bool take_reference(CharacterReader& reader, XmlRead& read) {
+  const std::optional<Reference> reference = read_reference(reader.rest());
+  if (!reference) {
+    read.error = "bad reference at byte " + std::to_string(reader.pos());
+    return false;
+  }
+  append_utf8(read.text, reference->code_point);
+  reader.skip(reference->length);
+  return true;
+}
+
 }  // namespace
 
 XmlRead read_xml_attribute(std::string_view value) {
@@ -97,13 +110,7 @@ XmlRead read_xml_attribute(std::string_view value) {
   CharacterReader reader(value);
   while (!reader.at_end()) {
     if (reader.at("&")) {
-      const std::optional<Reference> reference = read_reference(reader.rest());
-      if (!reference) {
-        read.error = "bad reference at byte " + std::to_string(reader.pos());
-        return read;
-      }
-      append_utf8(read.text, reference->code_point);
-      reader.skip(reference->length);
+      if (!take_reference(reader, read)) return read;
       continue;
     }
     if (reader.at("<") || reader.at("\"")) {
@@ -125,13 +132,7 @@ XmlRead read_cdata_content(std::string_view content) {
   CharacterReader reader(content);
   while (!reader.at_end()) {
     if (reader.at("&#")) {
-      const std::optional<Reference> reference = read_reference(reader.rest());
-      if (!reference) {
-        read.error = "bad reference at byte " + std::to_string(reader.pos());
-        return read;
-      }
-      append_utf8(read.text, reference->code_point);
-      reader.skip(reference->length);
+      if (!take_reference(reader, read)) return read;
       continue;
     }
     if (!reader.at("<![CDATA[")) {
