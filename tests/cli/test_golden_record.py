@@ -10,15 +10,12 @@ tool does what the files say. That a changed file is rewritten and named is
 shown on a scratch directory by tests/unit/golden_record_test.cpp, through the
 same code."""
 
-import os
 import re
-import subprocess
-import tempfile
 import unittest
 
-from cli_support import GOLDEN_NAMES, GOLDEN_TAVIK, ROOT, TAVIK_BUILT, mask_run_time
-from test_golden_suite import (ALL_MARKERS, FakeToolCase, READY, READY_MESSAGE, RESULT_LINE, marker_failures,
-                               parse_failures, source_lines)
+from cli_support import GOLDEN_NAMES, ROOT, TAVIK_BUILT, mask_run_time
+from test_golden_suite import (ALL_MARKERS, FakeToolCase, READY, READY_MESSAGE, marker_failures, run_suite,
+                               source_lines)
 
 GOLDEN_DIR = ROOT / "tests" / "golden" / "tavik"
 REFUSAL = "GOLDEN_TAVIK_RECORD=1 asks to record the golden files, but recording is refused where CI is set"
@@ -36,24 +33,6 @@ def snapshot():
         status = path.stat()
         entries[path.name] = (path.read_bytes(), status.st_ino, status.st_mtime_ns)
     return entries
-
-
-def run_golden(tool, extra_env=None, args=()):
-    """Runs the suite with TAVIK_BINARY set to `tool`, without the caller's
-    CI, GOLDEN_TAVIK_RECORD and FAKE_ variables, then `extra_env`, in a
-    temporary directory of its own. Returns the completed process, its
-    results, its failures and what it left in the temporary directory."""
-    env = {name: value for name, value in os.environ.items()
-           if name not in ("CI", "GOLDEN_TAVIK_RECORD", "TAVIK_BINARY") and not name.startswith("FAKE_")}
-    env["TAVIK_BINARY"] = str(tool)
-    env.update(extra_env or {})
-    with tempfile.TemporaryDirectory(prefix="golden-record-") as temp:
-        env["TMPDIR"] = temp
-        done = subprocess.run([str(GOLDEN_TAVIK), *args], cwd=ROOT, env=env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=300)
-        leftovers = sorted(os.listdir(temp))
-    stdout = done.stdout.decode("utf-8")
-    return done, dict(RESULT_LINE.findall(stdout)), parse_failures(stdout), leftovers
 
 
 class RecordMode(FakeToolCase):
@@ -84,23 +63,23 @@ class RecordMode(FakeToolCase):
     def require_no_golden_mismatch(self, tool, extra_env, args):
         """A compare run with the tool, which must not differ from any golden
         file, so that recording it would change nothing. Returns its results."""
-        done, results, failures, _ = run_golden(tool, extra_env, args)
-        mismatches = {case: failure.message for case, failure in failures.items()
+        compared = run_suite(tool, extra_env, args)
+        mismatches = {case: failure.message for case, failure in compared.failures.items()
                       if GOLDEN_MISMATCH.search(failure.message)}
         if mismatches:
             self.fail(f"not recording: the tool differs from the golden files: {mismatches}")
-        return done, results, failures
+        return compared
 
     def test_recording_a_tool_that_does_what_the_files_say_changes_and_prints_nothing(self):
-        compared, _, _ = self.require_no_golden_mismatch(TAVIK_BUILT, {}, ONE_WORKER)
-        self.assertEqual(compared.returncode, 0, compared.stdout)
-        recorded, results, _, leftovers = run_golden(TAVIK_BUILT, {"GOLDEN_TAVIK_RECORD": "1"}, ONE_WORKER)
+        compared = self.require_no_golden_mismatch(TAVIK_BUILT, {}, ONE_WORKER)
+        self.assertEqual(compared.exit_code, 0, compared.stdout)
+        recorded = run_suite(TAVIK_BUILT, {"GOLDEN_TAVIK_RECORD": "1"}, ONE_WORKER)
         self.assert_golden_untouched()
         self.assertEqual(recorded.stderr, b"")
-        self.assertEqual(recorded.returncode, 0)
-        self.assertEqual(results, {case: "ok" for case in GOLDEN_NAMES})
-        self.assertEqual(mask_run_time(recorded.stdout), mask_run_time(compared.stdout))
-        self.assertEqual(leftovers, [])
+        self.assertEqual(recorded.exit_code, 0)
+        self.assertEqual(recorded.results, {case: "ok" for case in GOLDEN_NAMES})
+        self.assertEqual(mask_run_time(recorded.stdout.encode()), mask_run_time(compared.stdout.encode()))
+        self.assertEqual(recorded.leftovers, [])
 
     def test_checks_other_than_the_golden_files_still_fail_a_case(self):
         # The fake's exit statuses and standard output are those of the golden
@@ -112,37 +91,36 @@ class RecordMode(FakeToolCase):
         ]
         for scenario, fake_env, args, expected in table:
             with self.subTest(scenario):
-                _, _, compared = self.require_no_golden_mismatch(self.fake, fake_env, args)
-                recorded, results, failures, leftovers = run_golden(
-                    self.fake, dict(fake_env, GOLDEN_TAVIK_RECORD="1"), args)
+                compared = self.require_no_golden_mismatch(self.fake, fake_env, args).failures
+                recorded = run_suite(self.fake, dict(fake_env, GOLDEN_TAVIK_RECORD="1"), args)
+                failures = recorded.failures
                 self.assert_golden_untouched()
                 self.assertEqual(recorded.stderr, b"")
-                self.assertEqual(recorded.returncode, 101)
+                self.assertEqual(recorded.exit_code, 101)
                 self.assertEqual({case: failure.message for case, failure in failures.items()},
                                  {case: message for case, (message, _) in expected.items()})
                 for case, (_, check) in expected.items():
                     self.assertEqual((failures[case].line, failures[case].column),
                                      (compared[case].line, compared[case].column), case)
                     self.assertIn(check, source_lines()[failures[case].line - 1], case)
-                self.assertEqual(sorted(case for case, result in results.items() if result == "FAILED"),
+                self.assertEqual(sorted(case for case, result in recorded.results.items() if result == "FAILED"),
                                  sorted(expected))
-                self.assertEqual(leftovers, [])
+                self.assertEqual(recorded.leftovers, [])
 
     def assert_refused(self, run):
-        done, results, failures, leftovers = run
-        self.assertEqual(done.returncode, 101)
-        self.assertEqual(done.stderr, b"")
-        self.assertEqual(results, {case: "FAILED" for case in GOLDEN_NAMES})
-        self.assertEqual({case: failure.message for case, failure in failures.items()},
+        self.assertEqual(run.exit_code, 101)
+        self.assertEqual(run.stderr, b"")
+        self.assertEqual(run.results, {case: "FAILED" for case in GOLDEN_NAMES})
+        self.assertEqual({case: failure.message for case, failure in run.failures.items()},
                          {case: REFUSAL for case in GOLDEN_NAMES})
         lines = source_lines()
-        for case, failure in failures.items():
+        for case, failure in run.failures.items():
             text = lines[failure.line - 1]
             self.assertIn(GOLDEN_STEP, text, case)
             # The column of the call's name or of its parenthesis, as the compiler has it.
             name_column = text.index(GOLDEN_STEP) + 1
             self.assertIn(failure.column, (name_column, name_column + len("golden_exit_code")), case)
-        self.assertEqual(leftovers, [])
+        self.assertEqual(run.leftovers, [])
 
     def test_recording_is_refused_where_ci_is_set(self):
         # The fake's other exit status is what a recording would write: should
@@ -155,25 +133,24 @@ class RecordMode(FakeToolCase):
         ]
         for scenario, tool, extra_env in table:
             with self.subTest(scenario):
-                run = run_golden(tool, dict(extra_env, GOLDEN_TAVIK_RECORD="1"))
+                run = run_suite(tool, dict(extra_env, GOLDEN_TAVIK_RECORD="1"))
                 self.assert_golden_untouched()
                 self.assert_refused(run)
 
     def test_only_the_value_1_asks_to_record(self):
         # With CI set a run that records is refused, so no value here can
         # write; any other value compares exactly as without the variable.
-        plain, _, _, _ = run_golden(TAVIK_BUILT, {"CI": "1"}, ONE_WORKER)
-        self.assertEqual(plain.returncode, 0, plain.stdout)
+        plain = run_suite(TAVIK_BUILT, {"CI": "1"}, ONE_WORKER)
+        self.assertEqual(plain.exit_code, 0, plain.stdout)
         for value in ("1", "0", "", "yes", "true", "01", " 1", "1 "):
             with self.subTest(value=value):
-                run = run_golden(TAVIK_BUILT, {"CI": "1", "GOLDEN_TAVIK_RECORD": value}, ONE_WORKER)
+                run = run_suite(TAVIK_BUILT, {"CI": "1", "GOLDEN_TAVIK_RECORD": value}, ONE_WORKER)
                 self.assert_golden_untouched()
                 if value == "1":
                     self.assert_refused(run)
                     continue
-                done = run[0]
-                self.assertEqual((done.returncode, done.stderr), (0, b""))
-                self.assertEqual(mask_run_time(done.stdout), mask_run_time(plain.stdout))
+                self.assertEqual((run.exit_code, run.stderr), (0, b""))
+                self.assertEqual(mask_run_time(run.stdout.encode()), mask_run_time(plain.stdout.encode()))
 
 
 if __name__ == "__main__":

@@ -39,6 +39,7 @@ class SuiteRun:
     results: dict    # case name -> "ok" or "FAILED"
     failures: dict   # case name -> CaseFailure
     leftovers: list  # what the run left in its temporary directory
+    stderr: bytes
 
 
 def parse_failures(stdout):
@@ -71,9 +72,11 @@ def parse_failures(stdout):
 
 def run_suite(tool=None, extra_env=None, args=()):
     """Runs the suite (the whole of it unless `args` select), TAVIK_BINARY set
-    to `tool` (None leaves it unset), with a temporary directory of its own."""
+    to `tool` (None leaves it unset), without the caller's CI,
+    GOLDEN_TAVIK_RECORD and FAKE_ variables but with `extra_env`, in a
+    temporary directory of its own."""
     env = {name: value for name, value in os.environ.items()
-           if name not in ("TAVIK_BINARY", "GOLDEN_TAVIK_RECORD") and not name.startswith("FAKE_")}
+           if name not in ("CI", "TAVIK_BINARY", "GOLDEN_TAVIK_RECORD") and not name.startswith("FAKE_")}
     if tool is not None:
         env["TAVIK_BINARY"] = str(tool)
     env.update(extra_env or {})
@@ -84,7 +87,7 @@ def run_suite(tool=None, extra_env=None, args=()):
         leftovers = sorted(os.listdir(temp))
     stdout = done.stdout.decode("utf-8")
     return SuiteRun(done.returncode, stdout, dict(RESULT_LINE.findall(stdout)), parse_failures(stdout),
-                    leftovers)
+                    leftovers, done.stderr)
 
 
 def source_lines():
