@@ -202,6 +202,41 @@ class ShardVariables(unittest.TestCase):
         self.assertTrue(result.stdout.startswith(b"Usage: "))
 
 
+LARGEST = 2**64 - 1
+
+
+class HugeTotals(unittest.TestCase):
+    """Totals near the largest 64-bit number, where stepping from one position
+    of a shard to its next one wraps around."""
+
+    def listing(self, total, index, args=()):
+        result = run(PROBE, ["--list", *args], env={"GILD_TOTAL_SHARDS": str(total), "GILD_SHARD_INDEX": str(index)})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+    def test_the_largest_total_lists_one_entry_once(self):
+        self.assertEqual(self.listing(LARGEST, 5).stdout, b"fail_quiet: test\n\n1 test, 0 benchmarks\n")
+
+    def test_the_shards_together_list_the_selection_exactly_once(self):
+        count = len(PROBE_NAMES)
+        totals = [LARGEST, LARGEST - 1, LARGEST - count + 1, 2**63 + 1, 2**63, 2**63 - 1, 2**32 + 1]
+        # A filter leaves a selection that is not the table, so positions count within it.
+        for args in ([], ["pass_"]):
+            selection = listed_names(run(PROBE, ["--list", *args]).stdout)
+            for total in totals:
+                with self.subTest(args=args, total=total):
+                    dealt = []
+                    # Only the shards below the selection's size can hold an entry.
+                    for index in range(len(selection)):
+                        share = listed_names(self.listing(total, index, args).stdout)
+                        self.assertEqual(share, selection[index:index + 1], index)
+                        dealt.extend(share)
+                    self.assertEqual(dealt, selection)
+                    for index in (len(selection), len(selection) + 1, total // 2, total - 2, total - 1):
+                        self.assertEqual(self.listing(total, index, args).stdout, b"0 tests, 0 benchmarks\n",
+                                         index)
+
+
 class JunitFile(unittest.TestCase):
     def test_the_file_holds_the_document_of_format_junit(self):
         with tempfile.TemporaryDirectory(prefix="junit-") as root:

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,6 +183,67 @@ TEST(KeepShardShare, EverySizeSplitsIntoDisjointSharesThatMakeTheWhole) {
     }
     all.push_back("case" + std::to_string(size));
   }
+}
+
+// Totals that make position + total wrap around, and a few ordinary ones.
+std::size_t random_total(std::mt19937_64& random) {
+  constexpr std::size_t largest = std::numeric_limits<std::size_t>::max();
+  switch (random() % 5) {
+    case 0: return largest - random() % 400;
+    case 1: return (std::size_t{1} << (63 - random() % 8)) + random() % 3 - 1;
+    case 2: return std::max<std::size_t>(random(), 1);
+    case 3: return 1 + random() % 400;
+    default: return 1 + random() % 7;
+  }
+}
+
+// The shards that hold an entry and where each position went; fails the
+// test on a position dealt to a shard other than position % total.
+std::vector<std::size_t> deal(std::size_t size, std::size_t total, std::size_t index, Names& all) {
+  std::vector<TestEntry> selection = rows(all);
+  gild::keep_shard_share(selection, ShardPlan{index, total, std::nullopt});
+  std::vector<std::size_t> positions;
+  for (const TestEntry& entry : selection) {
+    const std::size_t position = std::stoul(std::string(entry.name));
+    EXPECT_EQ(position % total, index) << "position " << position << " of " << size;
+    positions.push_back(position);
+  }
+  return positions;
+}
+
+TEST(KeepShardShare, EveryPositionLandsInExactlyOneShardForRandomTotalsUpToTheLargest) {
+  std::mt19937_64 random(20240616);
+  constexpr std::size_t largest = std::numeric_limits<std::size_t>::max();
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t size = random() % 300;
+    const std::size_t total = random_total(random);
+    Names all;
+    for (std::size_t position = 0; position < size; ++position) all.push_back(std::to_string(position));
+
+    // Only the shards below min(size, total) can hold anything; each of them
+    // gets its positions in order, and together they hold each one once.
+    std::vector<int> times_dealt(size, 0);
+    const std::size_t holding = std::min(size, total);
+    for (std::size_t index = 0; index < holding; ++index) {
+      const std::vector<std::size_t> share = deal(size, total, index, all);
+      EXPECT_TRUE(std::is_sorted(share.begin(), share.end())) << index << "/" << total;
+      EXPECT_EQ(share.size(), (size - index - 1) / total + 1) << index << "/" << total;
+      for (const std::size_t position : share) ++times_dealt[position];
+    }
+    EXPECT_EQ(times_dealt, std::vector<int>(size, 1)) << "size " << size << " total " << total;
+
+    // The rest hold nothing: the first of them, the last and one between.
+    if (holding < total) {
+      for (const std::size_t index : {holding, total - 1, holding + random() % (total - holding)}) {
+        EXPECT_EQ(deal(size, total, index, all), std::vector<std::size_t>()) << index << "/" << total;
+      }
+    }
+  }
+  // The pair that dealt six entries, with duplicates, out of twenty.
+  Names twenty;
+  for (std::size_t position = 0; position < 20; ++position) twenty.push_back(std::to_string(position));
+  EXPECT_EQ(deal(20, largest, 5, twenty), std::vector<std::size_t>{5});
+  EXPECT_EQ(deal(20, largest, largest - 1, twenty), std::vector<std::size_t>());
 }
 
 TEST(SelectEntries, ShardsDealTheSelectionAfterEveryOtherStep) {
