@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "report/terminfo_padding.hpp"
+
 // After the standard headers: term.h defines many short macros.
 #include <term.h>
 
@@ -44,32 +46,33 @@ bool present(const char* capability) {
          capability != reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
 }
 
-// A capability as bytes for the terminal: without its padding marks
-// ("$<2>", "$<5*/>"), which ask for delays of old terminals and which the
-// library's own output routine would drop rather than print.
-std::string without_padding(const char* text) {
+// A capability as bytes for the terminal; tiparm gives none when it fails.
+std::string terminal_bytes(const char* capability) {
+  return capability == nullptr ? std::string() : without_padding(capability);
+}
+
+}  // namespace
+
+std::string without_padding(std::string_view capability) {
   std::string result;
-  if (text == nullptr) return result;
-  const std::string_view bytes(text);
   std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    if (bytes.compare(pos, 2, "$<") == 0) {
+  while (pos < capability.size()) {
+    if (capability.compare(pos, 2, "$<") == 0) {
       std::size_t end = pos + 2;
-      while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 ||
-                                    bytes[end] == '.' || bytes[end] == '*' || bytes[end] == '/')) {
+      while (end < capability.size() &&
+             (std::isdigit(static_cast<unsigned char>(capability[end])) != 0 || capability[end] == '.' ||
+              capability[end] == '*' || capability[end] == '/')) {
         ++end;
       }
-      if (end < bytes.size() && bytes[end] == '>' && end > pos + 2) {
+      if (end < capability.size() && capability[end] == '>' && end > pos + 2) {
         pos = end + 1;
         continue;
       }
     }
-    result += bytes[pos++];
+    result += capability[pos++];
   }
   return result;
 }
-
-}  // namespace
 
 std::optional<int> foreground_number(int color, int color_count) {
   if (color >= 8 && color >= color_count) color -= 8;
@@ -97,16 +100,16 @@ std::optional<TerminalColors> load_terminal_colors(const char* term) {
   if (present(setaf) && present(setab)) {
     for (int color = 0; color < static_cast<int>(colors.foreground.size()); ++color) {
       if (const std::optional<int> number = foreground_number(color, color_count)) {
-        colors.foreground[static_cast<std::size_t>(color)] = without_padding(tiparm(setaf, *number));
+        colors.foreground[static_cast<std::size_t>(color)] = terminal_bytes(tiparm(setaf, *number));
       }
     }
   }
   if (const char* sgr0 = tigetstr("sgr0"); present(sgr0)) {
-    colors.reset = without_padding(sgr0);
+    colors.reset = terminal_bytes(sgr0);
   } else if (const char* sgr = tigetstr("sgr"); present(sgr)) {
-    colors.reset = without_padding(tiparm(sgr, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    colors.reset = terminal_bytes(tiparm(sgr, 0, 0, 0, 0, 0, 0, 0, 0, 0));
   } else if (const char* op = tigetstr("op"); present(op)) {
-    colors.reset = without_padding(op);
+    colors.reset = terminal_bytes(op);
   }
   return colors;
 }

@@ -13,10 +13,13 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "report/sink.hpp"
+#include "report/terminfo_padding.hpp"
 
 // POSIX leaves the declaration to the program; glibc declares it only with
 // _GNU_SOURCE.
@@ -212,6 +215,18 @@ TEST(TerminalColors, CapabilityRules) {
   for (const auto& [color, sequence] : expected) {
     EXPECT_EQ(two->foreground[static_cast<std::size_t>(color)], sequence) << color;
   }
+}
+
+// As tput: only "$<" with digits, '.', '*' or '/' and then '>' is a mark.
+TEST(TerminalColors, PaddingMarks) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\x1b[m$<2>", "\x1b[m"}, {"$<5.5*/>\x1b[39;49m$<1>", "\x1b[39;49m"},
+      {"$<>", "$<>"},           {"$<2", "$<2"},
+      {"$<2x>", "$<2x>"},       {"$$<3>>", "$>"},
+      {"$<$<1>2>", "$<2>"},     {"", ""},
+  };
+  for (const auto& [capability, stripped] : cases)
+    EXPECT_EQ(gild::without_padding(capability), stripped) << capability;
 }
 
 struct NumberCase {
