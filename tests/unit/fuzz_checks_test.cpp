@@ -6,15 +6,20 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "fuzz/checks/exit_code_reference.hpp"
 #include "fuzz/checks/json_check.hpp"
 #include "fuzz/checks/number_check.hpp"
+#include "fuzz/checks/padding_reference.hpp"
 #include "fuzz/checks/quoted_check.hpp"
+#include "fuzz/checks/require.hpp"
+#include "fuzz/checks/shard_reference.hpp"
 #include "fuzz/checks/utf8_reference.hpp"
 #include "fuzz/checks/xml_check.hpp"
 
@@ -250,6 +255,124 @@ TEST(ExitCodeReference, WhiteSpaceProperty) {
   for (const char32_t other : std::initializer_list<char32_t>{0x08, 0x0E, 0x1F, 0x21, 0x84, 0x180E, 0x200B,
                                                               0x2060, 0xFEFF, 0x3001}) {
     EXPECT_FALSE(fuzz::has_white_space_property(other)) << static_cast<std::uint32_t>(other);
+  }
+}
+
+TEST(PaddingReference, FindsEachWholeMarkFromTheLeft) {
+  const struct {
+    std::string_view capability;
+    std::vector<fuzz::ByteRange> marks;
+    std::string_view kept;
+  } cases[] = {
+      {"\x1b[m$<2>", {{3, 7}}, "\x1b[m"},
+      {"$<5.5*/>a$<1>", {{0, 8}, {9, 13}}, "a"},
+      {"$<*>$</>$<.>", {{0, 4}, {4, 8}, {8, 12}}, ""},
+      {"$<>", {}, "$<>"},              // nothing between the brackets
+      {"$<2", {}, "$<2"},              // unfinished
+      {"$<2x>", {}, "$<2x>"},          // a byte no mark holds
+      {"$$<3>", {{1, 5}}, "$"},        // the search goes on from the '<' of a "$<" that is text
+      {"$<$<1>2>", {{2, 6}}, "$<2>"},  // a mark that only forms once the inner one is gone
+      {"$<1>$<2>>", {{0, 4}, {4, 8}}, ">"},
+      {std::string_view("$<\0>$<1>", 8), {{4, 8}}, std::string_view("$<\0>", 4)},
+  };
+  for (const auto& c : cases) {
+    const std::vector<fuzz::ByteRange> marks = fuzz::padding_marks(c.capability);
+    EXPECT_EQ(marks, c.marks) << fuzz::escaped(c.capability);
+    EXPECT_EQ(fuzz::without_ranges(c.capability, marks), c.kept) << fuzz::escaped(c.capability);
+  }
+}
+
+TEST(ShardReference, CountsAsTheVariablesSpellThem) {
+  const struct {
+    std::string_view text;
+    std::optional<std::uint64_t> count;
+  } cases[] = {
+      {"0", 0},
+      {"+7", 7},
+      {"007", 7},
+      {"+00018446744073709551615", 18446744073709551615U},
+      {"18446744073709551614", 18446744073709551614U},
+      {"18446744073709551616", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"100000000000000000000", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-0", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"0x1", std::nullopt},
+      {"++1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fuzz::reference_count(c.text), c.count) << c.text;
+}
+
+TEST(ShardReference, PlansAndTheVariableARefusalNames) {
+  using Env = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    Env env;
+    std::string plan;
+  } cases[] = {
+      {{}, "unsharded"},
+      {{{"GILD_SHARD_STATUS_FILE", "/s"}}, "unsharded"},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}, {"GILD_SHARD_STATUS_FILE", "/s"}}, "2/3 /s"},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}, {"GILD_SHARD_STATUS_FILE", ""}}, "2/3 none"},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}, {"TEST_SHARD_STATUS_FILE", "/t"}}, "2/3 none"},
+      {{{"TEST_TOTAL_SHARDS", "18446744073709551615"},
+        {"TEST_SHARD_INDEX", "18446744073709551614"},
+        {"TEST_SHARD_STATUS_FILE", "/t"}},
+       "18446744073709551614/18446744073709551615 /t"},
+      {{{"GILD_SHARD_INDEX", "0"}, {"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}},
+       "refused: GILD_SHARD_INDEX is set"},
+      {{{"TEST_TOTAL_SHARDS", "2"}}, "refused: TEST_TOTAL_SHARDS is set"},
+      {{{"GILD_TOTAL_SHARDS", "0"}, {"GILD_SHARD_INDEX", "x"}}, "refused: GILD_TOTAL_SHARDS's value"},
+      {{{"GILD_TOTAL_SHARDS", "18446744073709551616"}, {"GILD_SHARD_INDEX", "0"}},
+       "refused: GILD_TOTAL_SHARDS's value"},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "3"}}, "refused: GILD_SHARD_INDEX's value"},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", ""}}, "refused: GILD_SHARD_INDEX's value"},
+  };
+  for (const auto& c : cases) {
+    const fuzz::ReferenceShardPlan plan =
+        fuzz::reference_shard_plan([&c](std::string_view name) -> std::optional<std::string> {
+          for (const auto& [variable, value] : c.env) {
+            if (variable == name) return value;
+          }
+          return std::nullopt;
+        });
+    std::string text;
+    if (!plan.refused_variable.empty()) {
+      text = "refused: " + plan.refused_variable + (plan.refused_for_value ? "'s value" : " is set");
+    } else if (!plan.sharded) {
+      text = "unsharded";
+    } else {
+      text = std::to_string(plan.index) + "/" + std::to_string(plan.total) + " " +
+             plan.status_file.value_or("none");
+    }
+    EXPECT_EQ(text, c.plan) << c.plan;
+  }
+}
+
+TEST(ShardReference, ShareSizes) {
+  constexpr std::uint64_t largest = 18446744073709551615U;
+  const struct {
+    std::uint64_t size, index, total, share;
+  } cases[] = {
+      {0, 0, 1, 0},
+      {7, 0, 1, 7},
+      {7, 0, 3, 3},
+      {7, 1, 3, 2},
+      {7, 2, 3, 2},
+      {7, 6, 7, 1},
+      {7, 7, 9, 0},
+      {20, 5, largest, 1},
+      {20, 19, largest, 1},
+      {20, 20, largest, 0},
+      {largest, 0, largest, 1},
+      {largest, largest - 1, largest, 1},
+      {largest - 1, largest - 1, largest, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fuzz::share_size(c.size, c.index, c.total), c.share)
+        << c.size << " " << c.index << "/" << c.total;
   }
 }
 
