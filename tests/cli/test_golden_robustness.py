@@ -263,6 +263,28 @@ class FewDescriptors(ScratchTestCase):
         self.assertEqual(run.leftovers, [])
 
 
+    @unittest.skipIf(SANITIZER == "address",
+                     "UBSan's type check opens a pipe of its own, and fails without a descriptor to spare")
+    def test_cases_short_of_descriptors_wait_for_each_other_and_leave_no_home(self):
+        # Several cases at once with 12 descriptors, or 11 (as under a shell
+        # that leaves one of its own open): tool starts (six pipe ends each)
+        # and removals (one) compete for the few that are free, so some
+        # starts fail, and a removal may find none left for a moment. It
+        # waits for another case to close its own, so every home goes and no
+        # warning is printed.
+        table = [(12, 4), (12, 4), (12, 8), (12, 1), (11, 4), (11, 4), (11, 8), (11, 1)]
+        for limit, threads in table:
+            with self.subTest(limit=limit, threads=threads):
+                temp = Path(tempfile.mkdtemp(prefix="tmp-", dir=self.scratch))
+                run = run_golden(temp, TAVIK_BUILT, args=[f"--test-threads={threads}"],
+                                 preexec_fn=descriptor_limit(limit))
+                self.assertEqual(sorted(run.results), sorted(GOLDEN_NAMES), run.stdout)
+                for case, failure in run.failures.items():
+                    self.assertTrue(failure.message.endswith(TOO_MANY_FILES), f"{case}: {failure.message}")
+                self.assertEqual(run.stderr, b"")
+                self.assertEqual(run.leftovers, [])
+
+
 class MissingTemporaryDirectory(ScratchTestCase):
     def test_every_case_names_the_home_it_could_not_make(self):
         temp = make_owned_directory(self.scratch / "tmp", {})

@@ -14,6 +14,7 @@
 
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
+#include "golden_support/closed_descriptors.hpp"
 
 // POSIX leaves the declaration to the program; glibc declares it only with
 // _GNU_SOURCE.
@@ -151,6 +152,8 @@ ChildProcess::~ChildProcess() {
   stdout_read_.reset();
   stderr_read_.reset();
   static_cast<void>(finish(pid_, kill_at_exit_));
+  exit_fd_.reset();
+  note_descriptors_closed();
 }
 
 gild::Expected<int> ChildProcess::wait() {
@@ -158,10 +161,14 @@ gild::Expected<int> ChildProcess::wait() {
   stderr_read_.reset();
   gild::Expected<int> status = finish(std::exchange(pid_, -1), kill_at_exit_);
   exit_fd_.reset();
+  note_descriptors_closed();
   return status;
 }
 
 gild::Expected<ChildProcess> spawn_child(const Command& command) {
+  // Whatever way this ends, the pipe ends not handed to the caller are closed
+  // by then: a case short of descriptors may use them.
+  const NoteClosesAtScopeEnd closes_noted;
   auto input = make_pipe();
   if (!input) return input.error();
   auto output = make_pipe();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "gild/failure.hpp"
 #include "gild/file_io.hpp"
 #include "gild/json_string.hpp"
+#include "golden_support/closed_descriptors.hpp"
 #include "golden_support/paths.hpp"
 #include "golden_support/remove_tree.hpp"
 
@@ -48,12 +50,25 @@ std::filesystem::path make_unique_directory(const gild::SourceLocation& where) {
 
 // Straight to descriptor 2: while a case runs, the standard streams may be
 // captured into its output, and a home left behind concerns the whole run.
-void remove_home(const std::filesystem::path& path) {
-  const std::error_code error = remove_tree(path);
-  if (!error) return;
+void warn_left_behind(const std::filesystem::path& path, const std::error_code& error) {
   const std::string warning =
       "warning: could not remove sandbox home " + path.string() + ": " + gild::describe_error(error) + "\n";
   static_cast<void>(gild::write_all(STDERR_FILENO, warning));
+}
+
+// At the end of the case that made the home. Other cases at work may hold the
+// descriptors the removal needs; they close them when their tools end.
+void remove_home_of_case(const std::filesystem::path& path) {
+  const std::error_code error = retry_while_out_of_descriptors(
+      [&path] { return remove_tree(path); }, std::chrono::steady_clock::now() + home_removal_descriptor_wait);
+  note_descriptors_closed();
+  if (error) warn_left_behind(path, error);
+}
+
+// As the process ends under the case: the cases that hold descriptors may
+// never close them now, so no waiting.
+void remove_home_at_exit(const std::filesystem::path& path) {
+  if (const std::error_code error = remove_tree(path)) warn_left_behind(path, error);
 }
 
 }  // namespace
@@ -71,11 +86,10 @@ std::filesystem::path temp_directory() {
   return absolute.empty() ? directory : absolute;
 }
 
-SandboxHome::OwnedDirectory::~OwnedDirectory() { remove_home(path_); }
+SandboxHome::OwnedDirectory::~OwnedDirectory() { remove_home_of_case(path_); }
 
-SandboxHome::SandboxHome(gild::SourceLocation where)
-    : directory_(make_unique_directory(where)),
-      removal_at_exit_(gild::register_cleanup([path = directory_.path()] { remove_home(path); })) {
+SandboxHome::SandboxHome(gild::SourceLocation where) : directory_(make_unique_directory(where)) {
+  removal_at_exit_ = gild::register_cleanup([path = directory_.path()] { remove_home_at_exit(path); });
   const std::filesystem::path claude = path() / ".claude";
   std::error_code error;
   std::filesystem::create_directories(claude, error);

@@ -1,6 +1,7 @@
 #pragma once
 // The throw-away home each case runs the tool in.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,12 +17,20 @@ namespace golden {
 // they are.
 std::string settings_text(std::string_view tool_slash_text);
 
+// How long the removal of a home at the end of its case waits for
+// descriptors when the process has none to spare: cases running at once close
+// theirs when their tools end.
+inline constexpr std::chrono::seconds home_removal_descriptor_wait{5};
+
 // A directory ".tmp" + six random letters or digits in the system's temporary
 // directory ($TMPDIR, else /tmp), holding .claude/settings.json. Removed with
 // everything in it when its owner ends, passed or failed, or by
-// gild::run_cleanups() when the process ends first. A home that cannot be
-// removed is named in one warning line on standard error; the case's result
-// stays what it was. Creation errors name the path that could not be made.
+// gild::run_cleanups() when the process ends first. A removal at the end of
+// the case that fails for want of a descriptor is tried again each time the
+// golden support closes some, for home_removal_descriptor_wait at most; the
+// clean-up does not wait. A home that cannot be removed is named in one
+// warning line on standard error; the case's result stays what it was.
+// Creation errors name the path that could not be made.
 class SandboxHome {
  public:
   explicit SandboxHome(gild::SourceLocation where = gild::SourceLocation::current());
@@ -32,7 +41,7 @@ class SandboxHome {
 
  private:
   // A member of its own, so the directory goes even when the constructor
-  // fails after making it; the clean-up registration ends before it.
+  // fails after making it.
   class OwnedDirectory {
    public:
     explicit OwnedDirectory(std::filesystem::path path) : path_(std::move(path)) {}
@@ -45,8 +54,10 @@ class SandboxHome {
     std::filesystem::path path_;
   };
 
-  OwnedDirectory directory_;
+  // Declared first, so that it ends last: while the removal waits for
+  // descriptors, the process may still end, and the clean-up must be there.
   gild::CleanupRegistration removal_at_exit_;
+  OwnedDirectory directory_;
 };
 
 // The system's temporary directory, made absolute.
