@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -25,7 +26,6 @@
 #include "fuzz/checks/byte_reader.hpp"
 #include "fuzz/checks/require.hpp"
 #include "fuzz/checks/shard_reference.hpp"
-#include "fuzz/checks/utf8_reference.hpp"
 #include "gild/gild.hpp"
 #include "shard.hpp"
 
@@ -34,9 +34,9 @@ namespace {
 using Environment = std::map<std::string, std::string, std::less<>>;
 
 constexpr std::string_view variables[] = {
-    "GILD_TOTAL_SHARDS",         "GILD_SHARD_INDEX",       "GILD_SHARD_STATUS_FILE", "TEST_TOTAL_SHARDS",
-    "TEST_SHARD_INDEX",          "TEST_SHARD_STATUS_FILE", "GILD_JUNIT_FILE",        "XML_OUTPUT_FILE",
-    "TEST_WARNINGS_OUTPUT_FILE", "TESTBRIDGE_TEST_ONLY",
+    "GILD_TOTAL_SHARDS",         "GILD_SHARD_INDEX",       "GILD_SHARD_STATUS_FILE",   "TEST_TOTAL_SHARDS",
+    "TEST_SHARD_INDEX",          "TEST_SHARD_STATUS_FILE", "GILD_JUNIT_FILE",          "XML_OUTPUT_FILE",
+    "TEST_WARNINGS_OUTPUT_FILE", "TESTBRIDGE_TEST_ONLY",   "TEST_PREMATURE_EXIT_FILE",
 };
 constexpr std::size_t shard_variable_count = 6;
 constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
@@ -75,8 +75,9 @@ std::string describe(const Environment& env) {
   return text;
 }
 
-// An EnvLookup over the map that notes what is asked. Values that are not
-// UTF-8 are absent, as EnvLookup promises.
+// An EnvLookup over the map that notes what is asked. Any bytes: the
+// session's snapshot refuses values that are not UTF-8 before these
+// functions run, but what they do must not rest on that.
 struct Lookup {
   const Environment& env;
   std::vector<std::string> asked;
@@ -85,7 +86,7 @@ struct Lookup {
     return [this](std::string_view name) -> std::optional<std::string> {
       asked.emplace_back(name);
       const auto found = env.find(name);
-      if (found == env.end() || !fuzz::valid_utf8(found->second)) return std::nullopt;
+      if (found == env.end()) return std::nullopt;
       return found->second;
     };
   }
@@ -198,6 +199,13 @@ std::optional<std::string> non_empty(const fuzz::VariableLookup& env, std::strin
   return value;
 }
 
+// The result file a variable names, unless it is unset or empty.
+std::optional<gild::ResultFile> named_file(const fuzz::VariableLookup& env, std::string_view name) {
+  std::optional<std::string> value = non_empty(env, name);
+  if (!value) return std::nullopt;
+  return gild::ResultFile{std::filesystem::path(std::move(*value)), name};
+}
+
 void check_engine_variables(
     const Environment& env, const fuzz::ReferenceShardPlan& expected,
     const gild::Expected<std::optional<gild::ShardPlan>, gild::EnvironmentProblem>& plan,
@@ -222,15 +230,14 @@ void check_engine_variables(
   fuzz::require(same_plan && expected.sharded == added->shard.has_value(), "the settings hold the plan",
                 context);
 
-  std::optional<std::string> junit = non_empty(function, "GILD_JUNIT_FILE");
-  if (!junit) junit = non_empty(function, "XML_OUTPUT_FILE");
-  fuzz::require(
-      added->junit_file.has_value() == junit.has_value() && (!junit || added->junit_file->native() == *junit),
-      "the JUnit file is GILD_JUNIT_FILE, else XML_OUTPUT_FILE, unless empty", context);
-  const std::optional<std::string> warnings = non_empty(function, "TEST_WARNINGS_OUTPUT_FILE");
-  fuzz::require(added->warnings_file.has_value() == warnings.has_value() &&
-                    (!warnings || added->warnings_file->native() == *warnings),
+  std::optional<gild::ResultFile> junit = named_file(function, "GILD_JUNIT_FILE");
+  if (!junit) junit = named_file(function, "XML_OUTPUT_FILE");
+  fuzz::require(added->junit_file == junit,
+                "the JUnit file is GILD_JUNIT_FILE, else XML_OUTPUT_FILE, unless empty", context);
+  fuzz::require(added->warnings_file == named_file(function, "TEST_WARNINGS_OUTPUT_FILE"),
                 "the warnings file is TEST_WARNINGS_OUTPUT_FILE unless empty", context);
+  fuzz::require(added->premature_exit_file == named_file(function, "TEST_PREMATURE_EXIT_FILE"),
+                "the premature-exit file is TEST_PREMATURE_EXIT_FILE unless empty", context);
   std::vector<std::string> filters = settings.filters;
   if (filters.empty()) {
     if (std::optional<std::string> filter = non_empty(function, "TESTBRIDGE_TEST_ONLY")) {
@@ -268,9 +275,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::require(accepted->index == expected.index && accepted->total == expected.total,
                     "the plan holds the numbers of the variables", context);
       const std::optional<std::string> status =
-          accepted->status_file ? std::optional<std::string>(accepted->status_file->native()) : std::nullopt;
-      fuzz::require(status == expected.status_file, "the status file is the pair's own, unless empty",
-                    context);
+          accepted->status_file ? std::optional<std::string>(accepted->status_file->path.native())
+                                : std::nullopt;
+      fuzz::require(
+          status == expected.status_file &&
+              (!accepted->status_file || accepted->status_file->named_by == expected.status_variable),
+          "the status file is the pair's own, unless empty, named by its variable", context);
       check_dealing(*accepted, selection_size, context);
     }
   }

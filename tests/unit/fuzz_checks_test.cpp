@@ -314,13 +314,14 @@ TEST(ShardReference, PlansAndTheVariableARefusalNames) {
   } cases[] = {
       {{}, "unsharded"},
       {{{"GILD_SHARD_STATUS_FILE", "/s"}}, "unsharded"},
-      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}, {"GILD_SHARD_STATUS_FILE", "/s"}}, "2/3 /s"},
+      {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}, {"GILD_SHARD_STATUS_FILE", "/s"}},
+       "2/3 GILD_SHARD_STATUS_FILE /s"},
       {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}, {"GILD_SHARD_STATUS_FILE", ""}}, "2/3 none"},
       {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}, {"TEST_SHARD_STATUS_FILE", "/t"}}, "2/3 none"},
       {{{"TEST_TOTAL_SHARDS", "18446744073709551615"},
         {"TEST_SHARD_INDEX", "18446744073709551614"},
         {"TEST_SHARD_STATUS_FILE", "/t"}},
-       "18446744073709551614/18446744073709551615 /t"},
+       "18446744073709551614/18446744073709551615 TEST_SHARD_STATUS_FILE /t"},
       {{{"GILD_SHARD_INDEX", "0"}, {"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}},
        "refused: GILD_SHARD_INDEX is set"},
       {{{"TEST_TOTAL_SHARDS", "2"}}, "refused: TEST_TOTAL_SHARDS is set"},
@@ -345,7 +346,7 @@ TEST(ShardReference, PlansAndTheVariableARefusalNames) {
       text = "unsharded";
     } else {
       text = std::to_string(plan.index) + "/" + std::to_string(plan.total) + " " +
-             plan.status_file.value_or("none");
+             (plan.status_file ? plan.status_variable + " " + *plan.status_file : "none");
     }
     EXPECT_EQ(text, c.plan) << c.plan;
   }

@@ -51,7 +51,10 @@ ReferenceShardPlan reference_shard_plan(const VariableLookup& env) {
     plan.total = *total;
     plan.index = *index;
     const std::optional<std::string> status = env(family.status_file);
-    if (status && !status->empty()) plan.status_file = status;
+    if (status && !status->empty()) {
+      plan.status_file = status;
+      plan.status_variable = family.status_file;
+    }
     return plan;
   }
   return plan;

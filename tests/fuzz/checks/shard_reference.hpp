@@ -27,6 +27,7 @@ struct ReferenceShardPlan {
   std::uint64_t index = 0;
   std::uint64_t total = 1;
   std::optional<std::string> status_file;
+  std::string status_variable;  // the variable that named it
 };
 
 // GILD_TOTAL_SHARDS and GILD_SHARD_INDEX when either is set, else
