@@ -84,7 +84,7 @@ class SignalDuringTheCleanUps(unittest.TestCase):
         status, stdout, _ = finish(process)
         return status, stdout, os.path.exists(marker), time.monotonic() - began
 
-    def test_the_first_signal_ends_the_process_after_the_clean_ups(self):
+    def test_a_signal_ends_the_process_after_the_clean_ups(self):
         for hostile_cleanup in ("exit", "abort", "segv"):
             for signals in ([signal.SIGTERM], [signal.SIGINT, signal.SIGTERM], [signal.SIGHUP, signal.SIGINT]):
                 with self.subTest(clean_up=hostile_cleanup, signals=[s.name for s in signals]):
