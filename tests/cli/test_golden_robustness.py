@@ -262,7 +262,6 @@ class FewDescriptors(ScratchTestCase):
         self.assertEqual(run.stderr, b"")
         self.assertEqual(run.leftovers, [])
 
-
     @unittest.skipIf(SANITIZER == "address",
                      "UBSan's type check opens a pipe of its own, and fails without a descriptor to spare")
     def test_cases_short_of_descriptors_wait_for_each_other_and_leave_no_home(self):

@@ -210,7 +210,8 @@ class HugeTotals(unittest.TestCase):
     of a shard to its next one wraps around."""
 
     def listing(self, total, index, args=()):
-        result = run(PROBE, ["--list", *args], env={"GILD_TOTAL_SHARDS": str(total), "GILD_SHARD_INDEX": str(index)})
+        env = {"GILD_TOTAL_SHARDS": str(total), "GILD_SHARD_INDEX": str(index)}
+        result = run(PROBE, ["--list", *args], env=env)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
