@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """What a suite file costs to compile (g++, -O0): a file that only includes
 the header, and a file of 100 cases with 10 checks each, checked only
-(-fsyntax-only) and compiled to an object (-c). Prints the seconds (best of
---repeat runs) and the ratios to GoogleTest and, where its header is
+(-fsyntax-only) and compiled to an object (-c). Prints the compiler's
+processor seconds (best of --repeat runs) and the ratios to GoogleTest and, where its header is
 installed, doctest.
 
     bench/header_cost.py                      # this tree's headers
@@ -12,13 +12,11 @@ With --baseline the files that the past headers know (gild/gild.hpp, cases
 in a gild::table) are measured against the past headers too."""
 
 import argparse
-import os
-import shutil
+import resource
 import subprocess
 import sys
 import tarfile
 import tempfile
-import time
 from io import BytesIO
 from pathlib import Path
 
@@ -97,11 +95,14 @@ def doctest_file():
 
 
 def best_time(command, repeat):
+    """The compiler's processor time (user and system), best of `repeat`:
+    steadier than the wall clock on a machine that others share."""
     best = None
     for _ in range(repeat):
-        start = time.perf_counter()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         result = subprocess.run(command, capture_output=True, text=True)
-        elapsed = time.perf_counter() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        elapsed = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         if result.returncode != 0:
             sys.exit("failed: %s\n%s" % (" ".join(command), result.stderr[-3000:]))
         best = elapsed if best is None else min(best, elapsed)
