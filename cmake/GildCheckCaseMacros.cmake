@@ -50,6 +50,8 @@ function(_gild_case_macro_problems out line)
   set(problems "")
   # Texts may hold any spaces: make them one placeholder first.
   string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"text\"" line "${line}")
+  # What a line comment says is no invocation.
+  string(REGEX REPLACE "//.*$" "" line "${line}")
   string(REGEX MATCHALL "GILD_(TEST|BENCH|TEST_F|TEST_P|TEST_T)[ \t]*\\([^\n]*" invocations "${line}")
   foreach(invocation IN LISTS invocations)
     string(REGEX MATCH "^[A-Z_]+" macro "${invocation}")

@@ -189,7 +189,9 @@ std::string CaseThreadState::decoration(bool with_unwound) const {
 
 CaseThreadState* current_case_state() noexcept { return g_state; }
 
-SectionTracker* current_section_tracker() noexcept { return g_state != nullptr ? g_state->sections() : nullptr; }
+SectionTracker* current_section_tracker() noexcept {
+  return g_state != nullptr ? g_state->sections() : nullptr;
+}
 
 std::string decorated_failure_text(std::string message) {
   if (g_state != nullptr) message += g_state->decoration(false);
@@ -223,7 +225,8 @@ __attribute__((no_sanitize("null"))) Result run_with_case_checks(const TestEntry
     sections.end_run(by_exception);
     if (!sections.has_unfinished()) break;
     if (runs == max_runs) {
-      state.add({"the case's sections did not finish after " + std::to_string(max_runs) + " runs", std::nullopt});
+      state.add(
+          {"the case's sections did not finish after " + std::to_string(max_runs) + " runs", std::nullopt});
       break;
     }
   }

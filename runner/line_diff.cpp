@@ -69,7 +69,9 @@ bool edit_script(const std::vector<std::string_view>& left, const std::vector<st
   const std::ptrdiff_t offset = max_d + 1;
   std::vector<std::ptrdiff_t> v(static_cast<std::size_t>(2 * offset + 1), 0);
   std::vector<std::vector<std::ptrdiff_t>> trace;
-  const auto at = [&](std::ptrdiff_t k) -> std::ptrdiff_t& { return v[static_cast<std::size_t>(k + offset)]; };
+  const auto at = [&](std::ptrdiff_t k) -> std::ptrdiff_t& {
+    return v[static_cast<std::size_t>(k + offset)];
+  };
   const auto same = [&](std::ptrdiff_t x, std::ptrdiff_t y) {
     return left[begin + static_cast<std::size_t>(x)] == right[begin + static_cast<std::size_t>(y)];
   };
@@ -106,7 +108,8 @@ bool edit_script(const std::vector<std::string_view>& left, const std::vector<st
     while (x > previous_x && y > previous_y) {
       --x;
       --y;
-      reversed.push_back({Edit::Keep, begin + static_cast<std::size_t>(x), begin + static_cast<std::size_t>(y)});
+      reversed.push_back(
+          {Edit::Keep, begin + static_cast<std::size_t>(x), begin + static_cast<std::size_t>(y)});
     }
     if (d > 0) {
       if (x == previous_x) {
@@ -168,7 +171,8 @@ std::string unified_line_diff(std::string_view left, std::string_view right, std
   std::size_t left_end = left_lines.size();
   std::size_t right_end = right_lines.size();
   while (left_end > prefix && right_end > prefix &&
-         line_key(left_lines, left_marked, left_end - 1) == line_key(right_lines, right_marked, right_end - 1)) {
+         line_key(left_lines, left_marked, left_end - 1) ==
+             line_key(right_lines, right_marked, right_end - 1)) {
     --left_end;
     --right_end;
   }
@@ -249,7 +253,8 @@ std::string unified_line_diff(std::string_view left, std::string_view right, std
         if (steps[s].edit != Edit::Remove) right_first = steps[s].right + 1;
       }
     }
-    diff += "@@ -" + range_text(left_first, left_count) + " +" + range_text(right_first, right_count) + " @@\n";
+    diff +=
+        "@@ -" + range_text(left_first, left_count) + " +" + range_text(right_first, right_count) + " @@\n";
     for (std::size_t s = start; s < end; ++s) {
       const Step& step = steps[s];
       const bool from_left = step.edit != Edit::Add;

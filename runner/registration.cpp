@@ -64,8 +64,8 @@ std::vector<TestEntry> registered_cases() {
 }
 
 std::optional<std::string> duplicate_name_error(std::span<const TestEntry> sorted) {
-  const auto twin = std::adjacent_find(sorted.begin(), sorted.end(),
-                                       [](const TestEntry& a, const TestEntry& b) { return a.name == b.name; });
+  const auto twin = std::adjacent_find(
+      sorted.begin(), sorted.end(), [](const TestEntry& a, const TestEntry& b) { return a.name == b.name; });
   if (twin == sorted.end()) return std::nullopt;
   return "error: two cases are named " + quoted_text(twin->name) + ": at " + position_of(*twin) + " and at " +
          position_of(*(twin + 1)) + "\n";

@@ -68,7 +68,8 @@ std::string SectionTracker::run_path_line() const {
   return line;
 }
 
-SectionScope::SectionScope(std::string_view name, SourceLocation where) : uncaught_(std::uncaught_exceptions()) {
+SectionScope::SectionScope(std::string_view name, SourceLocation where)
+    : uncaught_(std::uncaught_exceptions()) {
   tracker_ = current_section_tracker();
   entered_ = tracker_ == nullptr || tracker_->enter(name, where);
 }

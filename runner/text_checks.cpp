@@ -45,9 +45,8 @@ std::string labelled_lines(std::initializer_list<Line> lines) {
   return text;
 }
 
-[[noreturn]] void fail_text_check(std::string_view assertion, std::string_view context,
-                                  std::string_view text, std::string_view label, std::string_view other,
-                                  SourceLocation where) {
+[[noreturn]] void fail_text_check(std::string_view assertion, std::string_view context, std::string_view text,
+                                  std::string_view label, std::string_view other, SourceLocation where) {
   fail(head(assertion, context) + labelled_lines({{"text", quoted_text(text)}, {label, quoted_text(other)}}),
        where);
 }
@@ -71,12 +70,14 @@ void check_contains(std::string_view text, std::string_view part, std::string_vi
 
 void check_starts_with(std::string_view text, std::string_view prefix, std::string_view context,
                        SourceLocation where) {
-  if (!text.starts_with(prefix)) fail_text_check("text starts with prefix", context, text, "prefix", prefix, where);
+  if (!text.starts_with(prefix))
+    fail_text_check("text starts with prefix", context, text, "prefix", prefix, where);
 }
 
 void check_ends_with(std::string_view text, std::string_view suffix, std::string_view context,
                      SourceLocation where) {
-  if (!text.ends_with(suffix)) fail_text_check("text ends with suffix", context, text, "suffix", suffix, where);
+  if (!text.ends_with(suffix))
+    fail_text_check("text ends with suffix", context, text, "suffix", suffix, where);
 }
 
 void check_matches(std::string_view text, std::string_view pattern, std::string_view context,
@@ -85,7 +86,8 @@ void check_matches(std::string_view text, std::string_view pattern, std::string_
   try {
     expression = std::regex(pattern.begin(), pattern.end(), std::regex::ECMAScript);
   } catch (const std::regex_error& error) {
-    fail("check_matches: the pattern " + quoted_text(pattern) + " is not a regular expression: " + error.what(),
+    fail("check_matches: the pattern " + quoted_text(pattern) +
+             " is not a regular expression: " + error.what(),
          where);
   }
   if (!std::regex_match(text.begin(), text.end(), expression)) {
@@ -116,8 +118,8 @@ std::string range_difference_text(std::string_view context, std::size_t index, s
     return text ? *text : std::string("(past the end)");
   };
   return head("left == right", context) + "\nfirst difference at index " + std::to_string(index) +
-         " (left has " + std::to_string(left_size) + (left_size == 1 ? " element" : " elements") + ", right " +
-         std::to_string(right_size) + ")" +
+         " (left has " + std::to_string(left_size) + (left_size == 1 ? " element" : " elements") +
+         ", right " + std::to_string(right_size) + ")" +
          labelled_lines({{"left" + at, element(left_element)}, {"right" + at, element(right_element)}});
 }
 

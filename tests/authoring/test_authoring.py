@@ -4,8 +4,12 @@ case's own threads and after it ended; two cases of one name; a table that
 forgets a case. Columns are masked: the compilers place a call's column at
 different ends of it."""
 
+import os
 import re
+import subprocess
+import tempfile
 import unittest
+from pathlib import Path
 
 from cli_support import ROOT, executable, run
 
@@ -160,6 +164,48 @@ class Registry(unittest.TestCase):
         self.assertIn("grouped::fails in a group", names)
         self.assertIn("LeakingFixture::leaves_a_file_open", names)
         self.assertEqual(len(names), 13)
+
+
+class MacroLayout(unittest.TestCase):
+    """The check that gild_discover_tests adds at link time: a case macro
+    written so that its columns cannot be known stops the build."""
+
+    def check(self, source):
+        with tempfile.TemporaryDirectory(prefix="gild-layout-") as scratch:
+            path = Path(scratch) / "suite.cpp"
+            path.write_text(source, encoding="utf-8")
+            result = subprocess.run(
+                [os.environ.get("CMAKE_COMMAND", "cmake"), "-DGILD_SOURCE_LIST=%s" % path, "-P",
+                 str(ROOT / "cmake" / "GildCheckCaseMacros.cmake")],
+                capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
+            return result.returncode, result.stderr.replace(str(path), "suite.cpp")
+
+    def test_macros_written_tight_pass(self):
+        status, errors = self.check(
+            'GILD_TEST(plain) {}\n'
+            'GILD_TEST(named, "a  text; with [brackets], \\"quotes\\" and ( )") {}\n'
+            'GILD_TEST_T(typed, T, int, std::function<void(int, int)>) {}\n'
+            'GILD_TEST_F(Fixture, name) {}\n'
+            '// GILD_TEST( in a comment, but written out of line\n'.replace("( in", "(in"))
+        self.assertEqual((status, errors), (0, ""))
+
+    def test_each_loose_macro_is_named_and_stops_the_build(self):
+        status, errors = self.check('GILD_TEST(fine) {}\n'
+                                    'GILD_TEST( spaced ) {}\n'
+                                    'GILD_TEST_P(rows,  table, row) {}\n'
+                                    'GILD_BENCH(wrapped,\n'
+                                    '           "text") {}\n')
+        self.assertNotEqual(status, 0)
+        self.assertEqual(errors.split("CMake Error")[0],
+                         "suite.cpp:2: GILD_TEST( spaced ): write the first argument right after the "
+                         "parenthesis, the parenthesis right after the last argument and single spaces "
+                         "between: the case's columns would be wrong\n"
+                         "suite.cpp:3: GILD_TEST_P(rows,  table, row): write the first argument right after "
+                         "the parenthesis, the parenthesis right after the last argument and single spaces "
+                         "between: the case's columns would be wrong\n"
+                         "suite.cpp:4: GILD_BENCH: write the invocation on one line: the case's columns "
+                         "would be wrong\n")
+        self.assertIn("gild: case macros written so that their columns cannot be known", errors)
 
 
 if __name__ == "__main__":

@@ -37,9 +37,10 @@ GILD_GROUP("parsing") {
     gild::expect_eq(settings.at("a"), "1");
     gild::expect_eq(settings.at("b"), "two");
     gild::expect_eq(settings.at("d"), "");
-    gild::expect_range_eq(std::vector<std::string>{"a", "b", "d"},
-                          std::vector<std::string>{settings.begin()->first, std::next(settings.begin())->first,
-                                                   std::prev(settings.end())->first});
+    gild::expect_range_eq(
+        std::vector<std::string>{"a", "b", "d"},
+        std::vector<std::string>{settings.begin()->first, std::next(settings.begin())->first,
+                                 std::prev(settings.end())->first});
   }
 
   struct BadLine {

@@ -17,8 +17,8 @@
 namespace {
 
 using ported::parse_settings;
-using ported::Settings;
 using ported::setting_as;
+using ported::Settings;
 
 // A settings file in a directory of its own, removed again by the tear-down.
 class SettingsFile {

@@ -40,7 +40,8 @@ Ending ending_of(F&& function) {
     const gild::Result result = run_with_case_checks(entry, function);
     return {result.is_ok() ? "<ok>" : "result: " + result.error_message(), "case"};
   } catch (const gild::Failure& failure) {
-    return {failure.message(), std::to_string(failure.where().line()) + ":" + std::to_string(failure.where().column())};
+    return {failure.message(),
+            std::to_string(failure.where().line()) + ":" + std::to_string(failure.where().column())};
   } catch (const std::exception& error) {
     return {error.what(), "case"};
   }
@@ -163,9 +164,10 @@ TEST(CaseChecks, ContextLinesFollowTheFailure) {
     }
     return gild::Result::ok();
   });
-  EXPECT_EQ(ending.message.substr(ending.message.find(": first")),
-            ": first\nwhile reading \"a.txt\"\nkey := \"port\"\n"
-            "tests/unit/case_checks_test.cpp:7:3: no value\nwhile reading \"a.txt\"\nkey := \"port\"\nat line 3");
+  EXPECT_EQ(
+      ending.message.substr(ending.message.find(": first")),
+      ": first\nwhile reading \"a.txt\"\nkey := \"port\"\n"
+      "tests/unit/case_checks_test.cpp:7:3: no value\nwhile reading \"a.txt\"\nkey := \"port\"\nat line 3");
 }
 
 // Eight threads record at once: run under ThreadSanitizer by the tsan preset.
@@ -198,7 +200,8 @@ TEST(CaseChecks, AFailureAfterTheCaseEndedIsAWarning) {
   testing::internal::CaptureStderr();
   lent();
   const std::string warning = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(warning.substr(0, warning.find(", at ")), "warning: a check failed after the case \"checked\" had ended");
+  EXPECT_EQ(warning.substr(0, warning.find(", at ")),
+            "warning: a check failed after the case \"checked\" had ended");
   EXPECT_EQ(warning.substr(warning.find(":\n")), ":\ntoo late\n");
 }
 

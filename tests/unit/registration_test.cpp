@@ -114,7 +114,8 @@ gild::TestEntry row(std::string_view name, std::string_view path, std::uint64_t 
 }
 
 TEST(RegistryChecks, ADuplicateNameIsNamedWithBothPositions) {
-  const std::vector<gild::TestEntry> sorted = {row("a", "x.cpp", 1), row("b", "x.cpp", 2), row("b", "y.cpp", 9)};
+  const std::vector<gild::TestEntry> sorted = {row("a", "x.cpp", 1), row("b", "x.cpp", 2),
+                                               row("b", "y.cpp", 9)};
   EXPECT_EQ(gild::duplicate_name_error(sorted),
             "error: two cases are named \"b\": at x.cpp:2:11 and at y.cpp:9:11\n");
   EXPECT_EQ(gild::duplicate_name_error(std::span(sorted).first(2)), std::nullopt);

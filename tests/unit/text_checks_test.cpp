@@ -38,8 +38,8 @@ void throws_runtime_error() { throw std::runtime_error("bad input: x"); }
 
 TEST(NewChecks, ExceptionsByExactMessageOrOfAnyType) {
   expect_messages({
-      {"with, exact", [] { gild::check_throws_with<std::runtime_error>(throws_runtime_error, "bad input: x"); },
-       "<held>"},
+      {"with, exact",
+       [] { gild::check_throws_with<std::runtime_error>(throws_runtime_error, "bad input: x"); }, "<held>"},
       {"with, a part only",
        [] { gild::check_throws_with<std::runtime_error>(throws_runtime_error, "bad input"); },
        "assertion `throws std::runtime_error` failed: the message is not the expected one\n"
@@ -119,9 +119,7 @@ TEST(NewChecks, LinesShowWhereAndADiff) {
        "--- left\n+++ right\n"
        "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of text\n+b\n"},
       {"two changes far apart",
-       [] {
-         gild::check_lines_eq("x\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "1\n2\n3\n4\n5\n6\n7\n8\n9\nten\n");
-       },
+       [] { gild::check_lines_eq("x\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "1\n2\n3\n4\n5\n6\n7\n8\n9\nten\n"); },
        "assertion `left == right` failed\n"
        "the texts differ at line 1, column 1 (left has 10 lines, right 10 lines)\n"
        "--- left\n+++ right\n"
@@ -142,20 +140,29 @@ TEST(NewChecks, LinesShowWhereAndADiff) {
 
 TEST(NewChecks, RangesNameTheFirstDifference) {
   expect_messages({
-      {"equal vectors", [] { gild::check_range_eq(std::vector<int>{1, 2}, std::array<int, 2>{1, 2}); }, "<held>"},
+      {"equal vectors",
+       [] {
+         gild::check_range_eq(std::vector<int>{1, 2}, std::array<int, 2>{1, 2});
+       },
+       "<held>"},
       {"an element differs",
-       [] { gild::check_range_eq(std::vector<int>{1, 2, 3, 4, 5}, std::vector<int>{1, 2, 4, 4, 5, 6}); },
+       [] {
+         gild::check_range_eq(std::vector<int>{1, 2, 3, 4, 5}, std::vector<int>{1, 2, 4, 4, 5, 6});
+       },
        "assertion `left == right` failed\n"
        "first difference at index 2 (left has 5 elements, right 6)\n"
        "  left[2]: 3\n"
        " right[2]: 4"},
       {"left is shorter, with context",
-       [] { gild::check_range_eq(std::vector<std::string>{"a"}, std::vector<std::string>{"a", "b"}, "names"); },
+       [] {
+         gild::check_range_eq(std::vector<std::string>{"a"}, std::vector<std::string>{"a", "b"}, "names");
+       },
        "assertion `left == right` failed: names\n"
        "first difference at index 1 (left has 1 element, right 2)\n"
        "  left[1]: (past the end)\n"
        " right[1]: \"b\""},
-      {"a built-in array", [] {
+      {"a built-in array",
+       [] {
          const int seen[] = {7};
          gild::check_range_eq(seen, std::vector<long>{8});
        },
@@ -173,7 +180,10 @@ TEST(NewChecks, ExistingTextsStayAsTheyWere) {
        "assertion `throws std::runtime_error` failed: the message does not contain the expected text\n"
        "            message: \"bad input: x\"\n"
        " expected substring: \"output\""},
-      {"byte lists", [] { gild::check_eq(std::vector<std::uint8_t>{1, 2}, std::vector<std::uint8_t>{1}); },
+      {"byte lists",
+       [] {
+         gild::check_eq(std::vector<std::uint8_t>{1, 2}, std::vector<std::uint8_t>{1});
+       },
        "assertion `left == right` failed\n  left: [1, 2]\n right: [1]"},
   });
 }

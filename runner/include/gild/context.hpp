@@ -61,5 +61,5 @@ std::string capture_text(std::string_view expression, const T& value) {
 // A context line "expression := value" for the rest of the enclosing scope.
 #define GILD_CAPTURE(expression)                                              \
   const ::gild::Context GILD_DETAIL_CAPTURE_CAT(gild_capture_, __COUNTER__) { \
-    ::gild::detail::capture_text(#expression, (expression))                  \
+    ::gild::detail::capture_text(#expression, (expression))                   \
   }

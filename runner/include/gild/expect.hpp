@@ -81,7 +81,8 @@ auto in_this_case(F callable) {
   };
 }
 
-inline void expect(bool condition, std::string_view message, SourceLocation where = SourceLocation::current()) {
+inline void expect(bool condition, std::string_view message,
+                   SourceLocation where = SourceLocation::current()) {
   if (!condition) detail::record_failure(std::string(message), where);
 }
 
@@ -94,7 +95,8 @@ void expect_eq(const L& left, const R& right, std::string_view context = {},
                SourceLocation where = SourceLocation::current()) {
   if (!detail::compare_equal(left, right)) {
     detail::record_failure(
-        detail::equality_failure_message(context, detail::debug_side(left), detail::debug_side(right)), where);
+        detail::equality_failure_message(context, detail::debug_side(left), detail::debug_side(right)),
+        where);
   }
 }
 
@@ -111,13 +113,15 @@ void record_comparison(std::string_view expression, const L& left, const R& righ
 template <class L, class R>
 void expect_ne(const L& left, const R& right, std::string_view context = {},
                SourceLocation where = SourceLocation::current()) {
-  if (detail::compare_equal(left, right)) detail::record_comparison("left != right", left, right, context, where);
+  if (detail::compare_equal(left, right))
+    detail::record_comparison("left != right", left, right, context, where);
 }
 
 template <class L, class R>
 void expect_lt(const L& left, const R& right, std::string_view context = {},
                SourceLocation where = SourceLocation::current()) {
-  if (!detail::compare_less(left, right)) detail::record_comparison("left < right", left, right, context, where);
+  if (!detail::compare_less(left, right))
+    detail::record_comparison("left < right", left, right, context, where);
 }
 
 template <class L, class R>
@@ -131,7 +135,8 @@ void expect_le(const L& left, const R& right, std::string_view context = {},
 template <class L, class R>
 void expect_gt(const L& left, const R& right, std::string_view context = {},
                SourceLocation where = SourceLocation::current()) {
-  if (!detail::compare_greater(left, right)) detail::record_comparison("left > right", left, right, context, where);
+  if (!detail::compare_greater(left, right))
+    detail::record_comparison("left > right", left, right, context, where);
 }
 
 template <class L, class R>
@@ -159,7 +164,8 @@ void expect_throws(F&& callable, std::string_view text, SourceLocation where = S
 }
 
 template <class E = void, class F>
-void expect_throws_with(F&& callable, std::string_view message, SourceLocation where = SourceLocation::current()) {
+void expect_throws_with(F&& callable, std::string_view message,
+                        SourceLocation where = SourceLocation::current()) {
   detail::expecting([&] { check_throws_with<E>(std::forward<F>(callable), message, where); });
 }
 

@@ -40,7 +40,8 @@ class Failure : public std::exception {
 [[noreturn]] void fail(std::string message, SourceLocation where = SourceLocation::current());
 
 // Fails with `message` unless `condition` holds.
-inline void check(bool condition, std::string_view message, SourceLocation where = SourceLocation::current()) {
+inline void check(bool condition, std::string_view message,
+                  SourceLocation where = SourceLocation::current()) {
   if (!condition) fail(std::string(message), where);
 }
 

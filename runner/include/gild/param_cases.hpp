@@ -103,7 +103,8 @@ class TypeCases {
   static constexpr std::size_t count = sizeof...(Types);
 
  public:
-  TypeCases(const Case& base, std::string_view spelled) : names_{}, entries_{}, registration_(entries_, count) {
+  TypeCases(const Case& base, std::string_view spelled)
+      : names_{}, entries_{}, registration_(entries_, count) {
     split_type_list(spelled, names_, count);
     std::size_t index = 0;
     ((entries_[index] = derived_entry(base.entry, name_of(base, index, typeid(Types)),
@@ -158,25 +159,25 @@ class TypeCases {
 // GILD_TEST_P(name, rows, row)
 #define GILD_TEST_P(...) GILD_DETAIL_TEST_P_AT(__COUNTER__, #__VA_ARGS__, __VA_ARGS__)
 
-#define GILD_DETAIL_TEST_T_AT(counter, arguments, name, type_parameter, ...)                              \
-  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_T", #name);                                                     \
-  namespace {                                                                                             \
-  struct GILD_DETAIL_CAT(gild_type_case_, counter) {                                                      \
-    template <class type_parameter>                                                                       \
-    static void gild_case_body();                                                                         \
-    template <class Type>                                                                                 \
-    static void gild_run_type() {                                                                         \
-      gild_case_body<Type>();                                                                             \
-    }                                                                                                     \
-  };                                                                                                      \
-  }                                                                                                       \
-  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) =                                              \
-      ::gild::detail::join_text(gild_group_scope::prefix, #name);                                         \
-  static const ::gild::detail::TypeCases<GILD_DETAIL_CAT(gild_type_case_, counter), __VA_ARGS__> name{    \
-      ::gild::detail::macro_case(GILD_DETAIL_CAT(gild_case_name_, counter).view(), #name, arguments,      \
-                                 "GILD_TEST_T(", {}, ::gild::detail::invocation_location()),              \
-      #__VA_ARGS__};                                                                                      \
-  template <class type_parameter>                                                                         \
+#define GILD_DETAIL_TEST_T_AT(counter, arguments, name, type_parameter, ...)                           \
+  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_T", #name);                                                  \
+  namespace {                                                                                          \
+  struct GILD_DETAIL_CAT(gild_type_case_, counter) {                                                   \
+    template <class type_parameter>                                                                    \
+    static void gild_case_body();                                                                      \
+    template <class Type>                                                                              \
+    static void gild_run_type() {                                                                      \
+      gild_case_body<Type>();                                                                          \
+    }                                                                                                  \
+  };                                                                                                   \
+  }                                                                                                    \
+  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) =                                           \
+      ::gild::detail::join_text(gild_group_scope::prefix, #name);                                      \
+  static const ::gild::detail::TypeCases<GILD_DETAIL_CAT(gild_type_case_, counter), __VA_ARGS__> name{ \
+      ::gild::detail::macro_case(GILD_DETAIL_CAT(gild_case_name_, counter).view(), #name, arguments,   \
+                                 "GILD_TEST_T(", {}, ::gild::detail::invocation_location()),           \
+      #__VA_ARGS__};                                                                                   \
+  template <class type_parameter>                                                                      \
   void GILD_DETAIL_CAT(gild_type_case_, counter)::gild_case_body()
 
 // GILD_TEST_T(name, T, types...)

@@ -121,8 +121,8 @@ constexpr bool is_identifier(std::string_view text) {
   if (text.empty()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-                        static_cast<unsigned char>(c) >= 0x80;
+    const bool letter =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
     if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
   }
   return true;
@@ -155,29 +155,32 @@ inline constexpr ::gild::detail::FixedText<0> prefix{};
 #define GILD_DETAIL_CAT(a, b) GILD_DETAIL_CAT2(a, b)
 #define GILD_DETAIL_FIRST(first, ...) first
 
-#define GILD_DETAIL_CHECK_IDENTIFIER(macro, text)                                                         \
-  static_assert(::gild::detail::is_identifier(text), macro " takes the case's C++ name first, an "     \
-                                                           "identifier, not a text: a display name goes " \
-                                                           "second, as in " macro "(parses, \"parses a list\")")
+#define GILD_DETAIL_CHECK_IDENTIFIER(macro, text)              \
+  static_assert(::gild::detail::is_identifier(text), macro     \
+                " takes the case's C++ name first, an "        \
+                "identifier, not a text: a display name goes " \
+                "second, as in " macro "(parses, \"parses a list\")")
 
-#define GILD_DETAIL_CASE_AT(counter, macro, run_kind, arguments, identifier, ...)                          \
-  GILD_DETAIL_CHECK_IDENTIFIER(#macro, #identifier);                                                       \
-  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) = ::gild::detail::join_text(                   \
-      gild_group_scope::prefix, GILD_DETAIL_FIRST(__VA_ARGS__ __VA_OPT__(, ) #identifier));                \
-  constexpr ::gild::Case identifier = ::gild::detail::macro_case(                                          \
-      GILD_DETAIL_CAT(gild_case_name_, counter).view(), #identifier, arguments, #macro "(",                \
-      ::gild::run_kind<&GILD_DETAIL_CAT(gild_case_body_, counter)>(), ::gild::detail::invocation_location()); \
-  static const ::gild::detail::Registration GILD_DETAIL_CAT(gild_registration_, counter){                  \
-      ::gild::detail::entry_of(identifier), 1}
+#define GILD_DETAIL_CASE_AT(counter, macro, run_kind, arguments, identifier, ...)                            \
+  GILD_DETAIL_CHECK_IDENTIFIER(#macro, #identifier);                                                         \
+  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) = ::gild::detail::join_text(                      \
+      gild_group_scope::prefix, GILD_DETAIL_FIRST(__VA_ARGS__ __VA_OPT__(, ) #identifier));                  \
+  constexpr ::gild::Case identifier =                                                                        \
+      ::gild::detail::macro_case(GILD_DETAIL_CAT(gild_case_name_, counter).view(), #identifier, arguments,   \
+                                 #macro "(", ::gild::run_kind<&GILD_DETAIL_CAT(gild_case_body_, counter)>(), \
+                                 ::gild::detail::invocation_location());                                     \
+  static const ::gild::detail::Registration GILD_DETAIL_CAT(gild_registration_, counter) {                   \
+    ::gild::detail::entry_of(identifier), 1                                                                  \
+  }
 
-#define GILD_DETAIL_TEST_AT(counter, arguments, identifier, ...)                             \
-  static void GILD_DETAIL_CAT(gild_case_body_, counter)();                                  \
-  GILD_DETAIL_CASE_AT(counter, GILD_TEST, test, arguments, identifier, __VA_ARGS__);        \
+#define GILD_DETAIL_TEST_AT(counter, arguments, identifier, ...)                     \
+  static void GILD_DETAIL_CAT(gild_case_body_, counter)();                           \
+  GILD_DETAIL_CASE_AT(counter, GILD_TEST, test, arguments, identifier, __VA_ARGS__); \
   static void GILD_DETAIL_CAT(gild_case_body_, counter)()
 
-#define GILD_DETAIL_BENCH_AT(counter, arguments, identifier, ...)                             \
-  static void GILD_DETAIL_CAT(gild_case_body_, counter)(::gild::Bencher&);                   \
-  GILD_DETAIL_CASE_AT(counter, GILD_BENCH, bench, arguments, identifier, __VA_ARGS__);       \
+#define GILD_DETAIL_BENCH_AT(counter, arguments, identifier, ...)                      \
+  static void GILD_DETAIL_CAT(gild_case_body_, counter)(::gild::Bencher&);             \
+  GILD_DETAIL_CASE_AT(counter, GILD_BENCH, bench, arguments, identifier, __VA_ARGS__); \
   static void GILD_DETAIL_CAT(gild_case_body_, counter)([[maybe_unused]] ::gild::Bencher & bencher)
 
 // GILD_TEST(identifier) or GILD_TEST(identifier, "display name")
@@ -185,34 +188,34 @@ inline constexpr ::gild::detail::FixedText<0> prefix{};
 // GILD_BENCH(identifier) or GILD_BENCH(identifier, "display name")
 #define GILD_BENCH(...) GILD_DETAIL_BENCH_AT(__COUNTER__, #__VA_ARGS__, __VA_ARGS__)
 
-#define GILD_DETAIL_GROUP_AT(space, name)                                                         \
-  namespace space {                                                                               \
-  constexpr auto gild_outer_prefix = gild_group_scope::prefix;                                    \
-  namespace gild_group_scope {                                                                    \
-  constexpr auto prefix = ::gild::detail::group_prefix(space::gild_outer_prefix, name);           \
-  }                                                                                               \
-  }                                                                                               \
+#define GILD_DETAIL_GROUP_AT(space, name)                                               \
+  namespace space {                                                                     \
+  constexpr auto gild_outer_prefix = gild_group_scope::prefix;                          \
+  namespace gild_group_scope {                                                          \
+  constexpr auto prefix = ::gild::detail::group_prefix(space::gild_outer_prefix, name); \
+  }                                                                                     \
+  }                                                                                     \
   namespace space
 
 // GILD_GROUP("name") { cases... }
 #define GILD_GROUP(name) GILD_DETAIL_GROUP_AT(GILD_DETAIL_CAT(gild_group_, __COUNTER__), name)
 
-#define GILD_DETAIL_TEST_F_AT(counter, arguments, fixture, name)                                        \
-  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_F", #name);                                                   \
-  namespace {                                                                                           \
-  struct GILD_DETAIL_CAT(gild_fixture_case_, counter) final : fixture {                                 \
-    static constexpr ::std::string_view gild_fixture_name = #fixture;                                   \
-    void gild_case_body();                                                                              \
-  };                                                                                                    \
-  }                                                                                                     \
-  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) =                                            \
+#define GILD_DETAIL_TEST_F_AT(counter, arguments, fixture, name)                                       \
+  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_F", #name);                                                  \
+  namespace {                                                                                          \
+  struct GILD_DETAIL_CAT(gild_fixture_case_, counter) final : fixture {                                \
+    static constexpr ::std::string_view gild_fixture_name = #fixture;                                  \
+    void gild_case_body();                                                                             \
+  };                                                                                                   \
+  }                                                                                                    \
+  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) =                                           \
       ::gild::detail::join_text(gild_group_scope::prefix, #fixture "::" #name);                        \
-  constexpr ::gild::Case GILD_DETAIL_CAT(gild_fixture_entry_, counter) = ::gild::detail::macro_case(    \
-      GILD_DETAIL_CAT(gild_case_name_, counter).view(), arguments, arguments, "GILD_TEST_F(",           \
-      ::gild::test<&::gild::detail::run_fixture_case<GILD_DETAIL_CAT(gild_fixture_case_, counter)>>(),  \
-      ::gild::detail::invocation_location());                                                           \
+  constexpr ::gild::Case GILD_DETAIL_CAT(gild_fixture_entry_, counter) = ::gild::detail::macro_case(   \
+      GILD_DETAIL_CAT(gild_case_name_, counter).view(), arguments, arguments, "GILD_TEST_F(",          \
+      ::gild::test<&::gild::detail::run_fixture_case<GILD_DETAIL_CAT(gild_fixture_case_, counter)>>(), \
+      ::gild::detail::invocation_location());                                                          \
   static const ::gild::detail::Registration GILD_DETAIL_CAT(gild_registration_, counter){              \
-      &GILD_DETAIL_CAT(gild_fixture_entry_, counter).entry, 1};                                         \
+      &GILD_DETAIL_CAT(gild_fixture_entry_, counter).entry, 1};                                        \
   void GILD_DETAIL_CAT(gild_fixture_case_, counter)::gild_case_body()
 
 // GILD_TEST_F(Fixture, name)
