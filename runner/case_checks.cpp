@@ -273,7 +273,7 @@ LentCase::LentCase(LentCase&& other) noexcept {
 }
 
 LentCase& LentCase::operator=(const LentCase& other) noexcept {
-  shared_record(record_) = shared_record(other.record_);
+  if (this != &other) shared_record(record_) = shared_record(other.record_);
   return *this;
 }
 

@@ -135,6 +135,8 @@ class TypeCases {
 
 }  // namespace gild::detail
 
+// Names, base classes and declarators cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define GILD_DETAIL_TEST_P_AT(counter, arguments, name, rows, row)                                        \
   GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_P", #name);                                                     \
   namespace {                                                                                             \
@@ -143,7 +145,7 @@ class TypeCases {
     static void gild_case_body(const Row&);                                                               \
     template <::std::size_t Index>                                                                        \
     static void gild_run_row() {                                                                          \
-      gild_case_body(rows[Index]);                                                                        \
+      gild_case_body((rows)[Index]);                                                                      \
     }                                                                                                     \
   };                                                                                                      \
   }                                                                                                       \
@@ -179,6 +181,8 @@ class TypeCases {
       #__VA_ARGS__};                                                                                   \
   template <class type_parameter>                                                                      \
   void GILD_DETAIL_CAT(gild_type_case_, counter)::gild_case_body()
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 // GILD_TEST_T(name, T, types...)
 #define GILD_TEST_T(...) GILD_DETAIL_TEST_T_AT(__COUNTER__, #__VA_ARGS__, __VA_ARGS__)

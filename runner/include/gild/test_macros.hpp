@@ -200,6 +200,8 @@ inline constexpr ::gild::detail::FixedText<0> prefix{};
 // GILD_GROUP("name") { cases... }
 #define GILD_GROUP(name) GILD_DETAIL_GROUP_AT(GILD_DETAIL_CAT(gild_group_, __COUNTER__), name)
 
+// Names, base classes and declarators cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define GILD_DETAIL_TEST_F_AT(counter, arguments, fixture, name)                                       \
   GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_F", #name);                                                  \
   namespace {                                                                                          \
@@ -217,6 +219,8 @@ inline constexpr ::gild::detail::FixedText<0> prefix{};
   static const ::gild::detail::Registration GILD_DETAIL_CAT(gild_registration_, counter){              \
       &GILD_DETAIL_CAT(gild_fixture_entry_, counter).entry, 1};                                        \
   void GILD_DETAIL_CAT(gild_fixture_case_, counter)::gild_case_body()
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 // GILD_TEST_F(Fixture, name)
 #define GILD_TEST_F(...) GILD_DETAIL_TEST_F_AT(__COUNTER__, #__VA_ARGS__, __VA_ARGS__)
