@@ -99,12 +99,19 @@ pthread_t start_floor_thread(pthread_attr_t* attributes) {
   return thread;
 }
 
+// The workers' stack size, as the runner reads it.
+std::size_t worker_stack_size() {
+  const char* setting = std::getenv("GILD_MIN_STACK");
+  return gild::usable_stack_size(
+      gild::stack_size_from_setting(setting != nullptr ? std::optional<std::string>(setting) : std::nullopt));
+}
+
 // The floor: `count` threads of the workers' stack size, each naming itself,
 // at most `in_flight` at a time, joined oldest first.
 double timed_floor(std::size_t count, std::size_t in_flight) {
   pthread_attr_t attributes;
   ::pthread_attr_init(&attributes);
-  ::pthread_attr_setstacksize(&attributes, gild::worker_stack_size());
+  ::pthread_attr_setstacksize(&attributes, worker_stack_size());
   std::deque<pthread_t> running;
   const Clock::time_point start = Clock::now();
   for (std::size_t i = 0; i < count; ++i) {
@@ -162,7 +169,7 @@ int main(int argc, char** argv) {
     if (arg.starts_with("--only=")) only = arg.substr(7);
   }
   const Suite suite = make_suite(cases);
-  const std::size_t many = gild::thread_count();
+  const std::size_t many = gild::available_parallelism();
 
   if (!only.empty()) {
     if (only == "floor-1") timed_floor(cases, 1);

@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "gild/file_io.hpp"
 #include "never_destroyed.hpp"
 #include "park_forever.hpp"
 
@@ -19,11 +20,21 @@ namespace {
 thread_local CaptureBuffer* t_destination = nullptr;
 
 std::atomic<bool> g_console_frozen{false};
+// The thread that froze the console, and where its last words go: it may
+// still write, a clean-up on its way out say.
+std::atomic<pid_t> g_freezer{0};
+std::atomic<int> g_frozen_out{STDOUT_FILENO};
+std::atomic<int> g_frozen_err{STDERR_FILENO};
+
+bool frozen_against_this_thread() noexcept {
+  return g_console_frozen.load(std::memory_order_relaxed) && g_freezer.load() != ::gettid();
+}
 
 // Unbuffered, so that bytes reach the right place at the moment of writing
 // and nothing is left behind in a shared put area.
 class RoutingBuffer final : public std::streambuf {
  public:
+  explicit RoutingBuffer(const std::atomic<int>& frozen_fd) noexcept : frozen_fd_(frozen_fd) {}
   void route_to(std::streambuf* original) noexcept { original_ = original; }
   std::streambuf* original() const noexcept { return original_; }
 
@@ -42,27 +53,35 @@ class RoutingBuffer final : public std::streambuf {
 
   int sync() override {
     if (t_destination != nullptr) return 0;
-    if (g_console_frozen.load(std::memory_order_relaxed)) park_forever();
+    if (g_console_frozen.load(std::memory_order_relaxed)) {
+      if (frozen_against_this_thread()) park_forever();
+      return 0;
+    }
     return original_->pubsync();
   }
 
  private:
   bool forward(const char* bytes, std::streamsize count) {
+    const std::string_view text(bytes, static_cast<std::size_t>(count));
     if (CaptureBuffer* buffer = t_destination) {
-      buffer->append(std::string_view(bytes, static_cast<std::size_t>(count)));
+      buffer->append(text);
       return true;
     }
-    if (g_console_frozen.load(std::memory_order_relaxed)) park_forever();
+    if (g_console_frozen.load(std::memory_order_relaxed)) {
+      if (frozen_against_this_thread()) park_forever();
+      return !write_all(frozen_fd_.load(), text);
+    }
     return original_->sputn(bytes, count) == count;
   }
 
+  const std::atomic<int>& frozen_fd_;
   std::streambuf* original_ = nullptr;
 };
 
 struct Routing {
-  RoutingBuffer out;
-  RoutingBuffer err;
-  RoutingBuffer log;
+  RoutingBuffer out{g_frozen_out};
+  RoutingBuffer err{g_frozen_err};
+  RoutingBuffer log{g_frozen_err};
   int installed = 0;
 };
 
@@ -177,6 +196,7 @@ void remove_print_routing() {
 }
 
 CrashConsole freeze_console_output() noexcept {
+  g_freezer.store(::gettid());
   g_console_frozen.store(true, std::memory_order_relaxed);
   CrashConsole console{::dup(STDOUT_FILENO), ::dup(STDERR_FILENO)};
   const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -188,6 +208,8 @@ CrashConsole freeze_console_output() noexcept {
   }
   if (console.out < 0) console.out = STDOUT_FILENO;
   if (console.err < 0) console.err = STDERR_FILENO;
+  g_frozen_out.store(console.out);
+  g_frozen_err.store(console.err);
   return console;
 }
 

@@ -77,10 +77,11 @@ struct CrashConsole {
 };
 
 // Takes the console for good, so that a dying process shows nothing after
-// the crash report: console writes through the routing buffers block, and
-// standard output and error are pointed at /dev/null for writers that go
-// straight to them (the main thread's reports). Only the returned
-// descriptors still reach the console. Signal-safe.
+// the crash report: other threads' console writes through the routing
+// buffers block, and standard output and error are pointed at /dev/null for
+// writers that go straight to them (the main thread's reports). Only the
+// returned descriptors still reach the console, and the calling thread's
+// writes through the standard streams, which go to them. Signal-safe.
 CrashConsole freeze_console_output() noexcept;
 
 }  // namespace gild

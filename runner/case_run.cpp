@@ -19,7 +19,10 @@
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "judge.hpp"
+#include "park_forever.hpp"
+#include "process_end.hpp"
 #include "result_delivery.hpp"
+#include "run_process.hpp"
 #include "running_cases.hpp"
 
 namespace gild {
@@ -69,6 +72,8 @@ void report_at_entry(const TestEntry& entry, std::string message) {
 // The thread's forced unwind (pthread_exit) is caught by a reference that the
 // runtime binds to null, having no C++ object for it: the sanitizer's null
 // check does not apply to that handler.
+// A child process that the case forked never gets past the case function:
+// the copy of the runner in it must not report or judge anything.
 // The message goes on into the report (and, with capture, into the case's
 // output) without a copy; the payload keeps its text only where judging reads
 // it, for a case that must fail with a given text.
@@ -78,12 +83,15 @@ __attribute__((no_sanitize("null"))) std::optional<FailurePayload> call_catching
   std::optional<FailurePayload> payload;
   try {
     const Result result = function();
+    if (!is_run_process()) end_forked_child(entry.name);
     if (result.is_ok()) return std::nullopt;
     report_at_entry(entry, result.error_message());
     payload = FailurePayload::message(judged_by_text ? result.error_message() : std::string());
   } catch (abi::__forced_unwind&) {
+    if (!is_run_process()) end_forked_child(entry.name);
     throw;
   } catch (...) {
+    if (!is_run_process()) end_forked_child(entry.name);
     CurrentException failure = take_current_exception();
     payload = failure.message ? FailurePayload::message(judged_by_text ? *failure.message : std::string())
                               : FailurePayload::non_text(failure.type_name);
@@ -190,6 +198,9 @@ void run_benchmark(const std::shared_ptr<CaseJob>& job_owner) {
 
 std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ignore, std::size_t id,
                                      const CaseEntry& entry, const std::shared_ptr<ResultChannel>& sender) {
+  // Once the process is ending, no case starts: what it made would outlive
+  // the clean-ups.
+  if (process_end_claimed()) park_forever();
   if (force_ignore || entry.ignore) {
     if (!sender->send(FinishedTest{id, entry, TestOutcome::ignored(), std::nullopt, {}})) {
       fail_on_main_thread("failed to deliver the test's result: " +
@@ -204,7 +215,7 @@ std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ign
     return std::nullopt;
   }
 
-  Expected<WorkerThread> started = WorkerThread::start(job);
+  Expected<WorkerThread> started = WorkerThread::start(job, settings.worker_stack_size);
   if (started) return std::move(started).value();
   if (started.error() == std::errc::resource_unavailable_try_again) {
     // Out of threads for now: run it here rather than not at all.

@@ -1,22 +1,31 @@
 #include "gild/cleanup.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "cleanup_registry.hpp"
+#include "escapable_call.hpp"
+#include "gild/failure.hpp"
 #include "never_destroyed.hpp"
 
 namespace gild {
 namespace {
 
 struct Registry {
-  // Recursive: a clean-up that ends the process (exit() inside it) reaches
-  // run_cleanups again on the same thread, which must find the list empty
-  // rather than wait for itself.
-  std::recursive_mutex mutex;
+  // Never held while a clean-up runs: a clean-up may end its thread, and an
+  // owner that unregisters must not wait behind one that never returns.
+  std::mutex mutex;
+  std::condition_variable finished;
   std::uint64_t next_id = 1;
   std::map<std::uint64_t, std::function<void()>> cleanups;
+  // Taken out to run, not finished yet: their owners wait for them.
+  std::vector<std::uint64_t> running;
+  std::atomic<bool> closed{false};
 };
 
 // Never destroyed: clean-ups may run from exit handlers after static
@@ -24,6 +33,43 @@ struct Registry {
 Registry& registry() {
   static NeverDestroyed<Registry> instance;
   return instance.value;
+}
+
+bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Takes every clean-up out of the registry, newest first.
+std::vector<std::pair<std::uint64_t, std::function<void()>>> take_all(Registry& state, bool close) {
+  std::vector<std::pair<std::uint64_t, std::function<void()>>> taken;
+  const std::lock_guard lock(state.mutex);
+  if (close) state.closed = true;
+  for (auto it = state.cleanups.rbegin(); it != state.cleanups.rend(); ++it) {
+    taken.emplace_back(it->first, std::move(it->second));
+    state.running.push_back(it->first);
+  }
+  state.cleanups.clear();
+  return taken;
+}
+
+void run_taken(Registry& state,
+               std::vector<std::pair<std::uint64_t, std::function<void()>>>& taken) noexcept {
+  for (auto& [id, cleanup] : taken) {
+    if (cleanup) (void)call_escapable(cleanup);
+    const std::lock_guard lock(state.mutex);
+    state.running.erase(std::find(state.running.begin(), state.running.end(), id));
+    state.finished.notify_all();
+  }
+}
+
+void run_all(bool close) noexcept {
+  Registry& state = registry();
+  try {
+    auto taken = take_all(state, close);
+    run_taken(state, taken);
+  } catch (...) {
+    // Out of memory while taking the list: nothing more can be done here.
+  }
 }
 
 }  // namespace
@@ -44,35 +90,39 @@ CleanupRegistration::~CleanupRegistration() { release(); }
 void CleanupRegistration::release() noexcept {
   if (id_ == 0) return;
   Registry& state = registry();
-  const std::lock_guard lock(state.mutex);
-  state.cleanups.erase(std::exchange(id_, 0));
+  std::unique_lock lock(state.mutex);
+  const std::uint64_t id = std::exchange(id_, 0);
+  if (state.cleanups.erase(id) > 0) return;
+  state.finished.wait(lock, [&] { return !contains(state.running, id); });
 }
 
 CleanupRegistration register_cleanup(std::function<void()> cleanup) {
-  Registry& state = registry();
-  const std::lock_guard lock(state.mutex);
-  const std::uint64_t id = state.next_id++;
-  state.cleanups.emplace(id, std::move(cleanup));
-  return CleanupRegistration(id);
+  std::optional<CleanupRegistration> registration = register_cleanup_unless_closed(std::move(cleanup));
+  if (!registration) {
+    fail("the process is ending: the clean-up was run at once, and this test goes no further");
+  }
+  return std::move(*registration);
 }
 
-void run_cleanups() noexcept {
+std::optional<CleanupRegistration> register_cleanup_unless_closed(std::function<void()> cleanup) {
   Registry& state = registry();
-  // Held while the clean-ups run, so that an owner unregistering on another
-  // thread waits until its clean-up is done with what it owns.
-  const std::lock_guard lock(state.mutex);
-  std::vector<std::function<void()>> pending;
-  for (auto it = state.cleanups.rbegin(); it != state.cleanups.rend(); ++it) {
-    pending.push_back(std::move(it->second));
-  }
-  state.cleanups.clear();
-  for (std::function<void()>& cleanup : pending) {
-    try {
-      if (cleanup) cleanup();
-    } catch (...) {
-      // A clean-up that fails must not keep the others from running.
+  {
+    const std::lock_guard lock(state.mutex);
+    if (!state.closed.load()) {
+      const std::uint64_t id = state.next_id++;
+      state.cleanups.emplace(id, std::move(cleanup));
+      return CleanupRegistration(id);
     }
   }
+  // The process is ending: what the registration would guard goes now.
+  if (cleanup) (void)call_escapable(cleanup);
+  return std::nullopt;
 }
+
+void run_cleanups() noexcept { run_all(false); }
+
+void run_cleanups_at_end() noexcept { run_all(true); }
+
+bool cleanups_closed() noexcept { return registry().closed.load(); }
 
 }  // namespace gild

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +14,7 @@
 #include "failure_report.hpp"
 #include "gild/file_io.hpp"
 #include "park_forever.hpp"
+#include "process_end.hpp"
 #include "signal_default.hpp"
 
 namespace gild {
@@ -33,9 +33,6 @@ struct WrapperState {
   std::array<struct sigaction, fatal_signals.size()> previous_actions{};
 };
 WrapperState g_wrapper;
-
-// The first crashing case reports; any other waits for the process to end.
-std::atomic<bool> g_crash_claimed{false};
 
 // Async-signal-safe from start to end (backtrace() was warmed up at install).
 void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer, std::string_view message) noexcept {
@@ -67,7 +64,9 @@ void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
   const CrashScope* scope = t_crash_scope;
   CaptureBuffer* buffer = current_capture_buffer();
   if (scope != nullptr && buffer != nullptr) {
-    if (g_crash_claimed.exchange(true)) park_forever();
+    // The first crashing case reports; any other, and any crash while the
+    // process already ends another way, waits for the end.
+    if (!claim_process_end_for_crash()) park_forever();
     write_crash_report(*scope, *buffer, fatal_signal_message(signal_number));
     set_default_action(signal_number);
   } else if (const struct sigaction* previous = previous_action(signal_number)) {
@@ -97,7 +96,7 @@ std::string terminate_message() {
   const CrashScope* scope = t_crash_scope;
   CaptureBuffer* buffer = current_capture_buffer();
   if (scope != nullptr && buffer != nullptr) {
-    if (g_crash_claimed.exchange(true)) park_forever();
+    if (!claim_process_end_for_crash()) park_forever();
     std::string message;
     try {
       message = terminate_message();

@@ -16,6 +16,12 @@ std::optional<std::string> non_empty(const EnvLookup& env, std::string_view vari
   return value;
 }
 
+std::optional<ResultFile> named_file(const EnvLookup& env, std::string_view variable) {
+  std::optional<std::string> value = non_empty(env, variable);
+  if (!value) return std::nullopt;
+  return ResultFile{std::filesystem::path(std::move(*value)), variable};
+}
+
 }  // namespace
 
 Expected<RunSettings, EnvironmentProblem> add_engine_variables(RunSettings settings, const EnvLookup& env) {
@@ -23,12 +29,10 @@ Expected<RunSettings, EnvironmentProblem> add_engine_variables(RunSettings setti
   if (!shard) return std::move(shard).error();
   settings.shard = std::move(shard).value();
 
-  std::optional<std::string> junit = non_empty(env, junit_file_variable);
-  if (!junit) junit = non_empty(env, xml_output_variable);
-  if (junit) settings.junit_file = std::filesystem::path(*junit);
-  if (std::optional<std::string> warnings = non_empty(env, warnings_file_variable)) {
-    settings.warnings_file = std::filesystem::path(*warnings);
-  }
+  settings.junit_file = named_file(env, junit_file_variable);
+  if (!settings.junit_file) settings.junit_file = named_file(env, xml_output_variable);
+  settings.warnings_file = named_file(env, warnings_file_variable);
+  settings.premature_exit_file = named_file(env, premature_exit_variable);
   if (settings.filters.empty()) {
     if (std::optional<std::string> filter = non_empty(env, test_filter_variable)) {
       settings.filters.push_back(std::move(*filter));

@@ -15,6 +15,8 @@ class GildCategory final : public std::error_category {
       case Errc::not_yet_implemented: return "not yet implemented!";
       case Errc::invalid_utf8: return "stream did not contain valid UTF-8";
       case Errc::receiver_gone: return "the run no longer receives results";
+      case Errc::not_a_regular_file: return "not a regular file";
+      case Errc::process_ending: return "the process is ending";
     }
     return "unknown gild error";
   }

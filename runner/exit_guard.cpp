@@ -8,29 +8,25 @@
 #include <mutex>
 
 #include "capture.hpp"
-#include "gild/cleanup.hpp"
+#include "escapable_call.hpp"
+#include "exit_status.hpp"
 #include "gild/file_io.hpp"
 #include "park_forever.hpp"
+#include "process_end.hpp"
+#include "run_process.hpp"
 #include "running_cases.hpp"
 
 namespace gild {
 namespace {
 
-constexpr int status_failure = 101;
-
 std::atomic<int> g_active_guards{0};
-// The process that started the run: a child forked by a case inherits the
-// handlers but must exit as it asked.
-std::atomic<pid_t> g_run_process{0};
-// The first exit call of a run ends it; a later one waits for the process to end.
-std::atomic<bool> g_exit_claimed{false};
 
-bool run_in_progress_here() noexcept {
-  return g_active_guards.load() > 0 && g_run_process.load() == ::getpid();
-}
+// A child forked by a case inherits the handlers but must exit as it asked.
+bool run_in_progress_here() noexcept { return g_active_guards.load() > 0 && is_run_process(); }
 
 [[noreturn]] void end_run_by_exit(std::optional<int> status) {
-  if (g_exit_claimed.exchange(true)) park_forever();
+  // The first exit call of a run ends it; a later one waits for the process to end.
+  if (!claim_process_end(ProcessEnding::with_status(status_failure))) park_forever();
   // What a case left in the C streams comes before what the runner adds.
   std::fflush(stdout);
   std::fflush(stderr);
@@ -49,15 +45,26 @@ bool run_in_progress_here() noexcept {
     if (!caller || item.on_calling_thread) (void)write_all(console.out, item.output);
   }
   (void)write_all(console.err, line);
-  run_cleanups();
-  ::_exit(status_failure);
+  finish_process_end();
 }
 
+// While the process is ending, a clean-up's exit() only leaves that clean-up
+// and any other thread's waits for the end.
 void on_exit_during_run(int status, void*) {
+  if (process_end_claimed()) {
+    escape_if_in_escapable_call();
+    if (!this_thread_ends_process()) park_forever();
+    return;
+  }
   if (run_in_progress_here()) end_run_by_exit(status);
 }
 
 void on_quick_exit_during_run() {
+  if (process_end_claimed()) {
+    escape_if_in_escapable_call();
+    if (!this_thread_ends_process()) park_forever();
+    return;
+  }
   if (run_in_progress_here()) end_run_by_exit(std::nullopt);
 }
 
@@ -70,7 +77,6 @@ ExitGuard::ExitGuard() {
     (void)::on_exit(&on_exit_during_run, nullptr);
     (void)std::at_quick_exit(&on_quick_exit_during_run);
   });
-  g_run_process.store(::getpid());
   g_active_guards.fetch_add(1);
 }
 

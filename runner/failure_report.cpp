@@ -13,14 +13,20 @@
 #include <utility>
 
 #include "capture.hpp"
+#include "console_flush.hpp"
+#include "exit_status.hpp"
 #include "free_deleter.hpp"
-#include "gild/cleanup.hpp"
+#include "park_forever.hpp"
+#include "process_end.hpp"
 
 namespace gild {
 namespace {
 
 std::atomic<FailureReporter> g_reporter{&default_failure_reporter};
 std::atomic<bool> g_first_report_claimed{false};
+// Set by the session from the environment it read; never read from the
+// environment here, on a case's thread.
+std::atomic<bool> g_backtraces{false};
 
 // "binary(mangled+0x1c) [0x4011]" -> "binary(demangled+0x1c) [0x4011]".
 std::string readable_frame(std::string_view line) {
@@ -68,10 +74,9 @@ std::string failure_header(std::string_view thread_name, std::uint64_t thread_id
   return header;
 }
 
-bool backtraces_enabled() {
-  const char* value = std::getenv("GILD_BACKTRACE");
-  return value != nullptr && std::string_view(value) != "0";
-}
+bool backtraces_enabled() noexcept { return g_backtraces.load(std::memory_order_relaxed); }
+
+void set_backtraces_enabled(bool enabled) noexcept { g_backtraces.store(enabled, std::memory_order_relaxed); }
 
 bool claim_first_failure_report() noexcept {
   return !g_first_report_claimed.exchange(true, std::memory_order_relaxed);
@@ -113,17 +118,16 @@ FailureReporter set_failure_reporter(FailureReporter reporter) {
 void report_failure(FailureReport&& report) { g_reporter.load()(std::move(report)); }
 
 [[noreturn]] void fail_on_main_thread(const std::string& message, SourceLocation where) {
+  // Workers may still run: static destructors must not run under them.
+  if (!claim_process_end(ProcessEnding::with_status(status_failure))) park_forever();
   // The main thread's failure goes to the console even when it runs a case
   // in place at the moment.
   abandon_capture_for_crash();
   report_failure(
       FailureReport{"main", current_thread_id(), where.file_name(), where.line(), where.column(), message});
-  run_cleanups();
-  std::cout.flush();
+  flush_standard_streams();
   std::cerr.flush();
-  std::fflush(nullptr);
-  // Workers may still run: static destructors must not run under them.
-  ::_exit(101);
+  finish_process_end();
 }
 
 }  // namespace gild

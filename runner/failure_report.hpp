@@ -42,8 +42,9 @@ std::string failure_header(std::string_view thread_name, std::uint64_t thread_id
 inline constexpr std::string_view backtrace_hint =
     "note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n";
 
-// GILD_BACKTRACE is set to something other than "0".
-bool backtraces_enabled();
+// GILD_BACKTRACE is set to something other than "0", as the session read it.
+bool backtraces_enabled() noexcept;
+void set_backtraces_enabled(bool enabled) noexcept;
 
 // True for the first caller in the process only. Signal-safe.
 bool claim_first_failure_report() noexcept;

@@ -4,19 +4,21 @@
 
 #include <utility>
 
-#include "gild/eintr.hpp"
-#include "gild/error.hpp"
 #include "gild/file_io.hpp"
+#include "result_files.hpp"
 
 namespace gild {
 
 Expected<LogFile> LogFile::create(const std::filesystem::path& path) {
-  UniqueFd file(
-      retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }));
-  if (!file) return last_system_error();
-  return LogFile(std::move(file));
+  Expected<UniqueFd> file = open_result_file(path, O_CREAT | O_TRUNC);
+  if (!file) return file.error();
+  return LogFile(std::move(file).value());
 }
 
-std::error_code LogFile::write(std::string_view bytes) { return write_all(file_.get(), bytes); }
+std::error_code LogFile::write(std::string_view bytes) {
+  const std::error_code error = write_all(file_.get(), bytes);
+  if (error) failed_ = true;
+  return error;
+}
 
 }  // namespace gild

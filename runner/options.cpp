@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 
 #include "gild/decimal.hpp"
 #include "gild/expected.hpp"
-#include "gild/text.hpp"
 #include "help.hpp"
 #include "options_scan.hpp"
 
@@ -40,12 +38,6 @@ Step require_unstable(const ScannedArguments& given, bool unstable, OptionId id)
   if (unstable || !given.given(id)) return {};
   const OptionRow& row = option_row(id);
   return usage_error(unstable_only(row.long_name, row.argument == ArgumentKind::None ? "flag" : "option"));
-}
-
-// Set and not "0": the variables that switch a behaviour on.
-bool switched_on(const EnvLookup& env, std::string_view variable) {
-  const std::optional<std::string> value = env(variable);
-  return value.has_value() && *value != "0";
 }
 
 Expected<bool, Stop> unstable_enabled(const ScannedArguments& given, const EnvLookup& env) {
@@ -211,8 +203,9 @@ Expected<RunSettings, Stop> derive_settings(const ScannedArguments& given, const
   settings.skip = given.values(OptionId::Skip);
   settings.run_benchmarks = given.given(OptionId::Bench);
   settings.run_tests = !settings.run_benchmarks || given.given(OptionId::Test);
-  if (given.given(OptionId::Logfile))
-    settings.log_file = std::filesystem::path(given.value(OptionId::Logfile));
+  if (given.given(OptionId::Logfile)) {
+    settings.log_file = ResultFile{std::filesystem::path(given.value(OptionId::Logfile)), "--logfile"};
+  }
 
   if (include_ignored && only_ignored) {
     return usage_error("the options --include-ignored and --ignored are mutually exclusive");
@@ -233,12 +226,6 @@ Expected<RunSettings, Stop> derive_settings(const ScannedArguments& given, const
 }
 
 }  // namespace
-
-std::optional<std::string> process_environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
-  return std::string(value);
-}
 
 CommandLineOutcome parse_command_line(const std::vector<std::string>& args, const EnvLookup& env) {
   CommandLineOutcome outcome;

@@ -2,20 +2,14 @@
 // The command line and the runner's environment variables, turned into
 // RunSettings, the help text, or a usage error.
 
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-#include "gild/source_location.hpp"
 
+#include "environment.hpp"
+#include "gild/source_location.hpp"
 #include "settings.hpp"
 
 namespace gild {
-
-// The value of an environment variable when it is set and valid UTF-8.
-using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
-std::optional<std::string> process_environment(std::string_view name);
 
 struct CommandLineOutcome {
   enum class Kind {
@@ -33,8 +27,8 @@ struct CommandLineOutcome {
   SourceLocation where;
 };
 
-// `args` holds the whole argument list, program name first.
-CommandLineOutcome parse_command_line(const std::vector<std::string>& args,
-                                      const EnvLookup& env = process_environment);
+// `args` holds the whole argument list, program name first; `env` is the
+// session's environment (environment.hpp).
+CommandLineOutcome parse_command_line(const std::vector<std::string>& args, const EnvLookup& env);
 
 }  // namespace gild

@@ -73,5 +73,8 @@ inline constexpr std::string_view shuffle_seed_variable = "GILD_SHUFFLE_SEED";
 inline constexpr std::string_view unit_time_variable = "GILD_TEST_TIME_UNIT";
 inline constexpr std::string_view integration_time_variable = "GILD_TEST_TIME_INTEGRATION";
 inline constexpr std::string_view doc_example_time_variable = "GILD_TEST_TIME_DOCEXAMPLE";
+inline constexpr std::string_view min_stack_variable = "GILD_MIN_STACK";
+inline constexpr std::string_view backtrace_variable = "GILD_BACKTRACE";
+inline constexpr std::string_view terminal_variable = "TERM";
 
 }  // namespace gild

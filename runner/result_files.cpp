@@ -6,92 +6,170 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 #include <utility>
+#include <vector>
 
+#include "cleanup_registry.hpp"
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
-#include "gild/unique_fd.hpp"
 
 namespace gild {
 namespace {
 
-UniqueFd open_file(const std::filesystem::path& path, int flags) {
-  return UniqueFd(retry_on_eintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); }));
-}
-
-// Removes the temporary file unless the rename took it.
-class TemporaryName {
- public:
-  explicit TemporaryName(std::filesystem::path path) : path_(std::move(path)) {}
-  TemporaryName(const TemporaryName&) = delete;
-  TemporaryName& operator=(const TemporaryName&) = delete;
-  ~TemporaryName() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-
-  const std::filesystem::path& path() const noexcept { return path_; }
-  void release() noexcept { path_.clear(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-// ".<name>.<pid>.tmp" beside `path`: hidden from globs of the final name and
-// never shared by two live processes.
+// ".gild-<thread id>.tmp" beside `path`: hidden from globs of the final
+// name, never shared by two live threads of any process, and short, so that
+// any name the file system takes for the file itself leaves room for it.
 std::filesystem::path temporary_beside(const std::filesystem::path& path) {
-  std::filesystem::path name = "." + path.filename().native() + "." + std::to_string(::getpid()) + ".tmp";
-  return path.parent_path() / name;
+  return path.parent_path() / (".gild-" + std::to_string(::gettid()) + ".tmp");
 }
 
 // Exclusive and without following links: a name planted there in advance is
 // removed and made anew, never written through.
-UniqueFd open_exclusive(const std::filesystem::path& path) {
-  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  UniqueFd file = open_file(path, flags);
-  if (!file && errno == EEXIST && ::unlink(path.c_str()) == 0) return open_file(path, flags);
+Expected<UniqueFd> open_exclusive(const std::filesystem::path& path) {
+  constexpr int flags = O_CREAT | O_EXCL | O_NOFOLLOW;
+  Expected<UniqueFd> file = open_result_file(path, flags);
+  if (!file && file.error() == std::errc::file_exists && ::unlink(path.c_str()) == 0) {
+    return open_result_file(path, flags);
+  }
   return file;
 }
 
-PrematureExitMarker* innermost_marker = nullptr;
+// How two result files are told apart: an existing file by its device and
+// inode, links and all; one still to be made by its resolved path.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::filesystem::path path;
+
+  bool same_as(const FileIdentity& other) const {
+    if (exists != other.exists) return false;
+    return exists ? device == other.device && inode == other.inode : path == other.path;
+  }
+};
+
+struct NamedResultFile {
+  ResultFile* file;
+  std::filesystem::path as_given;
+  FileIdentity identity;
+};
+
+std::vector<ResultFile*> result_files_of(RunSettings& settings) {
+  std::vector<ResultFile*> files;
+  for (std::optional<ResultFile>* file :
+       {&settings.junit_file, &settings.premature_exit_file, &settings.warnings_file, &settings.log_file}) {
+    if (*file) files.push_back(&**file);
+  }
+  if (settings.shard && settings.shard->status_file) files.push_back(&*settings.shard->status_file);
+  return files;
+}
+
+std::string names(const ResultFile& file, const std::filesystem::path& as_given) {
+  return std::string(file.named_by) + " names " + as_given.string();
+}
+
+// The path made absolute and its links resolved; the identity of what is there.
+Expected<FileIdentity, std::string> settle(ResultFile& file) {
+  const std::filesystem::path as_given = file.path;
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::absolute(file.path, error);
+  if (!error) resolved = std::filesystem::weakly_canonical(resolved, error);
+  if (error) return names(file, as_given) + ": " + describe_error(error);
+  file.path = resolved;
+
+  FileIdentity identity{.path = resolved};
+  struct stat status {};
+  if (::stat(resolved.c_str(), &status) != 0) return identity;
+  if (!S_ISREG(status.st_mode)) return names(file, as_given) + ", which is not a regular file";
+  identity.exists = true;
+  identity.device = status.st_dev;
+  identity.inode = status.st_ino;
+  return identity;
+}
 
 }  // namespace
 
+Expected<UniqueFd> open_result_file(const std::filesystem::path& path, int flags) {
+  UniqueFd file(retry_on_eintr(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666); }));
+  if (!file) return last_system_error();
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return last_system_error();
+  if (!S_ISREG(status.st_mode)) return make_error_code(Errc::not_a_regular_file);
+  return file;
+}
+
 std::error_code replace_file(const std::filesystem::path& path, std::string_view bytes) {
-  TemporaryName temporary(temporary_beside(path));
-  UniqueFd file = open_exclusive(temporary.path());
-  if (!file) {
-    const std::error_code error = last_system_error();
-    temporary.release();  // not ours: leave whatever is there
-    return error;
-  }
-  if (const std::error_code error = write_all(file.get(), bytes)) return error;
-  if (const std::error_code error = file.close()) return error;
-  if (::rename(temporary.path().c_str(), path.c_str()) != 0) return last_system_error();
-  temporary.release();
-  return {};
+  const std::filesystem::path temporary = temporary_beside(path);
+  std::optional<CleanupRegistration> removal =
+      register_cleanup_unless_closed([temporary] { ::unlink(temporary.c_str()); });
+  if (!removal) return make_error_code(Errc::process_ending);
+  Expected<UniqueFd> file = open_exclusive(temporary);
+  if (!file) return file.error();  // not ours: whatever is there stays
+  std::error_code error = write_all(file->get(), bytes);
+  if (!error) error = file->close();
+  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = last_system_error();
+  if (error) ::unlink(temporary.c_str());
+  return error;
 }
 
 std::error_code append_to_file(const std::filesystem::path& path, std::string_view bytes) {
-  UniqueFd file = open_file(path, O_WRONLY | O_CREAT | O_APPEND);
-  if (!file) return last_system_error();
-  if (const std::error_code error = write_all(file.get(), bytes)) return error;
-  return file.close();
+  Expected<UniqueFd> file = open_result_file(path, O_CREAT | O_APPEND);
+  if (!file) return file.error();
+  if (const std::error_code error = write_all(file->get(), bytes)) return error;
+  return file->close();
 }
 
 std::error_code touch_file(const std::filesystem::path& path) {
-  UniqueFd file = open_file(path, O_WRONLY | O_CREAT);
-  if (!file) return last_system_error();
-  if (::futimens(file.get(), nullptr) != 0) return last_system_error();
-  return file.close();
+  Expected<UniqueFd> file = open_result_file(path, O_CREAT);
+  if (!file) return file.error();
+  if (::futimens(file->get(), nullptr) != 0) return last_system_error();
+  return file->close();
 }
 
-PrematureExitMarker::PrematureExitMarker(const EnvLookup& env) {
-  const std::optional<std::string> named = env(premature_exit_variable);
-  if (!named || named->empty()) return;
-  if ((error_ = touch_file(*named))) return;
-  path_ = std::filesystem::path(*named);
+Expected<void, std::string> settle_result_files(RunSettings& settings) {
+  std::vector<NamedResultFile> settled;
+  for (ResultFile* file : result_files_of(settings)) {
+    const std::filesystem::path as_given = file->path;
+    Expected<FileIdentity, std::string> identity = settle(*file);
+    if (!identity) return std::move(identity).error();
+    for (const NamedResultFile& earlier : settled) {
+      if (earlier.identity.same_as(*identity)) {
+        return std::string(earlier.file->named_by) + " and " + std::string(file->named_by) +
+               " name the same file, " + file->path.string();
+      }
+    }
+    settled.push_back({file, as_given, std::move(identity).value()});
+  }
+  struct stat executable {};
+  if (::stat("/proc/self/exe", &executable) != 0) return {};
+  for (const NamedResultFile& named : settled) {
+    if (named.identity.exists && named.identity.device == executable.st_dev &&
+        named.identity.inode == executable.st_ino) {
+      return names(*named.file, named.as_given) + ", which is the test executable itself";
+    }
+  }
+  return {};
+}
+
+namespace {
+PrematureExitMarker* innermost_marker = nullptr;
+}  // namespace
+
+PrematureExitMarker::PrematureExitMarker(const std::optional<ResultFile>& file) {
+  if (!file) return;
+  Expected<UniqueFd> made = open_result_file(file->path, O_CREAT);
+  if (!made) {
+    error_ = made.error();
+    return;
+  }
+  if (::futimens(made->get(), nullptr) != 0) {
+    error_ = last_system_error();
+    return;
+  }
+  path_ = file->path;
+  file_ = std::move(made).value();
   previous_ = std::exchange(innermost_marker, this);
 }
 
@@ -102,8 +180,16 @@ PrematureExitMarker::~PrematureExitMarker() {
 
 void PrematureExitMarker::remove() noexcept {
   if (!path_) return;
-  ::unlink(path_->c_str());
+  // Someone else's file by now (the engine's, another run's): it stays. The
+  // descriptor held open keeps the inode number from passing on to a new file.
+  struct stat made {};
+  struct stat there {};
+  if (::fstat(file_.get(), &made) == 0 && ::lstat(path_->c_str(), &there) == 0 &&
+      made.st_dev == there.st_dev && made.st_ino == there.st_ino) {
+    ::unlink(path_->c_str());
+  }
   path_.reset();
+  (void)file_.close();
 }
 
 void remove_premature_exit_marker() noexcept {

@@ -14,46 +14,47 @@
 #include "console_flush.hpp"
 #include "crash_wrapper.hpp"
 #include "engine_variables.hpp"
+#include "environment.hpp"
 #include "failure_report.hpp"
-#include "gild/cleanup.hpp"
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
 #include "gild/text.hpp"
 #include "options.hpp"
+#include "options_table.hpp"
+#include "park_forever.hpp"
+#include "process_end.hpp"
 #include "report/reporters.hpp"
 #include "report/result_file_reporter.hpp"
 #include "result_files.hpp"
 #include "run_guard.hpp"
+#include "run_process.hpp"
 #include "selection.hpp"
 #include "session_events.hpp"
 #include "shard.hpp"
 #include "thread_count.hpp"
+#include "worker_thread.hpp"
 
 namespace gild {
 namespace {
 
 void write_error_line(std::string_view text) {
+  // Once the process is ending, its last words are someone else's.
+  if (process_end_claimed()) park_forever();
   flush_standard_streams();
   // Best effort: what fails here has no other place to be reported.
   (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
 }
 
-// Abandoned workers may still run: run their clean-ups, then end without
-// static destructors, which could pull state from under them, once
-// everything written is out.
-[[noreturn]] void end_process_now(int status) {
-  run_cleanups();
+// Abandoned workers may still run: end after their clean-ups, without
+// static destructors, which could pull state from under them.
+[[noreturn]] void end_with_abandoned_workers(int status) {
   remove_premature_exit_marker();
-  std::cout.flush();
-  std::cerr.flush();
-  std::clog.flush();
-  std::fflush(nullptr);
-  std::_Exit(status);
+  end_process(ProcessEnding::with_status(status));
 }
 
 int list_with_status(const RunSettings& settings, std::span<const TestEntry> entries) {
-  if (const std::error_code error = list_selection(settings, entries)) {
-    write_error_line("io error when listing tests: " + describe_error(error));
+  if (const std::optional<std::string> error = list_selection(settings, entries)) {
+    write_error_line("io error when listing tests: " + *error);
     return status_failure;
   }
   return status_success;
@@ -66,54 +67,60 @@ int run_with_status(const RunSettings& settings, std::span<const TestEntry> entr
     const RunGuard guard;
     return run_selection(settings, entries);
   }();
+  // A signal or an exit() ends the process from another thread.
+  if (process_end_claimed()) park_forever();
   // Abandoned workers may still print through the capture streams: leave them
   // in place, the process ends without handing the streams back.
   if (capture && end.abandoned == 0) remove_failure_wrapper();
 
   int status = status_failure;
   if (!end.succeeded) {
-    write_error_line("io error when running tests: " + describe_error(end.succeeded.error()));
+    write_error_line("io error when running tests: " +
+                     end.file_error.value_or(describe_error(end.succeeded.error())));
+  } else if (end.file_error) {
+    write_error_line("io error when running tests: " + *end.file_error);
   } else if (*end.succeeded) {
     status = status_success;
   }
-  if (end.abandoned > 0) end_process_now(status);
+  if (end.abandoned > 0) end_with_abandoned_workers(status);
   return status;
 }
 
 // The log file when the settings ask for one, and the shard's status file:
-// both exist before anything is reported.
-Expected<std::optional<LogFile>> open_run_files(const RunSettings& settings) {
+// both exist before anything is reported. The error names the file.
+Expected<std::optional<LogFile>, std::string> open_run_files(const RunSettings& settings) {
   std::optional<LogFile> log;
   if (settings.log_file) {
-    Expected<LogFile> created = LogFile::create(*settings.log_file);
-    if (!created) return created.error();
+    Expected<LogFile> created = LogFile::create(settings.log_file->path);
+    if (!created) return result_file_text(*settings.log_file) + ": " + describe_error(created.error());
     log.emplace(std::move(created).value());
   }
-  if (settings.shard) {
-    if (const std::error_code error = touch_status_file(*settings.shard)) return error;
+  if (settings.shard && settings.shard->status_file) {
+    if (const std::error_code error = touch_status_file(*settings.shard)) {
+      return result_file_text(*settings.shard->status_file) + ": " + describe_error(error);
+    }
   }
   return log;
 }
 
-}  // namespace
-
-int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
-  // A closed standard output must be an I/O error value, not a death by signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  const PrematureExitMarker marker;
-  if (marker.error()) {
-    write_error_line("io error when creating the premature-exit file: " + describe_error(marker.error()));
-    return status_failure;
-  }
-
+// Arguments and environment to settings, or the status to end with.
+Expected<RunSettings, int> settings_for(const std::vector<std::string>& args, std::string& output) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_valid_utf8(args[i])) {
       write_error_line("argument " + std::to_string(i) + " is not valid UTF-8");
       return status_failure;
     }
   }
+  // Read once: nothing later reads the environment, which a case may change.
+  const Expected<EnvironmentSnapshot, NonUtf8Variable> environment = EnvironmentSnapshot::take_from_process();
+  if (!environment) {
+    write_error_line(non_utf8_variable_message(environment.error().name));
+    return status_failure;
+  }
+  const EnvLookup env = environment->lookup();
+  set_backtraces_enabled(switched_on(env, backtrace_variable));
 
-  const CommandLineOutcome outcome = parse_command_line(args);
+  CommandLineOutcome outcome = parse_command_line(args, env);
   switch (outcome.kind) {
     case CommandLineOutcome::Kind::HelpShown:
       flush_standard_streams();
@@ -123,49 +130,90 @@ int run_session(std::span<const TestEntry> entries, const std::vector<std::strin
     case CommandLineOutcome::Kind::EnvironmentError: fail_on_main_thread(outcome.message, outcome.where);
     case CommandLineOutcome::Kind::Settings: break;
   }
-  const RunSettings settings = with_engine_variables(outcome.settings);
+  RunSettings settings = with_engine_variables(std::move(outcome.settings), env);
+  if (!settings.list && !settings.test_threads) settings.test_threads = thread_count(env);
+  settings.worker_stack_size = usable_stack_size(stack_size_from_setting(env(min_stack_variable)));
+  settings.terminal = env(terminal_variable);
+  output = std::move(outcome.output);
+  return settings;
+}
+
+}  // namespace
+
+int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
+  // A closed standard output must be an I/O error value, not a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  note_run_process();
+
+  std::string output;
+  Expected<RunSettings, int> settled = settings_for(args, output);
+  if (!settled) return settled.error();
+  RunSettings& settings = *settled;
+  if (Expected<void, std::string> checked = settle_result_files(settings); !checked) {
+    write_error_line(checked.error());
+    return status_failure;
+  }
+  const PrematureExitMarker marker(settings.premature_exit_file);
+  if (marker.error()) {
+    write_error_line("io error when creating the premature-exit file: " +
+                     result_file_text(*settings.premature_exit_file) + ": " + describe_error(marker.error()));
+    return status_failure;
+  }
   flush_standard_streams();
-  (void)write_all(STDOUT_FILENO, outcome.output);
+  (void)write_all(STDOUT_FILENO, output);
   return settings.list ? list_with_status(settings, entries) : run_with_status(settings, entries);
 }
 
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
-  // The worker count comes first: a bad thread-count variable stops the run
-  // before anything is reported.
-  const std::size_t workers =
-      settings.test_threads ? static_cast<std::size_t>(*settings.test_threads) : thread_count();
+  const std::size_t workers = static_cast<std::size_t>(settings.test_threads.value_or(1));
   const bool color = use_color(settings.color, settings.no_capture, ::isatty(STDOUT_FILENO) == 1);
   // Without colour the terminal description would go unused: skip reading it.
-  ConsoleSink sink = color ? ConsoleSink::standard_output() : ConsoleSink::plain_standard_output();
+  ConsoleSink sink =
+      color ? ConsoleSink::standard_output(settings.terminal) : ConsoleSink::plain_standard_output();
   std::unique_ptr<Reporter> reporter =
       make_run_reporter(settings, std::move(sink), color, name_width(entries), workers > 1);
   if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-  reporter = with_result_files(std::move(reporter), settings);
+  ResultFileReporter* result_files = nullptr;
+  if (writes_result_files(settings)) {
+    auto wrapped = std::make_unique<ResultFileReporter>(std::move(reporter), settings);
+    result_files = wrapped.get();
+    reporter = std::move(wrapped);
+  }
 
-  Expected<std::optional<LogFile>> log = open_run_files(settings);
-  if (!log) return {log.error(), 0};
-  return drive_run(settings, entries, *reporter, *log ? &**log : nullptr, LoopConfig{workers});
+  Expected<std::optional<LogFile>, std::string> log = open_run_files(settings);
+  if (!log) return {make_error_code(Errc::not_a_regular_file), 0, log.error()};
+  LogFile* log_file = *log ? &**log : nullptr;
+  RunEnd end = drive_run(settings, entries, *reporter, log_file, LoopConfig{workers});
+  if (!end.succeeded && log_file != nullptr && log_file->failed()) {
+    end.file_error = result_file_text(*settings.log_file) + ": " + describe_error(end.succeeded.error());
+  } else if (result_files != nullptr && !end.file_error) {
+    end.file_error = result_files->file_error();
+  }
+  return end;
 }
 
-std::error_code list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
+std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
   std::unique_ptr<Reporter> reporter = make_listing_reporter(settings, ConsoleSink::plain_standard_output());
   if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-  Expected<std::optional<LogFile>> log = open_run_files(settings);
+  Expected<std::optional<LogFile>, std::string> log = open_run_files(settings);
   if (!log) return log.error();
 
-  if (const std::error_code error = reporter->listing_started()) return error;
+  if (const std::error_code error = reporter->listing_started()) return describe_error(error);
   ListingTally tally;
   for (const TestEntry& entry : select_entries(settings, entries)) {
     const bool benchmark = entry.run.is_benchmark();
     const std::string_view kind_word = benchmark ? "benchmark" : "test";
     ++(benchmark ? tally.benchmarks : tally.tests);
     if (entry.ignore) ++tally.ignored;
-    if (const std::error_code error = reporter->test_listed(entry, kind_word)) return error;
+    if (const std::error_code error = reporter->test_listed(entry, kind_word)) return describe_error(error);
     if (*log) {
-      if (const std::error_code error = (*log)->write(listing_log_line(entry, kind_word))) return error;
+      if (const std::error_code error = (*log)->write(listing_log_line(entry, kind_word))) {
+        return result_file_text(*settings.log_file) + ": " + describe_error(error);
+      }
     }
   }
-  return reporter->listing_finished(tally);
+  if (const std::error_code error = reporter->listing_finished(tally)) return describe_error(error);
+  return std::nullopt;
 }
 
 RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
@@ -174,7 +222,7 @@ RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries
   const auto start = std::chrono::steady_clock::now();
   const std::size_t abandoned = run_execution_loop(
       settings, entries, config, [&](RunEvent&& event) { return driver.handle(std::move(event)); });
-  if (const std::error_code error = driver.error()) return {error, abandoned};
+  if (const std::error_code error = driver.error()) return {error, abandoned, std::nullopt};
 
   RunTally& tally = driver.tally();
   tally.exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
@@ -183,7 +231,7 @@ RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries
     fail_on_main_thread("internal error: " + std::to_string(reported) + " cases were reported, but " +
                         std::to_string(tally.total) + " were selected");
   }
-  return {reporter.run_finished(tally), abandoned};
+  return {reporter.run_finished(tally), abandoned, std::nullopt};
 }
 
 bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal) {

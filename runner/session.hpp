@@ -24,11 +24,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "exit_status.hpp"
 #include "gild/entry.hpp"
 #include "gild/expected.hpp"
 #include "log_file.hpp"
@@ -39,9 +41,6 @@
 
 namespace gild {
 
-inline constexpr int status_success = 0;
-inline constexpr int status_failure = 101;
-
 // Arguments (program name first) to exit status. May end the process itself:
 // on a main-thread failure, and after a run that abandoned cases.
 int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args);
@@ -49,13 +48,17 @@ int run_session(std::span<const TestEntry> entries, const std::vector<std::strin
 struct RunEnd {
   Expected<bool> succeeded;   // the reporter's verdict (true: no case failed), or the run's I/O error
   std::size_t abandoned = 0;  // workers left running (fail-fast stop, I/O error)
+  // "<variable> <path>: <error>" when the I/O error was a result file's, or
+  // the first result file that could not be written while the run went on.
+  std::optional<std::string> file_error;
 };
 
 // One run of the selection, reported on standard output in the chosen format.
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries);
 
-// One listing of the selection on standard output.
-std::error_code list_selection(const RunSettings& settings, std::span<const TestEntry> entries);
+// One listing of the selection on standard output; the description of its
+// I/O error, if one ended it.
+std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries);
 
 // The run once its reporter and log exist: the loop, the run's time, the tally
 // check and run_finished.

@@ -12,4 +12,8 @@ ThresholdPair thresholds_for(const TimeLimits& limits, TestKind kind) {
   return ThresholdPair{std::chrono::seconds(60), std::chrono::seconds(120)};
 }
 
+std::string result_file_text(const ResultFile& file) {
+  return std::string(file.named_by) + " " + file.path.string();
+}
+
 }  // namespace gild

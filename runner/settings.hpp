@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gild/entry.hpp"
@@ -15,6 +16,8 @@
 namespace gild {
 
 using Duration = std::chrono::nanoseconds;
+
+inline constexpr std::size_t default_worker_stack_size = std::size_t{2} * 1024 * 1024;
 
 enum class IgnoredMode { Include, Exclude, Only };
 enum class ColorMode { Auto, Always, Never };
@@ -36,13 +39,25 @@ struct TimeLimits {
 // fixed limits of 60 and 120 seconds.
 ThresholdPair thresholds_for(const TimeLimits& limits, TestKind kind);
 
+// A file that a run writes beside its report, and the variable or option
+// that named it, for messages.
+struct ResultFile {
+  std::filesystem::path path;
+  std::string_view named_by;
+
+  bool operator==(const ResultFile&) const = default;
+};
+
+// "<named by> <path>", as error messages name a result file.
+std::string result_file_text(const ResultFile& file);
+
 // This process's share of a run split across machines: the positions p of the
 // selection with p % total == index.
 struct ShardPlan {
   std::size_t index = 0;
   std::size_t total = 1;
   // Touched at the start, so the engine knows this runner shards.
-  std::optional<std::filesystem::path> status_file;
+  std::optional<ResultFile> status_file;
 };
 
 struct RunSettings {
@@ -56,7 +71,7 @@ struct RunSettings {
   bool exclude_should_fail = false;
   bool force_run_in_process = false;
   bool fail_fast = false;
-  std::optional<std::filesystem::path> log_file;
+  std::optional<ResultFile> log_file;
   bool no_capture = false;
   ColorMode color = ColorMode::Auto;
   ReportFormat format = ReportFormat::Pretty;
@@ -67,8 +82,13 @@ struct RunSettings {
   std::optional<TimeLimits> time_limits;
   // Set by a test engine's environment (Bazel, a CI job matrix).
   std::optional<ShardPlan> shard;
-  std::optional<std::filesystem::path> junit_file;     // the run's JUnit document, written at its end
-  std::optional<std::filesystem::path> warnings_file;  // long-running warnings appended
+  std::optional<ResultFile> junit_file;           // the run's JUnit document, written at its end
+  std::optional<ResultFile> warnings_file;        // long-running warnings appended
+  std::optional<ResultFile> premature_exit_file;  // exists while the session runs
+  // The stack of a case's thread, usable as it is.
+  std::size_t worker_stack_size = default_worker_stack_size;
+  // The terminal's description, for colours.
+  std::optional<std::string> terminal;
 };
 
 }  // namespace gild

@@ -44,7 +44,7 @@ Expected<std::optional<ShardPlan>, EnvironmentProblem> read_family(
   }
   ShardPlan plan{*index, *total, std::nullopt};
   if (std::optional<std::string> status = env(names.status_file); status && !status->empty()) {
-    plan.status_file = std::filesystem::path(*status);
+    plan.status_file = ResultFile{std::filesystem::path(std::move(*status)), names.status_file};
   }
   return std::optional<ShardPlan>(std::move(plan));
 }
@@ -71,7 +71,7 @@ void keep_shard_share(std::vector<TestEntry>& selection, const ShardPlan& plan) 
 
 std::error_code touch_status_file(const ShardPlan& plan) {
   if (!plan.status_file) return {};
-  return touch_file(*plan.status_file);
+  return touch_file(plan.status_file->path);
 }
 
 }  // namespace gild

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "environment.hpp"
 #include "gild/entry.hpp"
 #include "gild/expected.hpp"
 #include "gild/source_location.hpp"
-#include "options.hpp"
 #include "settings.hpp"
 
 namespace gild {

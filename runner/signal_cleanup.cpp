@@ -11,11 +11,11 @@
 #include <system_error>
 #include <thread>
 
-#include "gild/cleanup.hpp"
 #include "gild/eintr.hpp"
 #include "gild/unique_fd.hpp"
 #include "never_destroyed.hpp"
-#include "signal_default.hpp"
+#include "process_end.hpp"
+#include "run_process.hpp"
 
 namespace gild {
 namespace {
@@ -28,8 +28,6 @@ struct SignalState {
   std::array<struct sigaction, handled_signals.size()> previous{};
   std::array<bool, handled_signals.size()> taken{};
   std::atomic<int> pipe_write{-1};
-  std::atomic<pid_t> run_process{0};
-  std::atomic<bool> signal_seen{false};
   int pipe_read = -1;
   std::thread watcher;
 };
@@ -52,40 +50,27 @@ void on_signal(int signal_number) {
   const int saved_errno = errno;
   SignalState& signals = signal_state();
   const int pipe_write = signals.pipe_write.load();
-  if (::getpid() != signals.run_process.load() || pipe_write < 0) {
+  if (!is_run_process() || pipe_write < 0) {
     // A forked child, or the run just ended: what would have happened
     // without us.
     const std::size_t index = index_of(signal_number);
     if (index < handled_signals.size()) ::sigaction(signal_number, &signals.previous[index], nullptr);
     ::raise(signal_number);
-  } else if (signals.signal_seen.exchange(true)) {
-    // Asked again while the clean-ups run: end now.
-    set_default_action(signal_number);
-    ::raise(signal_number);
   } else {
+    // A second signal while the clean-ups run changes nothing: they are
+    // bounded in time already. A full pipe holds a signal to act on.
     const auto byte = static_cast<unsigned char>(signal_number);
-    // A full pipe already holds a signal to act on.
     (void)::write(pipe_write, &byte, 1);
   }
   errno = saved_errno;
 }
 
 // Returns when the pipe's writing end closes (the run ended); a signal
-// number read means the process ends by that signal.
+// number read means the process ends by that signal, after the clean-ups.
 void watch_signals(int pipe_read) {
-  for (;;) {
-    unsigned char byte = 0;
-    if (retry_on_eintr([&] { return ::read(pipe_read, &byte, 1); }) <= 0) return;
-    const int signal_number = byte;
-    run_cleanups();
-    set_default_action(signal_number);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    // This thread is ours: it must be able to take the signal it raises.
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signal_number);
-  }
+  unsigned char byte = 0;
+  if (retry_on_eintr([&] { return ::read(pipe_read, &byte, 1); }) <= 0) return;
+  end_process(ProcessEnding::with_signal(byte));
 }
 
 bool at_default_action(int signal_number, struct sigaction& current) noexcept {
@@ -118,8 +103,6 @@ SignalCleanup::SignalCleanup() {
   // From here the state holds them, where the handler can read them.
   signals.pipe_read = read_end.release();
   signals.pipe_write = write_end.release();
-  signals.run_process = ::getpid();
-  signals.signal_seen = false;
 
   struct sigaction action {};
   action.sa_handler = &on_signal;

@@ -3,9 +3,10 @@
 // before the signal ends the process, which still dies by that signal.
 //
 // The handler only writes the signal's number to a close-on-exec self-pipe;
-// a watcher thread blocked on the pipe runs the clean-ups, restores the
-// signal's default action and raises it again. A second signal while the
-// clean-ups run ends the process at once. No thread's signal mask changes.
+// a watcher thread blocked on the pipe ends the process (process_end.hpp):
+// the clean-ups, bounded in time, then the signal again at its default
+// action. A second signal while the clean-ups run does not cut them short.
+// No thread's signal mask changes.
 //
 // Only signals at their default action are taken over: a suite that handles
 // or ignores one itself (nohup) keeps it. A child forked by a case gets the

@@ -7,7 +7,6 @@
 
 #include "failure_report.hpp"
 #include "gild/decimal.hpp"
-#include "gild/text.hpp"
 
 namespace gild {
 
@@ -38,9 +37,7 @@ std::size_t available_parallelism() {
 }
 
 std::size_t thread_count(const EnvLookup& env) {
-  const std::optional<std::string> value = env(thread_count_variable);
-  // A value that is not text counts as unset.
-  if (value && is_valid_utf8(*value)) {
+  if (const std::optional<std::string> value = env(thread_count_variable)) {
     if (const std::optional<std::size_t> count = parse_thread_count(*value)) return *count;
     fail_on_main_thread(bad_thread_count_message(*value));
   }

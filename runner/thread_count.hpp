@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "options.hpp"
+#include "environment.hpp"
 
 namespace gild {
 
@@ -24,6 +24,6 @@ std::string bad_thread_count_message(std::string_view value);
 std::size_t available_parallelism();
 
 // Reads the variable through `env`; a bad value fails on the main thread.
-std::size_t thread_count(const EnvLookup& env = process_environment);
+std::size_t thread_count(const EnvLookup& env);
 
 }  // namespace gild

@@ -17,6 +17,7 @@
 #include "failure_report.hpp"
 #include "gild/decimal.hpp"
 #include "gild/text.hpp"
+#include "settings.hpp"
 
 namespace gild {
 namespace {
@@ -56,6 +57,8 @@ class ThreadAttributes {
   pthread_attr_t attributes_;
 };
 
+}  // namespace
+
 std::size_t usable_stack_size(std::size_t requested) {
   const long minimum = ::sysconf(_SC_THREAD_STACK_MIN);
   const long page = ::sysconf(_SC_PAGESIZE);
@@ -69,18 +72,11 @@ std::size_t usable_stack_size(std::size_t requested) {
   return size;
 }
 
-}  // namespace
-
-std::size_t stack_size_from_setting(const char* value) {
-  if (value == nullptr) return default_worker_stack_size;
-  const Expected<std::uint64_t, DecimalError> bytes = parse_u64(value);
+std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
+  if (!value) return default_worker_stack_size;
+  const Expected<std::uint64_t, DecimalError> bytes = parse_u64(*value);
   if (!bytes || *bytes > SIZE_MAX) return default_worker_stack_size;
   return static_cast<std::size_t>(*bytes);
-}
-
-std::size_t worker_stack_size() {
-  static const std::size_t size = stack_size_from_setting(std::getenv("GILD_MIN_STACK"));
-  return size;
 }
 
 std::size_t kernel_thread_name_length(std::string_view name) noexcept {
@@ -135,9 +131,8 @@ void* WorkerThread::thread_main(void* argument) {
   return nullptr;
 }
 
-Expected<WorkerThread> WorkerThread::start(std::shared_ptr<Task> task) {
+Expected<WorkerThread> WorkerThread::start(std::shared_ptr<Task> task, std::size_t stack_size) {
   ThreadAttributes attributes;
-  static const std::size_t stack_size = usable_stack_size(worker_stack_size());
   int status = ::pthread_attr_setstacksize(attributes.get(), stack_size);
   if (status != 0) return std::error_code(status, std::system_category());
 

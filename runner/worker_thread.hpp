@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,13 +19,12 @@
 
 namespace gild {
 
-inline constexpr std::size_t default_worker_stack_size = std::size_t{2} * 1024 * 1024;
-
-// GILD_MIN_STACK as a decimal byte count, else the default; read once.
-std::size_t worker_stack_size();
-// The stack size a GILD_MIN_STACK value asks for (none or unreadable: the
-// default).
-std::size_t stack_size_from_setting(const char* value);
+// The stack size a GILD_MIN_STACK value asks for (none or unreadable:
+// default_worker_stack_size, settings.hpp).
+std::size_t stack_size_from_setting(const std::optional<std::string>& value);
+// A stack size that pthreads accept: at least the system's minimum, in
+// whole pages.
+std::size_t usable_stack_size(std::size_t requested);
 
 // The longest prefix of `name` that fits the kernel's 15-byte thread names
 // without splitting a UTF-8 sequence.
@@ -68,8 +68,9 @@ class WorkerThread {
     alignas(16) char signal_stack_[worker_signal_stack_size];
   };
 
-  // Starts `task` on a new thread named after it; the error is pthread_create's.
-  static Expected<WorkerThread> start(std::shared_ptr<Task> task);
+  // Starts `task` on a new thread named after it, with a stack of
+  // `stack_size` (a usable_stack_size); the error is pthread_create's.
+  static Expected<WorkerThread> start(std::shared_ptr<Task> task, std::size_t stack_size);
 
   WorkerThread(WorkerThread&& other) noexcept;
   WorkerThread& operator=(WorkerThread&& other) noexcept;

@@ -3,16 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "console_flush.hpp"
 #include "gild/file_io.hpp"
 
 namespace gild {
 
-ConsoleSink ConsoleSink::standard_output() {
+ConsoleSink ConsoleSink::standard_output(const std::optional<std::string>& term) {
   ConsoleSink sink = plain_standard_output();
-  if (const char* term = std::getenv("TERM")) sink.colors_ = load_terminal_colors(term);
+  if (term) sink.colors_ = load_terminal_colors(term->c_str());
   return sink;
 }
 

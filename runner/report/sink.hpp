@@ -23,8 +23,9 @@ enum class TermColor : std::uint8_t { Red = 1, Green = 2, Yellow = 3, Cyan = 6 }
 
 class ConsoleSink {
  public:
-  // Standard output; the Terminal form when TERM names a known description.
-  static ConsoleSink standard_output();
+  // Standard output; the Terminal form when `term` (TERM's value) names a
+  // known description.
+  static ConsoleSink standard_output(const std::optional<std::string>& term);
   // Standard output without colour operations.
   static ConsoleSink plain_standard_output();
   // Bytes appended to `buffer`; for tests and for building text in memory.

@@ -77,7 +77,8 @@ class LogFile(unittest.TestCase):
                 self.assertEqual(result.stdout, WARNING)
                 self.assertEqual(
                     result.stderr,
-                    prefix + b"NotFound (os error 2): No such file or directory\n",
+                    prefix + b"--logfile " + bytes(missing)
+                    + b": NotFound (os error 2): No such file or directory\n",
                 )
 
 

@@ -243,12 +243,12 @@ class JunitFile(unittest.TestCase):
 
     def test_a_file_that_cannot_be_written_ends_with_the_io_error_line(self):
         with tempfile.TemporaryDirectory(prefix="junit-") as root:
-            result = run(PROBE, ["--exact", "pass_quiet"],
-                         env={"XML_OUTPUT_FILE": str(Path(root, "missing", "test.xml"))})
+            missing = Path(os.path.realpath(root), "missing", "test.xml")
+            result = run(PROBE, ["--exact", "pass_quiet"], env={"XML_OUTPUT_FILE": str(missing)})
             self.assertEqual(result.returncode, 101)
             self.assertIn(b"\ntest result: ok. 1 passed; ", result.stdout)
-            self.assertEqual(result.stderr, b"error: io error when running tests: "
-                                            b"NotFound (os error 2): No such file or directory\n")
+            self.assertEqual(result.stderr, b"error: io error when running tests: XML_OUTPUT_FILE "
+                             + bytes(missing) + b": NotFound (os error 2): No such file or directory\n")
 
 
 class PrematureExitFile(unittest.TestCase):
@@ -288,6 +288,7 @@ class PrematureExitFile(unittest.TestCase):
         self.assertEqual(result.returncode, 101)
         self.assertEqual(result.stdout, b"")
         self.assertEqual(result.stderr, b"error: io error when creating the premature-exit file: "
+                                        b"TEST_PREMATURE_EXIT_FILE /nonexistent-dir/premature: "
                                         b"NotFound (os error 2): No such file or directory\n")
 
 

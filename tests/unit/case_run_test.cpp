@@ -163,7 +163,7 @@ Finished run_one(const TestEntry& entry, const RunSettings& settings = {}, bool 
 class CaseRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::unsetenv("GILD_BACKTRACE");
+    gild::set_backtraces_enabled(false);
     saved_out_ = std::cout.rdbuf(&console_out_);
     saved_err_ = std::cerr.rdbuf(&console_err_);
     gild::install_failure_wrapper();
@@ -274,14 +274,13 @@ TEST_F(CaseRun, BacktraceHintFollowsOnlyTheFirstReportOfTheProcess) {
 }
 
 TEST_F(CaseRun, BacktraceSettingReplacesTheHint) {
-  ::setenv("GILD_BACKTRACE", "1", 1);
+  gild::set_backtraces_enabled(true);
   const Finished with_backtrace = run_one(entry_for("traced", &throws_runtime_error));
   const std::string traced_start =
       header("traced", "tests/unit/case_run_test.cpp:12:9") + "plain exception\nstack backtrace:\n";
-  ::setenv("GILD_BACKTRACE", "0", 1);
+  gild::set_backtraces_enabled(false);
   gild::rearm_first_failure_report();
   const Finished switched_off = run_one(entry_for("untraced", &throws_runtime_error));
-  ::unsetenv("GILD_BACKTRACE");
 
   EXPECT_EQ(with_backtrace.record.captured_output.substr(0, traced_start.size()), traced_start);
   EXPECT_EQ(with_backtrace.record.captured_output.find("note: run with"), std::string::npos);
@@ -395,7 +394,9 @@ TEST(WorkerThread, StackSizeSetting) {
       {"1M", 2097152},      {" 4096", 2097152},   {"99999999999999999999999", 2097152},
   };
   for (const StackRow& row : rows) {
-    EXPECT_EQ(gild::stack_size_from_setting(row.setting), row.size)
+    const std::optional<std::string> setting =
+        row.setting != nullptr ? std::optional<std::string>(row.setting) : std::nullopt;
+    EXPECT_EQ(gild::stack_size_from_setting(setting), row.size)
         << (row.setting != nullptr ? row.setting : "(unset)");
   }
 }
@@ -575,7 +576,7 @@ gild::Result prints_then_overflows() {
 void crash_in_case(gild::TestFunction function) {
   std::fflush(stdout);
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
-  ::unsetenv("GILD_BACKTRACE");
+  gild::set_backtraces_enabled(false);
   gild::install_failure_wrapper();
   Finished done = run_one(entry_for("crasher", function));
   std::_Exit(done.thread_failed ? 3 : 4);
@@ -626,10 +627,11 @@ gild::Result records_thread() {
 
 // A stack no system can give makes pthread_create refuse with EAGAIN.
 void run_with_impossible_stack() {
-  ::setenv("GILD_MIN_STACK", "140737488355328", 1);
+  RunSettings settings;
+  settings.worker_stack_size = gild::usable_stack_size(140737488355328);
   auto channel = std::make_shared<ResultChannel>();
   const std::optional<WorkerThread> worker = gild::run_case(
-      RunSettings{}, false, 0, CaseEntry{entry_for("in_place", &records_thread), NamePadding::None}, channel);
+      settings, false, 0, CaseEntry{entry_for("in_place", &records_thread), NamePadding::None}, channel);
   const std::optional<FinishedTest> record = channel->receive_until(ResultChannel::Clock::now());
   const bool in_place = !worker && record && record->outcome.kind == OutcomeKind::Passed &&
                         g_case_thread_id.load() == gild::current_thread_id();

@@ -83,9 +83,9 @@ std::string describe(const RunSettings& s) {
       << " run_tests=" << s.run_tests << " run_benchmarks=" << s.run_benchmarks
       << " exclude_should_fail=" << s.exclude_should_fail
       << " force_run_in_process=" << s.force_run_in_process << " fail_fast=" << s.fail_fast
-      << " log_file=" << (s.log_file ? s.log_file->string() : "none") << " no_capture=" << s.no_capture
-      << " color=" << static_cast<int>(s.color) << " format=" << static_cast<int>(s.format)
-      << " show_output=" << s.show_output
+      << " log_file=" << (s.log_file ? gild::result_file_text(*s.log_file) : "none")
+      << " no_capture=" << s.no_capture << " color=" << static_cast<int>(s.color)
+      << " format=" << static_cast<int>(s.format) << " show_output=" << s.show_output
       << " test_threads=" << (s.test_threads ? std::to_string(*s.test_threads) : "none")
       << " shuffle=" << s.shuffle
       << " shuffle_seed=" << (s.shuffle_seed ? std::to_string(*s.shuffle_seed) : "none");
@@ -179,12 +179,14 @@ TEST(ParseCommandLine, ArgumentsAndEnvironmentGiveSettings) {
       {{"--show-output"}, {}, [](RunSettings& s) { s.show_output = true; }},
       {{"--logfile", "out.txt"},
        {},
-       [](RunSettings& s) { s.log_file = "out.txt"; },
+       [](RunSettings& s) {
+         s.log_file = gild::ResultFile{"out.txt", "--logfile"};
+       },
        "warning: `--logfile` is deprecated"},
       {{"--logfile=--list", "--list"},
        {},
        [](RunSettings& s) {
-         s.log_file = "--list";
+         s.log_file = gild::ResultFile{"--list", "--logfile"};
          s.list = true;
        },
        "warning: `--logfile` is deprecated"},
@@ -572,27 +574,6 @@ TEST(ParseCommandLine, UsageErrorsComeBeforeBadEnvironmentValuesOfLaterSteps) {
   EXPECT_EQ(
       parse({"--force-run-in-process", "-Zunstable-options", "--report-time"}, with_gate(bad_unit)).kind,
       Kind::EnvironmentError);
-}
-
-TEST(ProcessEnvironment, ValuesThatAreNotUtf8CountAsAbsent) {
-  struct Case {
-    const char* value;  // nullptr: unset
-    std::optional<std::string> expected;
-  };
-  const std::vector<Case> cases = {
-      {nullptr, std::nullopt},  {"", ""}, {"0", "0"}, {"caf\xC3\xA9", "caf\xC3\xA9"}, {"\xFF", std::nullopt},
-      {"ok\xC3", std::nullopt},
-  };
-  const char* name = "GILD_OPTIONS_TEST_VARIABLE";
-  for (const Case& c : cases) {
-    if (c.value == nullptr) {
-      ASSERT_EQ(unsetenv(name), 0);
-    } else {
-      ASSERT_EQ(setenv(name, c.value, 1), 0);
-    }
-    EXPECT_EQ(gild::process_environment(name), c.expected) << (c.value ? c.value : "(unset)");
-  }
-  unsetenv(name);
 }
 
 }  // namespace

@@ -27,9 +27,14 @@ std::unique_ptr<gild::Reporter> pretty(std::string& out, bool multithreaded = tr
 
 gild::RunSettings files(std::optional<fs::path> junit, std::optional<fs::path> warnings = std::nullopt) {
   gild::RunSettings settings;
-  settings.junit_file = std::move(junit);
-  settings.warnings_file = std::move(warnings);
+  if (junit) settings.junit_file = gild::ResultFile{std::move(*junit), "GILD_JUNIT_FILE"};
+  if (warnings) settings.warnings_file = gild::ResultFile{std::move(*warnings), "TEST_WARNINGS_OUTPUT_FILE"};
   return settings;
+}
+
+std::unique_ptr<gild::ResultFileReporter> with_files(std::unique_ptr<gild::Reporter> console,
+                                                     const gild::RunSettings& settings) {
+  return std::make_unique<gild::ResultFileReporter>(std::move(console), settings);
 }
 
 // A run with a pass, a failure with output, a message failure, an ignored
@@ -46,11 +51,14 @@ void mixed_run(Session& s) {
   s.run_finished();
 }
 
-TEST(WithResultFiles, WithoutFilesTheConsoleReporterIsUsedItself) {
-  std::string out;
-  std::unique_ptr<gild::Reporter> console = pretty(out);
-  gild::Reporter* const raw = console.get();
-  EXPECT_EQ(gild::with_result_files(std::move(console), gild::RunSettings{}).get(), raw);
+TEST(WithResultFiles, OnlyTheDocumentAndTheWarningsAreWrittenAsTheRunGoes) {
+  EXPECT_FALSE(gild::writes_result_files(gild::RunSettings{}));
+  EXPECT_TRUE(gild::writes_result_files(files(fs::path("junit.xml"))));
+  EXPECT_TRUE(gild::writes_result_files(files(std::nullopt, fs::path("warnings"))));
+  gild::RunSettings others;
+  others.log_file = gild::ResultFile{"log", "--logfile"};
+  others.premature_exit_file = gild::ResultFile{"marker", "TEST_PREMATURE_EXIT_FILE"};
+  EXPECT_FALSE(gild::writes_result_files(others));
 }
 
 TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
@@ -71,7 +79,7 @@ TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
 
     Session both;
     both.tally.show_output = show_output;
-    both.reporter = gild::with_result_files(pretty(both.out), files(document));
+    both.reporter = with_files(pretty(both.out), files(document));
     mixed_run(both);
 
     ASSERT_FALSE(both.error) << both.error.message();
@@ -89,7 +97,7 @@ TEST(WithResultFiles, TheDocumentAppearsOnlyWhenTheRunEnds) {
   const ScratchDir dir;
   const fs::path document = dir.path() / "test.xml";
   Session s;
-  s.reporter = gild::with_result_files(pretty(s.out), files(document));
+  s.reporter = with_files(pretty(s.out), files(document));
   s.run_started(1);
   s.ran(test_case("only"), TestOutcome::passed());
   EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -98,15 +106,20 @@ TEST(WithResultFiles, TheDocumentAppearsOnlyWhenTheRunEnds) {
   EXPECT_TRUE(file_content(document).ends_with("</testsuites>\n"));
 }
 
-TEST(WithResultFiles, AFileThatCannotBeWrittenIsTheRunsError) {
+TEST(WithResultFiles, AFileThatCannotBeWrittenIsKeptForTheEndNamingItsVariableAndPath) {
   const ScratchDir dir;
+  const fs::path missing = dir.path() / "missing" / "test.xml";
   Session s;
-  s.reporter = gild::with_result_files(pretty(s.out), files(dir.path() / "missing" / "test.xml"));
+  auto reporter = with_files(pretty(s.out), files(missing));
+  const gild::ResultFileReporter& files_reporter = *reporter;
+  s.reporter = std::move(reporter);
   s.run_started(1);
   s.ran(test_case("only"), TestOutcome::passed());
   s.run_finished();
-  EXPECT_EQ(s.error, std::errc::no_such_file_or_directory);
-  EXPECT_FALSE(s.passed.has_value());
+  EXPECT_FALSE(s.error);
+  EXPECT_EQ(s.passed, std::optional<bool>(true));
+  EXPECT_EQ(files_reporter.file_error(),
+            "GILD_JUNIT_FILE " + missing.string() + ": NotFound (os error 2): No such file or directory");
   // The console report is complete before the file is written.
   EXPECT_NE(s.out.find("test result: ok. 1 passed"), std::string::npos) << s.out;
 }
@@ -116,7 +129,7 @@ TEST(WithResultFiles, AConsoleErrorEndsTheRunWithoutAFile) {
   const fs::path document = dir.path() / "test.xml";
   std::string out;
   Session s;
-  s.reporter = gild::with_result_files(
+  s.reporter = with_files(
       gild::make_pretty_reporter(ConsoleSink::failing(out, 3, std::make_error_code(std::errc::broken_pipe)),
                                  false, 0, false, std::nullopt),
       files(document));
@@ -146,7 +159,7 @@ TEST(WithResultFiles, LongRunningWarningsGoToTheWarningsFileLineByLine) {
   two_timeouts(plain);
 
   Session s;
-  s.reporter = gild::with_result_files(pretty(s.out), files(std::nullopt, warnings));
+  s.reporter = with_files(pretty(s.out), files(std::nullopt, warnings));
   two_timeouts(s);
   ASSERT_FALSE(s.error);
   EXPECT_EQ(s.out, plain.out);
@@ -160,15 +173,26 @@ TEST(WithResultFiles, LongRunningWarningsGoToTheWarningsFileLineByLine) {
       << "no other file";
 }
 
-TEST(WithResultFiles, AWarningThatCannotBeWrittenIsTheRunsError) {
+TEST(WithResultFiles, AWarningThatCannotBeWrittenLetsTheRunGoOnAndIsKept) {
   const ScratchDir dir;
+  const fs::path missing = dir.path() / "missing" / "warnings";
   Session s;
-  s.reporter =
-      gild::with_result_files(pretty(s.out), files(std::nullopt, dir.path() / "missing" / "warnings"));
-  s.run_started(1);
+  auto reporter = with_files(pretty(s.out), files(std::nullopt, missing));
+  const gild::ResultFileReporter& files_reporter = *reporter;
+  s.reporter = std::move(reporter);
+  s.run_started(2);
   s.started(test_case("slow"));
   s.timeout(test_case("slow"));
-  EXPECT_EQ(s.error, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(s.error);
+  s.timeout(test_case("slow"));
+  s.finished(test_case("slow"), TestOutcome::passed());
+  s.ran(test_case("after"), TestOutcome::passed());
+  s.run_finished();
+  EXPECT_FALSE(s.error);
+  EXPECT_NE(s.out.find("test result: ok. 2 passed"), std::string::npos) << s.out;
+  // The first error is the one kept.
+  EXPECT_EQ(files_reporter.file_error(), "TEST_WARNINGS_OUTPUT_FILE " + missing.string() +
+                                             ": NotFound (os error 2): No such file or directory");
 }
 
 }  // namespace
@@ -206,8 +230,8 @@ TEST(WithResultFiles, AListingIsTheConsoleReportersAndLeavesNoFile) {
     const std::vector<std::error_code> alone_errors = list_two(*alone);
 
     std::string wrapped_out;
-    const std::unique_ptr<gild::Reporter> wrapped = gild::with_result_files(
-        c.console(wrapped_out), files(dir.path() / "test.xml", dir.path() / "warnings"));
+    const std::unique_ptr<gild::Reporter> wrapped =
+        with_files(c.console(wrapped_out), files(dir.path() / "test.xml", dir.path() / "warnings"));
     const std::vector<std::error_code> wrapped_errors = list_two(*wrapped);
 
     EXPECT_EQ(wrapped_out, alone_out);

@@ -34,11 +34,8 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-gild::EnvLookup only(const std::string& name, const std::string& value) {
-  return [name, value](std::string_view asked) -> std::optional<std::string> {
-    if (asked == name) return value;
-    return std::nullopt;
-  };
+std::optional<gild::ResultFile> marker_file(const fs::path& path) {
+  return gild::ResultFile{path, "TEST_PREMATURE_EXIT_FILE"};
 }
 
 TEST(ReplaceFile, NewAndExistingFilesGetTheWholeContentAndNoTemporaryStays) {
@@ -72,7 +69,7 @@ TEST(ReplaceFile, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
   const fs::path target = dir.path() / "test.xml";
   const fs::path victim = dir.path() / "victim";
   write_text(victim, "keep me");
-  fs::create_symlink(victim, dir.path() / (".test.xml." + std::to_string(::getpid()) + ".tmp"));
+  fs::create_symlink(victim, dir.path() / (".gild-" + std::to_string(::gettid()) + ".tmp"));
   ASSERT_FALSE(gild::replace_file(target, "document"));
   EXPECT_EQ(file_content(victim), "keep me");
   EXPECT_EQ(file_content(target), "document");
@@ -124,7 +121,8 @@ TEST(TouchStatusFile, OnlyWhenThePlanNamesOne) {
   const ScratchDir dir;
   EXPECT_FALSE(gild::touch_status_file(gild::ShardPlan{0, 1, std::nullopt}));
   EXPECT_TRUE(fs::is_empty(dir.path()));
-  EXPECT_FALSE(gild::touch_status_file(gild::ShardPlan{0, 1, dir.path() / "status"}));
+  EXPECT_FALSE(gild::touch_status_file(
+      gild::ShardPlan{0, 1, gild::ResultFile{dir.path() / "status", "GILD_SHARD_STATUS_FILE"}}));
   EXPECT_TRUE(fs::exists(dir.path() / "status"));
 }
 
@@ -132,7 +130,7 @@ TEST(PrematureExitMarker, ExistsExactlyWhileTheMarkerLives) {
   const ScratchDir dir;
   const fs::path marker_path = dir.path() / "premature";
   {
-    const gild::PrematureExitMarker marker(only("TEST_PREMATURE_EXIT_FILE", marker_path));
+    const gild::PrematureExitMarker marker(marker_file(marker_path));
     EXPECT_FALSE(marker.error());
     EXPECT_TRUE(fs::exists(marker_path));
   }
@@ -143,9 +141,9 @@ TEST(PrematureExitMarker, RemovedEarlyForAProcessThatEndsWithoutReturning) {
   const ScratchDir dir;
   const fs::path outer_path = dir.path() / "outer";
   const fs::path inner_path = dir.path() / "inner";
-  const gild::PrematureExitMarker outer(only("TEST_PREMATURE_EXIT_FILE", outer_path));
+  const gild::PrematureExitMarker outer(marker_file(outer_path));
   {
-    const gild::PrematureExitMarker inner(only("TEST_PREMATURE_EXIT_FILE", inner_path));
+    const gild::PrematureExitMarker inner(marker_file(inner_path));
     gild::remove_premature_exit_marker();
     EXPECT_FALSE(fs::exists(inner_path));
     EXPECT_TRUE(fs::exists(outer_path));
@@ -155,18 +153,27 @@ TEST(PrematureExitMarker, RemovedEarlyForAProcessThatEndsWithoutReturning) {
   EXPECT_FALSE(fs::exists(outer_path));
 }
 
-TEST(PrematureExitMarker, NothingWithoutTheVariableAndAnErrorWhenItCannotBeMade) {
+TEST(PrematureExitMarker, NothingWithoutAFileAndAnErrorWhenItCannotBeMade) {
   const ScratchDir dir;
   {
-    const gild::PrematureExitMarker unasked(only("OTHER", "x"));
+    const gild::PrematureExitMarker unasked(std::nullopt);
     EXPECT_FALSE(unasked.error());
-    const gild::PrematureExitMarker empty(only("TEST_PREMATURE_EXIT_FILE", ""));
-    EXPECT_FALSE(empty.error());
   }
-  const gild::PrematureExitMarker impossible(
-      only("TEST_PREMATURE_EXIT_FILE", dir.path() / "none" / "premature"));
+  const gild::PrematureExitMarker impossible(marker_file(dir.path() / "none" / "premature"));
   EXPECT_EQ(impossible.error(), std::errc::no_such_file_or_directory);
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(PrematureExitMarker, AFileThatReplacedTheMarkerStays) {
+  const ScratchDir dir;
+  const fs::path marker_path = dir.path() / "premature";
+  {
+    const gild::PrematureExitMarker marker(marker_file(marker_path));
+    ASSERT_TRUE(fs::exists(marker_path));
+    fs::remove(marker_path);
+    write_text(marker_path, "someone else's");
+  }
+  EXPECT_EQ(file_content(marker_path), "someone else's");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include "run_loop.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -444,14 +446,39 @@ TEST_F(RunLoop, LogFileGetsOneLinePerFinishedCase) {
                                  " c_must_fail\nignored d_ignored\nignored: needs network e_ignored\n");
 }
 
+// Writes past the file size limit fail with EFBIG (the signal it would send
+// is ignored) while the object lives.
+class NoRoomToWrite {
+ public:
+  NoRoomToWrite() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_limit_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, saved_limit_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  NoRoomToWrite(const NoRoomToWrite&) = delete;
+  NoRoomToWrite& operator=(const NoRoomToWrite&) = delete;
+  ~NoRoomToWrite() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_limit_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_limit_{};
+  void (*previous_)(int) = nullptr;
+};
+
 TEST_F(RunLoop, LogWriteErrorSkipsTheReporterAndTheTally) {
-  gild::Expected<gild::LogFile> log = gild::LogFile::create("/dev/full");
+  TempFile file;
+  gild::Expected<gild::LogFile> log = gild::LogFile::create(file.path());
   ASSERT_TRUE(log.has_value());
   const std::vector<TestEntry> entries = {row("a", gild::test<passes>())};
   RecordingReporter reporter;
+  const NoRoomToWrite no_room;
   const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 1, &log.value());
   ASSERT_FALSE(end.succeeded.has_value());
-  EXPECT_EQ(end.succeeded.error(), std::error_code(ENOSPC, std::system_category()));
+  EXPECT_EQ(end.succeeded.error(), std::error_code(EFBIG, std::system_category()));
+  EXPECT_TRUE(log->failed());
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 1 none", "started a"}));
 }
 

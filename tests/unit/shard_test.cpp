@@ -32,7 +32,7 @@ gild::EnvLookup lookup(const Env& env) {
 std::string plan_text(const std::optional<ShardPlan>& plan) {
   if (!plan) return "unsharded";
   return std::to_string(plan->index) + "/" + std::to_string(plan->total) +
-         " status=" + (plan->status_file ? plan->status_file->string() : "none");
+         " status=" + (plan->status_file ? gild::result_file_text(*plan->status_file) : "none");
 }
 
 // The line of shard.cpp that `where` names must be the one that built the problem.
@@ -55,10 +55,10 @@ TEST(ReadShardPlan, PairsAndTheirStatusFiles) {
       {{{"GILD_SHARD_STATUS_FILE", "/s"}, {"TEST_SHARD_STATUS_FILE", "/t"}}, "unsharded"},
       {{{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "2"}}, "2/3 status=none"},
       {{{"GILD_TOTAL_SHARDS", "1"}, {"GILD_SHARD_INDEX", "0"}, {"GILD_SHARD_STATUS_FILE", "/s"}},
-       "0/1 status=/s"},
+       "0/1 status=GILD_SHARD_STATUS_FILE /s"},
       {{{"GILD_TOTAL_SHARDS", "+4"}, {"GILD_SHARD_INDEX", "003"}}, "3/4 status=none"},
       {{{"TEST_TOTAL_SHARDS", "5"}, {"TEST_SHARD_INDEX", "0"}, {"TEST_SHARD_STATUS_FILE", "/t"}},
-       "0/5 status=/t"},
+       "0/5 status=TEST_SHARD_STATUS_FILE /t"},
       // The GILD_ pair wins, with its own status file; Bazel's values are not looked at.
       {{{"GILD_TOTAL_SHARDS", "2"},
         {"GILD_SHARD_INDEX", "1"},
@@ -220,8 +220,12 @@ TEST(SelectEntries, ShardsDealTheSelectionAfterEveryOtherStep) {
 std::string settings_text(const RunSettings& s) {
   std::string text = "filters=";
   for (const std::string& filter : s.filters) text += "[" + filter + "]";
-  text += " junit=" + (s.junit_file ? s.junit_file->string() : std::string("none"));
-  text += " warnings=" + (s.warnings_file ? s.warnings_file->string() : std::string("none"));
+  const auto file_text = [](const std::optional<gild::ResultFile>& file) {
+    return file ? "[" + gild::result_file_text(*file) + "]" : std::string("none");
+  };
+  text += " junit=" + file_text(s.junit_file);
+  text += " warnings=" + file_text(s.warnings_file);
+  text += " premature=" + file_text(s.premature_exit_file);
   text += " shard=" + plan_text(s.shard);
   return text;
 }
@@ -233,29 +237,40 @@ TEST(AddEngineVariables, ResultFilesAndTheTestFilter) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {{}, {}, "filters= junit=none warnings=none shard=unsharded"},
-      {{}, {{"XML_OUTPUT_FILE", "/o/test.xml"}}, "filters= junit=/o/test.xml warnings=none shard=unsharded"},
+      {{}, {}, "filters= junit=none warnings=none premature=none shard=unsharded"},
+      {{},
+       {{"XML_OUTPUT_FILE", "/o/test.xml"}},
+       "filters= junit=[XML_OUTPUT_FILE /o/test.xml] warnings=none premature=none shard=unsharded"},
       {{},
        {{"GILD_JUNIT_FILE", "g.xml"}, {"XML_OUTPUT_FILE", "/o/test.xml"}},
-       "filters= junit=g.xml warnings=none shard=unsharded"},
+       "filters= junit=[GILD_JUNIT_FILE g.xml] warnings=none premature=none shard=unsharded"},
       {{},
        {{"GILD_JUNIT_FILE", ""}, {"XML_OUTPUT_FILE", "/o/test.xml"}},
-       "filters= junit=/o/test.xml warnings=none shard=unsharded"},
-      {{}, {{"XML_OUTPUT_FILE", ""}}, "filters= junit=none warnings=none shard=unsharded"},
+       "filters= junit=[XML_OUTPUT_FILE /o/test.xml] warnings=none premature=none shard=unsharded"},
+      {{}, {{"XML_OUTPUT_FILE", ""}}, "filters= junit=none warnings=none premature=none shard=unsharded"},
       {{},
        {{"TEST_WARNINGS_OUTPUT_FILE", "/o/warnings"}},
-       "filters= junit=none warnings=/o/warnings shard=unsharded"},
+       "filters= junit=none warnings=[TEST_WARNINGS_OUTPUT_FILE /o/warnings] premature=none "
+       "shard=unsharded"},
       {{},
        {{"TESTBRIDGE_TEST_ONLY", "golden_s"}},
-       "filters=[golden_s] junit=none warnings=none shard=unsharded"},
-      {{}, {{"TESTBRIDGE_TEST_ONLY", ""}}, "filters= junit=none warnings=none shard=unsharded"},
+       "filters=[golden_s] junit=none warnings=none premature=none shard=unsharded"},
+      {{},
+       {{"TEST_PREMATURE_EXIT_FILE", "/o/premature"}},
+       "filters= junit=none warnings=none premature=[TEST_PREMATURE_EXIT_FILE /o/premature] shard=unsharded"},
+      {{},
+       {{"TEST_PREMATURE_EXIT_FILE", ""}},
+       "filters= junit=none warnings=none premature=none shard=unsharded"},
+      {{},
+       {{"TESTBRIDGE_TEST_ONLY", ""}},
+       "filters= junit=none warnings=none premature=none shard=unsharded"},
       // The command line's filters win over the engine's.
       {{"a", "b"},
        {{"TESTBRIDGE_TEST_ONLY", "golden_s"}},
-       "filters=[a][b] junit=none warnings=none shard=unsharded"},
+       "filters=[a][b] junit=none warnings=none premature=none shard=unsharded"},
       {{},
        {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "1"}, {"TEST_SHARD_STATUS_FILE", "/o/status"}},
-       "filters= junit=none warnings=none shard=1/3 status=/o/status"},
+       "filters= junit=none warnings=none premature=none shard=1/3 status=TEST_SHARD_STATUS_FILE /o/status"},
   };
   for (const Case& c : cases) {
     RunSettings settings;

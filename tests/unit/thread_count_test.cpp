@@ -48,11 +48,10 @@ TEST(ThreadCount, VariableWinsOverTheMachine) {
   EXPECT_EQ(gild::thread_count(lookup_with("1")), 1u);
 }
 
-TEST(ThreadCount, UnsetOrNotTextMeansTheMachine) {
+TEST(ThreadCount, UnsetMeansTheMachine) {
   const std::size_t machine = gild::available_parallelism();
   EXPECT_GE(machine, 1u);
   EXPECT_EQ(gild::thread_count(lookup_with(std::nullopt)), machine);
-  EXPECT_EQ(gild::thread_count(lookup_with(std::string("\xFF"))), machine);
 }
 
 TEST(ThreadCountDeathTest, BadValueFailsOnTheMainThread) {

@@ -7,7 +7,17 @@
 // ends before the case does -- SIGINT, SIGTERM or SIGHUP during a run, a call
 // to exit() during a run, or the runner ending the process while cases still
 // run (fail-fast, a closed output) -- the runner first calls every registered
-// clean-up, newest first.
+// clean-up, newest first. The clean-ups get a few seconds in all; then the
+// process ends regardless. One that throws, calls exit() or abort(), or
+// faults is abandoned and the next one runs; the process still ends the way
+// the runner decided.
+//
+// A crash (a fatal signal or std::terminate on a case's thread) runs no
+// clean-ups: the process is in an unknown state.
+//
+// Once the clean-ups have begun, the process is ending: no further case
+// starts, and register_cleanup calls a new clean-up at once and then fails
+// the calling case, so that it makes nothing more.
 //
 // A clean-up runs on a runner thread, never inside a signal handler, while
 // the case that registered it may still be running: it must not wait for
@@ -15,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace gild {
 
@@ -34,7 +45,7 @@ class [[nodiscard]] CleanupRegistration {
   bool registered() const noexcept { return id_ != 0; }
 
  private:
-  friend CleanupRegistration register_cleanup(std::function<void()> cleanup);
+  friend std::optional<CleanupRegistration> register_cleanup_unless_closed(std::function<void()> cleanup);
   explicit CleanupRegistration(std::uint64_t id) noexcept : id_(id) {}
   std::uint64_t id_ = 0;
 };

@@ -12,6 +12,8 @@ enum class Errc {
   not_yet_implemented = 1,  // "not yet implemented!"
   invalid_utf8,             // "stream did not contain valid UTF-8"
   receiver_gone,            // the run stopped listening for results
+  not_a_regular_file,       // "not a regular file": a result file must be one
+  process_ending,           // the process is ending: nothing new is started
 };
 
 const std::error_category& gild_category() noexcept;
