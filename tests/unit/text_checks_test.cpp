@@ -36,6 +36,12 @@ void expect_messages(const std::vector<CheckCase>& cases) {
 
 void throws_runtime_error() { throw std::runtime_error("bad input: x"); }
 
+// Shown through the stream's operator for the number it converts to.
+struct Meters {
+  int value;
+  operator int() const { return value; }  // NOLINT(google-explicit-constructor): what is checked
+};
+
 TEST(NewChecks, ExceptionsByExactMessageOrOfAnyType) {
   expect_messages({
       {"with, exact",

@@ -17,14 +17,16 @@
 //
 // A type that is none of these fails to compile with a message saying so.
 //
-// The header includes no stream or range headers: streaming happens out of
-// line, and a type's operator<< is found wherever the type declares it.
+// The header leaves out <sstream> and <ranges>: streaming into a string
+// happens out of line. <ostream> stays, so that a type shown through a
+// stream shows the same whatever else the file includes (a type that
+// converts to a number streams as that number).
 
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
