@@ -186,6 +186,8 @@ TEST(NewChecks, ExistingTextsStayAsTheyWere) {
        "assertion `throws std::runtime_error` failed: the message does not contain the expected text\n"
        "            message: \"bad input: x\"\n"
        " expected substring: \"output\""},
+      {"a type that converts to a number", [] { gild::check_eq(Meters{1}, Meters{2}); },
+       "assertion `left == right` failed\n  left: 1\n right: 2"},
       {"byte lists",
        [] {
          gild::check_eq(std::vector<std::uint8_t>{1, 2}, std::vector<std::uint8_t>{1});
