@@ -12,6 +12,7 @@
 #include "escapable_call.hpp"
 #include "gild/failure.hpp"
 #include "never_destroyed.hpp"
+#include "run_process.hpp"
 
 namespace gild {
 namespace {
@@ -89,6 +90,12 @@ CleanupRegistration::~CleanupRegistration() { release(); }
 
 void CleanupRegistration::release() noexcept {
   if (id_ == 0) return;
+  // A forked child's copy of the registry is no one's, and its lock may have
+  // been held by another thread of the parent at the fork.
+  if (!is_run_process()) {
+    id_ = 0;
+    return;
+  }
   Registry& state = registry();
   std::unique_lock lock(state.mutex);
   const std::uint64_t id = std::exchange(id_, 0);
@@ -105,6 +112,7 @@ CleanupRegistration register_cleanup(std::function<void()> cleanup) {
 }
 
 std::optional<CleanupRegistration> register_cleanup_unless_closed(std::function<void()> cleanup) {
+  if (!is_run_process()) return CleanupRegistration();
   Registry& state = registry();
   {
     const std::lock_guard lock(state.mutex);

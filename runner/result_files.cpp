@@ -69,18 +69,34 @@ std::string names(const ResultFile& file, const std::filesystem::path& as_given)
   return std::string(file.named_by) + " names " + as_given.string();
 }
 
+// Absolute, with every link resolved, a dangling last one included: what
+// writing to the path would write to.
+Expected<std::filesystem::path> resolve(const std::filesystem::path& path) {
+  constexpr int most_links = 40;  // the kernel's own limit
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::absolute(path, error);
+  for (int links = 0; !error && links <= most_links; ++links) {
+    resolved = std::filesystem::weakly_canonical(resolved, error);
+    struct stat status {};
+    if (error || ::lstat(resolved.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(resolved, error);
+    resolved = target.is_absolute() ? target : resolved.parent_path() / target;
+    if (links == most_links) error = system_error_code(ELOOP);
+  }
+  if (error) return error;
+  return resolved;
+}
+
 // The path made absolute and its links resolved; the identity of what is there.
 Expected<FileIdentity, std::string> settle(ResultFile& file) {
   const std::filesystem::path as_given = file.path;
-  std::error_code error;
-  std::filesystem::path resolved = std::filesystem::absolute(file.path, error);
-  if (!error) resolved = std::filesystem::weakly_canonical(resolved, error);
-  if (error) return names(file, as_given) + ": " + describe_error(error);
-  file.path = resolved;
+  Expected<std::filesystem::path> resolved = resolve(file.path);
+  if (!resolved) return names(file, as_given) + ": " + describe_error(resolved.error());
+  file.path = *resolved;
 
-  FileIdentity identity{.path = resolved};
+  FileIdentity identity{.path = file.path};
   struct stat status {};
-  if (::stat(resolved.c_str(), &status) != 0) return identity;
+  if (::stat(file.path.c_str(), &status) != 0) return identity;
   if (!S_ISREG(status.st_mode)) return names(file, as_given) + ", which is not a regular file";
   identity.exists = true;
   identity.device = status.st_dev;

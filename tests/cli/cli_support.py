@@ -38,6 +38,7 @@ def send_signal(process, signal_number):
         process.send_signal(signal_number)
 PROBE = executable("PROBE", "probe")
 MISBEHAVE = executable("MISBEHAVE", "misbehave")
+HOSTILE = executable("HOSTILE", "hostile")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
 TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
 # Where the golden suite starts the tool when TAVIK_BINARY does not say.
@@ -66,7 +67,7 @@ HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a bac
 # Variables of the runner, of the test suites and of the golden suite (which
 # could make it record) that would change a run; TERM goes too, so that colour
 # depends on what a test asks for alone.
-_OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "GOLDEN_TAVIK_")
+_OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "GOLDEN_TAVIK_")
 
 
 def clean_environment(extra=None):

@@ -19,6 +19,9 @@
 // starts, and register_cleanup calls a new clean-up at once and then fails
 // the calling case, so that it makes nothing more.
 //
+// In a child process that a case forked, registering and releasing do
+// nothing: the child never runs clean-ups of the run.
+//
 // A clean-up runs on a runner thread, never inside a signal handler, while
 // the case that registered it may still be running: it must not wait for
 // that case, and it must not register or unregister clean-ups itself.
