@@ -25,6 +25,9 @@
 # Cross-compiling without an emulator, the suite cannot be listed: it is
 # registered whole as the one test <prefix><target><suffix>, with a warning.
 #
+# The suite's sources are checked for case macros laid out so that their
+# columns cannot be known (gild_check_case_macros).
+#
 # Ignored cases are registered DISABLED; with IGNORED RUN they run (with
 # --include-ignored). Benchmarks are left out unless BENCHMARKS is given; then
 # they run with --bench. Every test has the label gild, added to any LABELS
@@ -46,6 +49,8 @@ cmake_policy(VERSION 3.21)
 
 # The listing, the writing of the tests and _gild_bracket.
 include("${CMAKE_CURRENT_LIST_DIR}/GildAddTests.cmake")
+# gild_check_case_macros: the layout of the case macros, checked at link time.
+include("${CMAKE_CURRENT_LIST_DIR}/GildCheckCaseMacros.cmake")
 
 function(gild_discover_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg
@@ -96,6 +101,9 @@ function(gild_discover_tests target)
   get_property(imported TARGET ${target} PROPERTY IMPORTED)
   if(imported AND arg_DISCOVERY_MODE STREQUAL "POST_BUILD")
     message(FATAL_ERROR "${fail}: DISCOVERY_MODE POST_BUILD needs a target that this project builds")
+  endif()
+  if(NOT imported)
+    gild_check_case_macros(${target})
   endif()
 
   # One set of files per call: a suite may be discovered twice with other options.

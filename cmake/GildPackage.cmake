@@ -7,6 +7,7 @@ set(GILD_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/gild)
 set(gild_package_modules
   ${PROJECT_SOURCE_DIR}/cmake/GildDiscoverTests.cmake
   ${PROJECT_SOURCE_DIR}/cmake/GildAddTests.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/GildCheckCaseMacros.cmake
   ${PROJECT_SOURCE_DIR}/cmake/GildSourcePaths.cmake)
 
 # While gild is 0.x, a minor version may break what the one before offered.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "capture.hpp"
+#include "case_checks.hpp"
 #include "crash_wrapper.hpp"
 #include "current_exception.hpp"
 #include "failure_report.hpp"
@@ -149,7 +150,9 @@ void run_case_body(const std::shared_ptr<CaseJob>& job_owner) {
   std::optional<FailurePayload> failure;
   {
     const RunningCase running(entry.name, &job.buffer);
-    failure = call_catching(entry, [&entry] { return call_as_test(entry); });
+    failure = call_catching(entry, [&entry] {
+      return detail::run_with_case_checks(entry, [&entry] { return call_as_test(entry); });
+    });
   }
 
   std::optional<Duration> exec_time;
@@ -176,7 +179,9 @@ void run_benchmark(const std::shared_ptr<CaseJob>& job_owner) {
   std::optional<FailurePayload> failure;
   {
     const RunningCase running(entry.name, &job.buffer);
-    failure = call_catching(entry, [&entry, &bencher] { return entry.run.bench(bencher); });
+    failure = call_catching(entry, [&entry, &bencher] {
+      return detail::run_with_case_checks(entry, [&entry, &bencher] { return entry.run.bench(bencher); });
+    });
   }
   capture.stop();
 

@@ -35,6 +35,9 @@ std::string throws_head(const std::type_info& expected) {
   return "assertion `throws " + type_name(expected) + "` failed";
 }
 
+// For a check of any exception type.
+constexpr std::string_view throws_any_head = "assertion `throws` failed";
+
 // The type of the exception being handled, and its message when it has one.
 std::string thrown_lines() {
   std::string type = "`" + current_exception_type_name() + "`";
@@ -75,6 +78,28 @@ void fail_wrong_message(const std::type_info& expected, std::string_view message
                         SourceLocation where) {
   fail(throws_head(expected) + ": the message does not contain the expected text" +
            labelled_lines({{"message", quoted_text(message)}, {"expected substring", quoted_text(text)}}),
+       where);
+}
+
+void fail_nothing_thrown(SourceLocation where) {
+  fail(std::string(throws_any_head) + ": nothing was thrown", where);
+}
+
+void fail_wrong_message(std::string_view message, std::string_view text, SourceLocation where) {
+  fail(std::string(throws_any_head) + ": the message does not contain the expected text" +
+           labelled_lines({{"message", quoted_text(message)}, {"expected substring", quoted_text(text)}}),
+       where);
+}
+
+void fail_no_message(SourceLocation where) {
+  fail(std::string(throws_any_head) + ": the thrown value has no message" + thrown_lines(), where);
+}
+
+void fail_other_message(const std::type_info* expected, std::string_view message, std::string_view exact,
+                        SourceLocation where) {
+  const std::string head = expected == nullptr ? std::string(throws_any_head) : throws_head(*expected);
+  fail(head + ": the message is not the expected one" +
+           labelled_lines({{"message", quoted_text(message)}, {"expected message", quoted_text(exact)}}),
        where);
 }
 

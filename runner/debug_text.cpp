@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 #include <system_error>
 
 #include "free_deleter.hpp"
@@ -44,6 +46,12 @@ std::string address_text(std::uintptr_t address) {
   char buffer[2 + 2 * sizeof address + 1];
   std::snprintf(buffer, sizeof buffer, "0x%jx", static_cast<std::uintmax_t>(address));
   return buffer;
+}
+
+std::string streamed_text(void (*write)(std::ostream&, const void*), const void* value) {
+  std::ostringstream stream;
+  write(stream, value);
+  return stream.str();
 }
 
 std::string enumeration_text(const std::type_info& type, std::string_view value) {

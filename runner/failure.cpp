@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "case_checks.hpp"
 #include "gild/text.hpp"
 
 namespace gild {
 
-void fail(std::string message, SourceLocation where) { throw Failure(std::move(message), where); }
+void fail(std::string message, SourceLocation where) {
+  throw Failure(detail::decorated_failure_text(std::move(message)), where);
+}
 
 void fail_unexpected(std::string_view description, SourceLocation where) {
   fail("unexpected error: " + std::string(description), where);
@@ -43,13 +47,17 @@ void append_byte_list(std::string& out, std::span<const std::uint8_t> bytes) {
   out += ']';
 }
 
+std::span<const std::uint8_t> side_bytes(const detail::DebugSide& side) {
+  return {side.bytes, side.byte_count};
+}
+
 std::size_t side_length(const detail::DebugSide& side) {
-  return side.is_byte_list ? byte_list_length(side.bytes) : side.text.size();
+  return side.is_byte_list ? byte_list_length(side_bytes(side)) : side.text.size();
 }
 
 void append_side(std::string& out, const detail::DebugSide& side) {
   if (side.is_byte_list) {
-    append_byte_list(out, side.bytes);
+    append_byte_list(out, side_bytes(side));
   } else {
     out += side.text;
   }
@@ -64,14 +72,19 @@ constexpr std::size_t report_header_room = 4096;
 
 }  // namespace
 
-std::string debug_text(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  text.reserve(byte_list_length(bytes));
-  append_byte_list(text, bytes);
-  return text;
+void check(bool condition, SourceLocation where) {
+  if (!condition) fail("assertion `condition` failed", where);
 }
 
 namespace detail {
+
+std::string byte_list_text(const std::uint8_t* bytes, std::size_t count) {
+  const std::span<const std::uint8_t> list(bytes, count);
+  std::string text;
+  text.reserve(byte_list_length(list));
+  append_byte_list(text, list);
+  return text;
+}
 
 std::string equality_failure_message(std::string_view context, const DebugSide& left,
                                      const DebugSide& right) {

@@ -77,7 +77,10 @@ std::string attributes_text() {
   const std::size_t column = 4 + name_width + 3;
   std::string out;
   for (const Attribute& attribute : attributes) {
-    std::string quoted = "`" + std::string(attribute.name) + "`";
+    // Appended, not `"`" + name`: g++ 12 -O3 warns of a false overlap there.
+    std::string quoted = "`";
+    quoted += attribute.name;
+    quoted += '`';
     quoted.resize(name_width, ' ');
     out += "    " + quoted + " - ";
     append_rows(out, description_rows(attribute.explanation, attribute_line_width - column), column);

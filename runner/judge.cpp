@@ -10,7 +10,12 @@ std::string did_not_fail_text(const TestEntry& entry) {
   if (!entry.source_path.empty()) {
     text += " at ";
     text += entry.source_path;
-    text += ":" + std::to_string(entry.start_line) + ":" + std::to_string(entry.start_col);
+    // Appended piece by piece: `":" + std::to_string(...)` makes g++ 12 -O3
+    // warn of a false overlap.
+    text += ':';
+    text += std::to_string(entry.start_line);
+    text += ':';
+    text += std::to_string(entry.start_col);
   }
   return text;
 }

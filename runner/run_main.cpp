@@ -1,9 +1,13 @@
 // The public entry: the process's arguments, however they arrive, go to the
-// session, whose exit status comes back.
+// session, whose exit status comes back. Without a table the registered
+// cases are the table; with one, the registered cases it leaves out are
+// named in a warning first.
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console_flush.hpp"
@@ -11,29 +15,56 @@
 #include "gild/file_io.hpp"
 #include "gild/gild.hpp"
 #include "process_arguments.hpp"
+#include "registry_checks.hpp"
 #include "session.hpp"
 
 namespace gild {
 
-int run_main(std::span<const TestEntry> entries) {
+namespace {
+
+Expected<std::vector<std::string>> kernel_arguments(std::string_view pass_them_on) {
   Expected<std::vector<std::string>> args = read_arguments_file(kernel_arguments_path);
   if (!args) {
     flush_standard_streams();
     // Best effort: what fails here has no other place to be reported.
     (void)write_all(STDERR_FILENO, std::string("error: cannot read the arguments from ") +
                                        kernel_arguments_path + ": " + describe_error(args.error()) +
-                                       "; pass them on: gild::run_main(tests, argc, argv)\n");
-    return status_failure;
+                                       "; pass them on: " + std::string(pass_them_on) + "\n");
   }
+  return args;
+}
+
+int run_registered(const std::vector<std::string>& args) {
+  const std::vector<TestEntry> entries = registered_cases();
+  if (const std::optional<int> status = refuse_duplicates(entries)) return *status;
+  return run_session(entries, args);
+}
+
+}  // namespace
+
+int run_main(std::span<const TestEntry> entries) {
+  warn_of_forgotten_cases(entries);
+  Expected<std::vector<std::string>> args = kernel_arguments("gild::run_main(tests, argc, argv)");
+  if (!args) return status_failure;
   return run_session(entries, args.value());
 }
 
 int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv) {
+  warn_of_forgotten_cases(entries);
   return run_session(entries, arguments_from(argc, argv));
 }
 
 int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
+  warn_of_forgotten_cases(entries);
   return run_session(entries, args);
+}
+
+int run_main(int argc, const char* const* argv) { return run_registered(arguments_from(argc, argv)); }
+
+int run_main() {
+  Expected<std::vector<std::string>> args = kernel_arguments("gild::run_main(argc, argv)");
+  if (!args) return status_failure;
+  return run_registered(args.value());
 }
 
 }  // namespace gild

@@ -86,18 +86,29 @@ int run_with_status(const RunSettings& settings, std::span<const TestEntry> entr
   return status;
 }
 
+// A result file that could not be made: the error, and its description
+// naming the file.
+struct FileFailure {
+  std::error_code error;
+  std::string text;
+};
+
+FileFailure file_failure(const ResultFile& file, std::error_code error) {
+  return {error, result_file_text(file) + ": " + describe_error(error)};
+}
+
 // The log file when the settings ask for one, and the shard's status file:
-// both exist before anything is reported. The error names the file.
-Expected<std::optional<LogFile>, std::string> open_run_files(const RunSettings& settings) {
+// both exist before anything is reported.
+Expected<std::optional<LogFile>, FileFailure> open_run_files(const RunSettings& settings) {
   std::optional<LogFile> log;
   if (settings.log_file) {
     Expected<LogFile> created = LogFile::create(settings.log_file->path);
-    if (!created) return result_file_text(*settings.log_file) + ": " + describe_error(created.error());
+    if (!created) return file_failure(*settings.log_file, created.error());
     log.emplace(std::move(created).value());
   }
   if (settings.shard && settings.shard->status_file) {
     if (const std::error_code error = touch_status_file(*settings.shard)) {
-      return result_file_text(*settings.shard->status_file) + ": " + describe_error(error);
+      return file_failure(*settings.shard->status_file, error);
     }
   }
   return log;
@@ -156,7 +167,7 @@ int run_session(std::span<const TestEntry> entries, const std::vector<std::strin
   const PrematureExitMarker marker(settings.premature_exit_file);
   if (marker.error()) {
     write_error_line("io error when creating the premature-exit file: " +
-                     result_file_text(*settings.premature_exit_file) + ": " + describe_error(marker.error()));
+                     file_failure(*settings.premature_exit_file, marker.error()).text);
     return status_failure;
   }
   flush_standard_streams();
@@ -180,12 +191,12 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
     reporter = std::move(wrapped);
   }
 
-  Expected<std::optional<LogFile>, std::string> log = open_run_files(settings);
-  if (!log) return {make_error_code(Errc::not_a_regular_file), 0, log.error()};
+  Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
+  if (!log) return {log.error().error, 0, log.error().text};
   LogFile* log_file = *log ? &**log : nullptr;
   RunEnd end = drive_run(settings, entries, *reporter, log_file, LoopConfig{workers});
   if (!end.succeeded && log_file != nullptr && log_file->failed()) {
-    end.file_error = result_file_text(*settings.log_file) + ": " + describe_error(end.succeeded.error());
+    end.file_error = file_failure(*settings.log_file, end.succeeded.error()).text;
   } else if (result_files != nullptr && !end.file_error) {
     end.file_error = result_files->file_error();
   }
@@ -195,8 +206,8 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
 std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
   std::unique_ptr<Reporter> reporter = make_listing_reporter(settings, ConsoleSink::plain_standard_output());
   if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-  Expected<std::optional<LogFile>, std::string> log = open_run_files(settings);
-  if (!log) return log.error();
+  Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
+  if (!log) return log.error().text;
 
   if (const std::error_code error = reporter->listing_started()) return describe_error(error);
   ListingTally tally;
@@ -208,7 +219,7 @@ std::optional<std::string> list_selection(const RunSettings& settings, std::span
     if (const std::error_code error = reporter->test_listed(entry, kind_word)) return describe_error(error);
     if (*log) {
       if (const std::error_code error = (*log)->write(listing_log_line(entry, kind_word))) {
-        return result_file_text(*settings.log_file) + ": " + describe_error(error);
+        return file_failure(*settings.log_file, error).text;
       }
     }
   }

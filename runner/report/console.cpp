@@ -54,7 +54,10 @@ void ConsoleOutput::write_timeout(const CaseEntry& entry) {
 }
 
 void ConsoleOutput::write_section(std::string_view kind, const std::vector<CaseOutput>& list) {
-  const std::string header = "\n" + std::string(kind) + ":\n";
+  // Appended, not `"\n" + kind`: g++ 12 -O3 warns of a false overlap there.
+  std::string header = "\n";
+  header += kind;
+  header += ":\n";
   write_plain(header);
 
   // Each output is written as it is kept: a long one is not copied into a

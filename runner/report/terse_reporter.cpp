@@ -83,7 +83,14 @@ class TerseReporter final : public ConsoleReporter {
 
   void write_progress() {
     test_column_ = 0;
-    out_.write_plain(" " + std::to_string(test_count_) + "/" + std::to_string(total_test_count_) + "\n");
+    // Appended, not `" " + std::to_string(...)`: g++ 12 -O3 warns of a false
+    // overlap there.
+    std::string progress = " ";
+    progress += std::to_string(test_count_);
+    progress += '/';
+    progress += std::to_string(total_test_count_);
+    progress += '\n';
+    out_.write_plain(progress);
   }
 
   std::size_t test_count_ = 0;

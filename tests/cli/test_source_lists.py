@@ -48,6 +48,8 @@ class SourceLists(unittest.TestCase):
         self.assertEqual(sorted(self.lists), [
             "bench/*.cpp",
             "runner/*.cpp runner/report/*.cpp",
+            "tests/authoring/*.cpp",
+            "tests/authoring/test_*.py",
             "tests/cli/test_*.py",
             "tests/compile/test_*.py",
             "tests/consumers/test_*.py",
@@ -57,6 +59,8 @@ class SourceLists(unittest.TestCase):
             "tests/fuzz/*_fuzz.cpp",
             "tests/fuzz/checks/*.cpp",
             "tests/golden_support/*.cpp",
+            "tests/ported/*.cpp",
+            "tests/ported/test_*.py",
             "tests/probe/*.cpp",
             "tests/unit/*_test.cpp",
         ])

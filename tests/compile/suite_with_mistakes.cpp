@@ -29,6 +29,34 @@ GILD_TEST(throws) {
 #endif
 }
 
+#if defined(BREAK_TEXT_NAME)
+GILD_TEST("a text where the identifier goes") {}
+#endif
+
+// The macros of suites ported from other frameworks, under the same warnings.
+GILD_TEST(named, "a display name") { gild::expect(true); }
+
+GILD_GROUP("group") {
+  GILD_TEST(sections) {
+    GILD_SECTION("one") { gild::check_contains("abc", "b"); }
+  }
+}
+
+struct Fixture {
+  int value = 1;
+};
+
+GILD_TEST_F(Fixture, uses_the_fixture) { gild::expect_eq(value, 1); }
+
+constexpr int rows[] = {1, 2};
+
+GILD_TEST_P(per_row, rows, row) { gild::expect_gt(row, 0); }
+
+GILD_TEST_T(per_type, T, int, long) {
+  const gild::Context context("typed");
+  gild::check_eq(T{}, T{});
+}
+
 #if defined(BREAK_DUPLICATE)
 constexpr auto tests = gild::table(compares, throws, compares.ignored());
 #else

@@ -20,6 +20,7 @@ MISTAKES = {
     "BREAK_UNPRINTABLE": "gild::debug_text: this type has no text to show in a failed check",
     "BREAK_THROWS_TEXT": "gild::check_throws with a text needs an exception type with what()",
     "BREAK_DUPLICATE": "two_cases_in_one_table_have_the_same_name",
+    "BREAK_TEXT_NAME": "GILD_TEST takes the case's C++ name first, an identifier, not a text",
 }
 
 
@@ -47,6 +48,19 @@ class CompileErrors(unittest.TestCase):
                     for other in MISTAKES.values():
                         if other != message:
                             self.assertNotIn(other, result.stderr)
+
+
+    def test_a_text_for_the_name_gives_gilds_message_first(self):
+        # The compiler's own syntax error at the same place follows it; nothing else does.
+        for compiler in COMPILERS:
+            with self.subTest(compiler=compiler):
+                result = compile_source(compiler, "-DBREAK_TEXT_NAME")
+                errors = [line for line in result.stderr.splitlines() if re.search(r"\berror\b", line)
+                          and "errors generated" not in line and "warnings being treated" not in line]
+                self.assertIn(MISTAKES["BREAK_TEXT_NAME"], errors[0])
+                self.assertEqual(len(errors), 2, result.stderr)
+                self.assertIn("expected unqualified-id", errors[1])
+                self.assertNotIn("pasting", result.stderr)
 
 
 class ReadmeExample(unittest.TestCase):

@@ -144,6 +144,18 @@ class Consumers(unittest.TestCase):
                                      discovery="POST_BUILD")
         self.check_embedded_gild_is_the_library_alone()
 
+    def test_add_subdirectory_under_the_consumers_warning_flags(self):
+        # A consumer's -Werror in CMAKE_CXX_FLAGS reaches gild's own sources:
+        # they must build clean under it, optimised too (g++ 12 -O3 once
+        # warned of false overlaps in them).
+        configured = self.configure_consumer(*definitions(
+            CONSUME="add_subdirectory", GILD_SOURCE_DIR=ROOT, DISCOVERY_MODE="PRE_TEST",
+            CMAKE_CXX_FLAGS="-Wall -Wextra -Werror -O3"))
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+        self.run_tool(CMAKE, "--build", self.build, "-j", "2")
+        ran = self.run_tool(CTEST, "--test-dir", self.build, "--output-on-failure")
+        self.assertIn("100% tests passed, 0 tests failed out of 1", ran.stdout)
+
     def test_fetchcontent_with_a_local_source_dir(self):
         self.build_and_test_consumer(*definitions(CONSUME="fetchcontent", GILD_SOURCE_DIR=ROOT,
                                                   FETCHCONTENT_FULLY_DISCONNECTED="ON"))

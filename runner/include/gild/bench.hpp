@@ -2,7 +2,6 @@
 // The benchmark timer handed to functions marked with gild::bench.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -11,7 +10,7 @@ namespace gild {
 // Keeps the optimiser from dropping a computation whose result is unused.
 template <class T>
 inline void black_box(T& value) {
-  asm volatile("" : : "g"(std::addressof(value)) : "memory");
+  asm volatile("" : : "g"(__builtin_addressof(value)) : "memory");
 }
 
 // A benchmark's measurement: nanoseconds per iteration over its samples.
@@ -46,7 +45,7 @@ class Bencher {
             }
           }
         },
-        static_cast<void*>(std::addressof(body)));
+        static_cast<void*>(__builtin_addressof(body)));
   }
 
   // Bytes that one iteration processes; gives the throughput in MB/s.

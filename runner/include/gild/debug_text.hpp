@@ -16,34 +16,31 @@
 //   other types     their operator<<(std::ostream&, const T&)
 //
 // A type that is none of these fails to compile with a message saying so.
+//
+// The header leaves out <sstream> and <ranges>: streaming into a string
+// happens out of line. <ostream> stays, so that a type shown through a
+// stream shows the same whatever else the file includes (a type that
+// converts to a number streams as that number).
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <ranges>
-#include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
 namespace gild {
 
-// The text a value shows in an equality failure: integers in decimal, byte
-// lists as "[78, 111, 10]", texts in quoted form.
+// The text a value shows in an equality failure: integers in decimal, texts
+// in quoted form.
 std::string debug_text(std::int64_t value);
 std::string debug_text(std::uint64_t value);
 std::string debug_text(bool value);
-std::string debug_text(std::span<const std::uint8_t> bytes);
 std::string debug_text(std::string_view text);
-inline std::string debug_text(const std::vector<std::uint8_t>& bytes) {
-  return debug_text(std::span<const std::uint8_t>(bytes));
-}
 inline std::string debug_text(const std::string& text) { return debug_text(std::string_view(text)); }
 inline std::string debug_text(const char* text) {
   return text == nullptr ? std::string("nullptr") : debug_text(std::string_view(text));
@@ -71,6 +68,7 @@ std::string debug_text(double value);
 std::string debug_text(long double value);
 
 std::string debug_text(std::nullptr_t);
+inline std::string debug_text(std::nullopt_t) { return "nullopt"; }
 
 // The type's name as the source spells it ("std::runtime_error").
 std::string type_name(const std::type_info& type);
@@ -79,6 +77,15 @@ namespace detail {
 
 std::string address_text(std::uintptr_t address);
 std::string enumeration_text(const std::type_info& type, std::string_view value);
+// "[78, 111, 10]"
+std::string byte_list_text(const std::uint8_t* bytes, std::size_t count);
+// What `write` puts into a string stream.
+std::string streamed_text(void (*write)(std::ostream&, const void*), const void* value);
+
+template <class T>
+void write_streamed(std::ostream& stream, const void* value) {
+  stream << *static_cast<const T*>(value);
+}
 
 template <class T>
 inline constexpr bool is_optional = false;
@@ -92,7 +99,38 @@ concept tuple_like = requires { typename std::tuple_size<T>::type; };
 
 template <class T>
 concept streamable = requires(std::ostream& stream, const T& value) { stream << value; };
+
+template <class T>
+concept iterable = requires(const T& value) { value.begin(); value.end(); };
+
+// Contiguous bytes: a std::vector, std::array or std::span of std::uint8_t,
+// or a built-in array of them.
+template <class T>
+concept byte_list =
+    (std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, std::uint8_t>) ||
+    requires(const T& value) {
+      { value.size() } -> std::convertible_to<std::size_t>;
+      requires std::is_same_v<std::remove_cvref_t<decltype(*value.data())>, std::uint8_t>;
+    };
 // clang-format on
+
+template <class T>
+const std::uint8_t* byte_data(const T& value) {
+  if constexpr (std::is_array_v<T>) {
+    return value;
+  } else {
+    return value.data();
+  }
+}
+
+template <class T>
+std::size_t byte_size(const T& value) {
+  if constexpr (std::is_array_v<T>) {
+    return std::extent_v<T>;
+  } else {
+    return static_cast<std::size_t>(value.size());
+  }
+}
 
 template <class T>
 inline constexpr bool no_debug_text = false;
@@ -127,8 +165,9 @@ std::string range_text(const Range& range) {
 
 template <class Tuple, std::size_t... Index>
 std::string tuple_text(const Tuple& tuple, std::index_sequence<Index...>) {
+  using std::get;
   std::string text = "(";
-  ((text += (Index == 0 ? "" : ", "), text += debug_text(std::get<Index>(tuple))), ...);
+  ((text += (Index == 0 ? "" : ", "), text += debug_text(get<Index>(tuple))), ...);
   text += ")";
   return text;
 }
@@ -146,12 +185,12 @@ std::string debug_text(const T& value) {
     return detail::address_text(reinterpret_cast<std::uintptr_t>(value));
   } else if constexpr (std::is_enum_v<T>) {
     if constexpr (detail::streamable<T> && !std::is_convertible_v<T, std::underlying_type_t<T>>) {
-      std::ostringstream stream;
-      stream << value;
-      return stream.str();
+      return detail::streamed_text(&detail::write_streamed<T>, &value);
     } else {
       return detail::enumeration_text(typeid(T), debug_text(static_cast<std::underlying_type_t<T>>(value)));
     }
+  } else if constexpr (detail::byte_list<T>) {
+    return detail::byte_list_text(detail::byte_data(value), detail::byte_size(value));
   } else if constexpr (std::is_array_v<T>) {  // NOLINT(bugprone-branch-clone)
     // Before the stream operator, which would show the address it decays to.
     return detail::range_text(value);
@@ -159,10 +198,8 @@ std::string debug_text(const T& value) {
     if (!value.has_value()) return "nullopt";
     return "optional(" + debug_text(*value) + ")";
   } else if constexpr (detail::streamable<T>) {
-    std::ostringstream stream;
-    stream << value;
-    return stream.str();
-  } else if constexpr (std::ranges::input_range<const T>) {
+    return detail::streamed_text(&detail::write_streamed<T>, &value);
+  } else if constexpr (detail::iterable<T>) {
     return detail::range_text(value);
   } else if constexpr (detail::tuple_like<T>) {
     return detail::tuple_text(value, std::make_index_sequence<std::tuple_size_v<T>>());

@@ -1,7 +1,10 @@
 #pragma once
-// The gild runner. A test executable defines its cases with GILD_TEST, makes a
-// constant table of them with gild::table (or writes TestEntry rows by hand)
-// and ends main with `return gild::run_main(table, argc, argv);`.
+// The gild runner. A test executable defines its cases with GILD_TEST and the
+// other macros of gild/test.hpp, which register them, and ends main with
+// `return gild::run_main(argc, argv);`; or it makes a constant table of them
+// with gild::table (or writes TestEntry rows by hand) and ends main with
+// `return gild::run_main(table, argc, argv);`. Files that only define cases
+// include gild/test.hpp, which costs far less to compile.
 //
 // What a case prints through std::cout, std::cerr and std::clog is captured
 // per case and shown only where the report asks for it. Output of the C
@@ -13,16 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "gild/bench.hpp"
-#include "gild/checks.hpp"
 #include "gild/cleanup.hpp"
-#include "gild/debug_text.hpp"
 #include "gild/entry.hpp"
 #include "gild/error.hpp"
 #include "gild/expected.hpp"
 #include "gild/failure.hpp"
 #include "gild/table.hpp"
-#include "gild/test_macros.hpp"
+#include "gild/test.hpp"
 
 namespace gild {
 
@@ -36,5 +36,9 @@ int run_main(std::span<const TestEntry> entries);
 
 // The same with an explicit argument list, program name first.
 int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args);
+
+// Every registered case (registration.hpp), sorted by name: for a suite that
+// joins them with tables of its own.
+std::vector<TestEntry> registered_cases();
 
 }  // namespace gild
