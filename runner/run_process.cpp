@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "exit_status.hpp"
@@ -22,11 +24,17 @@ bool is_run_process() noexcept {
 }
 
 void end_forked_child(std::string_view name) noexcept {
-  // Straight to the descriptor: the child's streams may still point at a
-  // capture that nobody will read.
-  (void)write_all(STDERR_FILENO, "error: a process forked by test ");
-  (void)write_all(STDERR_FILENO, name);
-  (void)write_all(STDERR_FILENO, " left the test's function; the child ends with a failing status\n");
+  constexpr std::string_view head = "error: a process forked by test ";
+  constexpr std::string_view tail = " left the test's function; the child ends with a failing status\n";
+  // One write, so that the lines of children ending at once do not mix;
+  // straight to the descriptor, since the child's streams may still point at
+  // a capture that nobody will read. A name too long for the line is cut.
+  std::array<char, 1024> line{};
+  const std::size_t kept = std::min(name.size(), line.size() - head.size() - tail.size());
+  char* end = std::copy(head.begin(), head.end(), line.data());
+  end = std::copy_n(name.begin(), kept, end);
+  end = std::copy(tail.begin(), tail.end(), end);
+  (void)write_all(STDERR_FILENO, std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
   ::_exit(status_failure);
 }
 
