@@ -47,7 +47,9 @@ Settings parse_settings(std::string_view text) {
 
 std::string format_settings(const Settings& settings) {
   std::string text;
-  for (const auto& [key, value] : settings) text += key + " = " + value + "\n";
+  for (const auto& [key, value] : settings) {
+    text.append(key).append(" = ").append(value).append("\n");
+  }
   return text;
 }
 

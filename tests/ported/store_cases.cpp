@@ -98,6 +98,7 @@ GILD_TEST_T(reads_as, T, int, double, bool, std::string) {
 
 GILD_TEST(parses_on_eight_threads) {
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back(gild::in_this_case([i] {
       const std::string key = "k" + std::to_string(i);

@@ -174,6 +174,7 @@ TEST(CaseChecks, ContextLinesFollowTheFailure) {
 TEST(CaseChecks, EightThreadsRecordAtOnce) {
   const Ending ending = ending_of([] {
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int i = 0; i < 8; ++i) {
       threads.emplace_back(gild::in_this_case([i] {
         for (int j = 0; j < 50; ++j) gild::expect_eq(i * 100 + j, -1);
