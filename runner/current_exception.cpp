@@ -11,10 +11,6 @@
 
 namespace gild {
 
-std::string CurrentException::report_text() const {
-  return message ? *message : non_text_failure_message(type_name);
-}
-
 std::string CurrentException::take_report_text() && {
   return message ? std::move(*message) : non_text_failure_message(type_name);
 }

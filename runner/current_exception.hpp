@@ -17,9 +17,7 @@ struct CurrentException {
   std::optional<std::string> message;   // what() of a std::exception; none for other values
   std::optional<SourceLocation> where;  // a gild::Failure's position
 
-  // The message, or "test failed with a value of type `<type>`".
-  std::string report_text() const;
-  // The same, the message moved out.
+  // The message, moved out, or "test failed with a value of type `<type>`".
   std::string take_report_text() &&;
 };
 

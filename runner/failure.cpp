@@ -154,17 +154,4 @@ std::string quoted_text(std::string_view text) {
   return quoted;
 }
 
-std::string equality_failure_text(std::string_view context, std::string_view left, std::string_view right) {
-  std::string text = "assertion `left == right` failed";
-  if (!context.empty()) {
-    text += ": ";
-    text += context;
-  }
-  text += "\n  left: ";
-  text += left;
-  text += "\n right: ";
-  text += right;
-  return text;
-}
-
 }  // namespace gild

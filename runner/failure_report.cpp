@@ -22,7 +22,6 @@
 namespace gild {
 namespace {
 
-std::atomic<FailureReporter> g_reporter{&default_failure_reporter};
 std::atomic<bool> g_first_report_claimed{false};
 // Set by the session from the environment it read; never read from the
 // environment here, on a case's thread.
@@ -110,12 +109,7 @@ void default_failure_reporter(FailureReport&& report) {
   std::cerr.flush();
 }
 
-FailureReporter set_failure_reporter(FailureReporter reporter) {
-  if (reporter == nullptr) reporter = &default_failure_reporter;
-  return g_reporter.exchange(reporter);
-}
-
-void report_failure(FailureReport&& report) { g_reporter.load()(std::move(report)); }
+void report_failure(FailureReport&& report) { default_failure_reporter(std::move(report)); }
 
 [[noreturn]] void fail_on_main_thread(const std::string& message, SourceLocation where) {
   // Workers may still run: static destructors must not run under them.

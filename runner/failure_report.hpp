@@ -20,9 +20,6 @@ struct FailureReport {
   std::string message;
 };
 
-// Takes the report over, so that a long message can be moved on, not copied.
-using FailureReporter = void (*)(FailureReport&& report);
-
 // The reporter that prints
 //   "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n<message>\n"
 // to std::cerr, followed for the first report of the process (when
@@ -32,8 +29,6 @@ using FailureReporter = void (*)(FailureReport&& report);
 // capture's (CaptureBuffer::append).
 void default_failure_reporter(FailureReport&& report);
 
-// Installs `reporter` and returns the one it replaces.
-FailureReporter set_failure_reporter(FailureReporter reporter);
 void report_failure(FailureReport&& report);
 
 // "\nthread '<name>' (<id>) failed at <file>:<line>:<col>:\n"

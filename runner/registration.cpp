@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "console_flush.hpp"
+#include "exit_status.hpp"
 #include "gild/debug_text.hpp"
 #include "gild/file_io.hpp"
 #include "gild/gild.hpp"
@@ -88,7 +89,7 @@ std::string forgotten_cases_warning(std::span<const TestEntry> registered, std::
 std::optional<int> refuse_duplicates(std::span<const TestEntry> sorted) {
   if (std::optional<std::string> error = duplicate_name_error(sorted)) {
     write_lines(*error);
-    return 101;
+    return status_failure;
   }
   return std::nullopt;
 }

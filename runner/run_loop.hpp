@@ -49,8 +49,8 @@ void apply_worker_end(bool thread_failed, TestOutcome& outcome);
 
 struct LoopConfig {
   std::size_t workers = 1;
-  // The real runner always uses 60 seconds; tests shorten it.
-  Duration long_running_mark = std::chrono::seconds(60);
+  // The real runner always uses long_running_mark; tests shorten it.
+  Duration long_running_mark = gild::long_running_mark;
 };
 
 // Runs the selection through `handle` until it is done, the handler fails or

@@ -5,34 +5,39 @@
 namespace gild {
 
 void RunTally::record(FinishedTest finished) {
-  CaseOutput kept{std::move(finished.entry), std::move(finished.captured_output), {}};
+  CaseOutput kept{std::move(finished.entry), std::move(finished.captured_output), {}, {}, finished.exec_time};
+  std::vector<CaseOutput> RunTally::*list = nullptr;
   switch (finished.outcome.kind) {
     case OutcomeKind::Passed:
       ++passed;
-      passes.push_back(std::move(kept));
+      list = &RunTally::passes;
       break;
     case OutcomeKind::Failed:
       ++failed;
-      failures.push_back(std::move(kept));
+      list = &RunTally::failures;
       break;
     case OutcomeKind::FailedWithMessage:
       ++failed;
       kept.note = "note: " + finished.outcome.message;
-      failures.push_back(std::move(kept));
+      list = &RunTally::failures;
       break;
     case OutcomeKind::Ignored:
       ++ignored;
-      ignores.push_back(std::move(kept));
+      list = &RunTally::ignores;
       break;
     case OutcomeKind::Benchmarked:
       ++measured;
       if (finished.outcome.samples) metrics[std::string(kept.entry.name)] = *finished.outcome.samples;
+      list = &RunTally::benchmarks;
       break;
     case OutcomeKind::TimeLimitExceeded:
       ++failed;
-      time_failures.push_back(std::move(kept));
+      list = &RunTally::time_failures;
       break;
   }
+  kept.outcome = std::move(finished.outcome);
+  completed.push_back({list, (this->*list).size()});
+  (this->*list).push_back(std::move(kept));
 }
 
 }  // namespace gild

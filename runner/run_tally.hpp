@@ -21,6 +21,8 @@ struct CaseOutput {
   // after the output; kept apart so that a long output is not copied to
   // append it.
   std::string note;
+  TestOutcome outcome;
+  std::optional<Duration> exec_time;
 };
 
 struct RunTally {
@@ -36,7 +38,19 @@ struct RunTally {
   std::vector<CaseOutput> passes;
   std::vector<CaseOutput> ignores;
   std::vector<CaseOutput> time_failures;
+  std::vector<CaseOutput> benchmarks;
   bool show_output = false;
+
+  // Every finished case in completion order: the list that keeps it, and
+  // where in that list.
+  struct Completed {
+    std::vector<CaseOutput> RunTally::*list;
+    std::size_t index;
+  };
+  std::vector<Completed> completed;
+  const CaseOutput& case_at(const Completed& completed_case) const {
+    return (this->*completed_case.list)[completed_case.index];
+  }
 
   // Counts a finished case and keeps its output in the list of its outcome,
   // in completion order. The one place the tally changes during a run.

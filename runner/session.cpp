@@ -23,8 +23,7 @@
 #include "options_table.hpp"
 #include "park_forever.hpp"
 #include "process_end.hpp"
-#include "report/reporters.hpp"
-#include "report/result_file_reporter.hpp"
+#include "report/run_reporters.hpp"
 #include "result_files.hpp"
 #include "run_guard.hpp"
 #include "run_process.hpp"
@@ -181,24 +180,19 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
   // Without colour the terminal description would go unused: skip reading it.
   ConsoleSink sink =
       color ? ConsoleSink::standard_output(settings.terminal) : ConsoleSink::plain_standard_output();
-  std::unique_ptr<Reporter> reporter =
-      make_run_reporter(settings, std::move(sink), color, name_width(entries), workers > 1);
-  if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-  ResultFileReporter* result_files = nullptr;
-  if (writes_result_files(settings)) {
-    auto wrapped = std::make_unique<ResultFileReporter>(std::move(reporter), settings);
-    result_files = wrapped.get();
-    reporter = std::move(wrapped);
-  }
+  RunReporters reporters =
+      make_run_reporters(settings, std::move(sink), color, name_width(entries), workers > 1);
+  if (!reporters.reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
 
   Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
   if (!log) return {log.error().error, 0, log.error().text};
   LogFile* log_file = *log ? &**log : nullptr;
-  RunEnd end = drive_run(settings, entries, *reporter, log_file, LoopConfig{workers});
+  RunEnd end = drive_run(settings, entries, *reporters.reporter, log_file, LoopConfig{workers});
   if (!end.succeeded && log_file != nullptr && log_file->failed()) {
     end.file_error = file_failure(*settings.log_file, end.succeeded.error()).text;
-  } else if (result_files != nullptr && !end.file_error) {
-    end.file_error = result_files->file_error();
+  }
+  for (const ResultFileReporter* file : reporters.result_files) {
+    if (!end.file_error) end.file_error = file->file_error();
   }
   return end;
 }
@@ -243,39 +237,6 @@ RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries
                         std::to_string(tally.total) + " were selected");
   }
   return {reporter.run_finished(tally), abandoned, std::nullopt};
-}
-
-bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal) {
-  switch (mode) {
-    case ColorMode::Always: return true;
-    case ColorMode::Never: return false;
-    case ColorMode::Auto: break;
-  }
-  return stdout_is_terminal && !no_capture;
-}
-
-std::unique_ptr<Reporter> make_run_reporter(const RunSettings& settings, ConsoleSink sink, bool use_color,
-                                            std::size_t name_width, bool multithreaded) {
-  switch (settings.format) {
-    case ReportFormat::Pretty:
-      return make_pretty_reporter(std::move(sink), use_color, name_width, multithreaded,
-                                  settings.time_limits);
-    case ReportFormat::Terse:
-      return make_terse_reporter(std::move(sink), use_color, name_width, multithreaded);
-    case ReportFormat::Json: return make_json_reporter(std::move(sink));
-    case ReportFormat::Junit: return make_junit_reporter(std::move(sink));
-  }
-  return nullptr;
-}
-
-std::unique_ptr<Reporter> make_listing_reporter(const RunSettings& settings, ConsoleSink sink) {
-  switch (settings.format) {
-    case ReportFormat::Pretty:
-    case ReportFormat::Junit: return make_pretty_reporter(std::move(sink), false, 0, false, std::nullopt);
-    case ReportFormat::Terse: return make_terse_reporter(std::move(sink), false, 0, false);
-    case ReportFormat::Json: return make_json_reporter(std::move(sink));
-  }
-  return nullptr;
 }
 
 }  // namespace gild

@@ -65,12 +65,4 @@ std::optional<std::string> list_selection(const RunSettings& settings, std::span
 RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
                  LogFile* log, const LoopConfig& config);
 
-// Always, Never, or Auto: standard output is a terminal and capture is on.
-bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal);
-
-std::unique_ptr<Reporter> make_run_reporter(const RunSettings& settings, ConsoleSink sink, bool use_color,
-                                            std::size_t name_width, bool multithreaded);
-// Junit lists through the pretty reporter.
-std::unique_ptr<Reporter> make_listing_reporter(const RunSettings& settings, ConsoleSink sink);
-
 }  // namespace gild

@@ -19,6 +19,10 @@ using Duration = std::chrono::nanoseconds;
 
 inline constexpr std::size_t default_worker_stack_size = std::size_t{2} * 1024 * 1024;
 
+// How long a case runs before the run warns about it, once, with several
+// workers (and appends a line to the warnings file).
+inline constexpr std::chrono::seconds long_running_mark{60};
+
 enum class IgnoredMode { Include, Exclude, Only };
 enum class ColorMode { Auto, Always, Never };
 enum class ReportFormat { Pretty, Terse, Json, Junit };

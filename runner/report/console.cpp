@@ -49,9 +49,7 @@ void ConsoleOutput::write_running(std::size_t count, std::optional<std::uint64_t
   write_plain(text);
 }
 
-void ConsoleOutput::write_timeout(const CaseEntry& entry) {
-  write_plain("test " + std::string(entry.name) + " has been running for over 60 seconds\n");
-}
+void ConsoleOutput::write_timeout(const CaseEntry& entry) { write_plain(long_running_text(entry.name)); }
 
 void ConsoleOutput::write_section(std::string_view kind, const std::vector<CaseOutput>& list) {
   // Appended, not `"\n" + kind`: g++ 12 -O3 warns of a false overlap there.

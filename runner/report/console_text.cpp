@@ -24,12 +24,6 @@ std::string seconds_with_decimals(Duration duration, int decimals) {
 
 }  // namespace
 
-std::string padded_name(const CaseEntry& entry, std::size_t name_width) {
-  std::string name(entry.name);
-  if (entry.runs_as_benchmark() && name.size() < name_width) name.append(name_width - name.size(), ' ');
-  return name;
-}
-
 std::optional<std::string_view> mode_word(const TestEntry& entry) {
   if (entry.ignore) return std::nullopt;
   if (entry.should_fail.expects_failure()) return should_fail_word;
@@ -83,6 +77,11 @@ std::string bench_samples_text(const BenchSamples& samples) {
   text += ')';
   if (samples.mb_per_second != 0) text += " = " + std::to_string(samples.mb_per_second) + " MB/s";
   return text;
+}
+
+std::string long_running_text(std::string_view name) {
+  return "test " + std::string(name) + " has been running for over " +
+         std::to_string(long_running_mark.count()) + " seconds\n";
 }
 
 }  // namespace gild

@@ -15,10 +15,6 @@ namespace gild {
 
 inline constexpr std::string_view should_fail_word = "should fail";
 
-// The name, filled with spaces to `name_width` bytes when the entry runs as a
-// benchmark; test case names are never padded.
-std::string padded_name(const CaseEntry& entry, std::size_t name_width);
-
 // The word shown between the name and " ... ", if any. Ignored entries have
 // none, whatever else they are marked with.
 std::optional<std::string_view> mode_word(const TestEntry& entry);
@@ -31,6 +27,10 @@ std::string run_duration_text(Duration duration);
 // A non-negative number with two decimals and comma-separated thousands
 // (1,234,005.25; 12.50).
 std::string thousands_text(double number);
+
+// "test <name> has been running for over 60 seconds\n": the warning about a
+// case past long_running_mark, on the console and in the warnings file.
+std::string long_running_text(std::string_view name);
 
 // "1 test", "0 tests", "9 benchmarks".
 std::string count_phrase(std::size_t count, std::string_view singular);

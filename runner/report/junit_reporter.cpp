@@ -3,9 +3,7 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "gild/error.hpp"
 #include "report/json_text.hpp"
 #include "report/reporters.hpp"
 #include "report/xml_text.hpp"
@@ -13,63 +11,43 @@
 namespace gild {
 namespace {
 
-struct JunitRecord {
-  TestEntry entry;
-  TestOutcome outcome;
-  Duration duration{};
-  std::string output;
-};
-
 class JunitReporter final : public Reporter {
  public:
   explicit JunitReporter(ConsoleSink sink) : sink_(std::move(sink)) {}
-
-  // A JUnit listing is printed by the pretty reporter, so these never run;
-  // were one called, it fails rather than print a listing of no format.
-  std::error_code listing_started() override { return Errc::not_yet_implemented; }
-  std::error_code test_listed(const TestEntry&, std::string_view) override {
-    return Errc::not_yet_implemented;
-  }
-  std::error_code listing_finished(const ListingTally&) override { return Errc::not_yet_implemented; }
 
   std::error_code run_started(std::size_t, std::optional<std::uint64_t>) override {
     write_piece(R"(<?xml version="1.0" encoding="UTF-8"?>)");
     return sink_.flush();
   }
 
-  std::error_code test_finished(const FinishedTest& finished, const RunTally&) override {
-    records_.push_back({finished.entry, finished.outcome, finished.exec_time.value_or(Duration::zero()),
-                        finished.captured_output});
-    return {};
-  }
-
+  // The cases come from the tally, which keeps them in completion order.
   Expected<bool> run_finished(const RunTally& tally) override {
-    const std::vector<JunitRecord> records = std::move(records_);
-    records_.clear();
-    write_document_body(records, tally);
+    write_document_body(tally);
     if (const std::error_code error = sink_.flush()) return error;
     return tally.failed == 0;
   }
 
  private:
-  void write_document_body(const std::vector<JunitRecord>& records, const RunTally& tally) {
+  void write_document_body(const RunTally& tally) {
     const std::string suite = R"(<testsuite name="test" package="test" id="0" errors="0" failures=")" +
                               std::to_string(tally.failed) + R"(" tests=")" + std::to_string(tally.total) +
                               R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)";
     write_piece("<testsuites>");
     write_piece(suite);
-    for (const JunitRecord& record : records) write_testcase(record, tally.show_output);
+    for (const RunTally::Completed& completed : tally.completed) {
+      write_testcase(tally.case_at(completed), tally.show_output);
+    }
     for (const std::string_view piece : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>"}) {
       write_piece(piece);
     }
     sink_.write("\n");
   }
 
-  void write_testcase(const JunitRecord& record, bool show_output) {
+  void write_testcase(const CaseOutput& record, bool show_output) {
     const JunitNames names = junit_names(record.entry);
     const std::string start = R"(<testcase classname=")" + xml_attribute_text(names.classname) +
                               R"(" name=")" + xml_attribute_text(names.name) + R"(" time=")" +
-                              float_seconds_text(record.duration) + "\"";
+                              float_seconds_text(record.exec_time.value_or(Duration::zero())) + "\"";
     const bool has_output = !record.output.empty();
     switch (record.outcome.kind) {
       case OutcomeKind::Passed:
@@ -116,7 +94,6 @@ class JunitReporter final : public Reporter {
   void write_piece(std::string_view piece) { sink_.write(piece); }
 
   ConsoleSink sink_;
-  std::vector<JunitRecord> records_;
 };
 
 }  // namespace

@@ -80,23 +80,6 @@ TEST(ConsoleText, Durations) {
   }
 }
 
-gild::CaseEntry entry_named(std::string_view name, gild::NamePadding padding) {
-  gild::CaseEntry entry;
-  entry.name = name;
-  entry.padding = padding;
-  return entry;
-}
-
-TEST(ConsoleText, OnlyBenchmarkNamesArePadded) {
-  using gild::NamePadding;
-  EXPECT_EQ(gild::padded_name(entry_named("ab", NamePadding::PadOnRight), 5), "ab   ");
-  EXPECT_EQ(gild::padded_name(entry_named("ab", NamePadding::None), 5), "ab");
-  EXPECT_EQ(gild::padded_name(entry_named("abcdef", NamePadding::PadOnRight), 5), "abcdef");
-  EXPECT_EQ(gild::padded_name(entry_named("ab", NamePadding::PadOnRight), 0), "ab");
-  // Width counts bytes, not characters.
-  EXPECT_EQ(gild::padded_name(entry_named("\xc3\xa9", NamePadding::PadOnRight), 3), "\xc3\xa9 ");
-}
-
 struct ModeCase {
   bool ignore;
   gild::ShouldFail should_fail;

@@ -48,11 +48,11 @@ TEST(DescribeCurrentException, MessagePositionAndTypeByKindOfValue) {
        "test failed with a value of type `char const*`"},
   };
   for (const auto& c : cases) {
-    const gild::CurrentException described = describe(c.thrower);
+    gild::CurrentException described = describe(c.thrower);
     EXPECT_EQ(described.type_name, c.type_name) << c.what;
     EXPECT_EQ(described.message, c.message) << c.what;
     EXPECT_FALSE(described.where.has_value()) << c.what;
-    EXPECT_EQ(described.report_text(), c.report_text) << c.what;
+    EXPECT_EQ(std::move(described).take_report_text(), c.report_text) << c.what;
   }
 }
 

@@ -73,8 +73,14 @@ TEST(CheckEq, WithoutContextAndForByteLists) {
 
 // Byte lists are written straight into the message: every digit count, the
 // list against a text, a list of one and an empty one, with and without
-// context, read exactly as debug_text and equality_failure_text give them.
+// context, read exactly as debug_text gives them.
 TEST(CheckEq, ByteListMessagesMatchTheirDebugTexts) {
+  const auto equality_failure_text = [](std::string_view context, std::string_view left,
+                                        std::string_view right) {
+    return "assertion `left == right` failed" +
+           (context.empty() ? std::string() : ": " + std::string(context)) +
+           "\n  left: " + std::string(left) + "\n right: " + std::string(right);
+  };
   const std::vector<std::uint8_t> every_width = {0, 9, 10, 99, 100, 255, 7};
   const std::vector<std::uint8_t> one = {42};
   const std::vector<std::uint8_t> none;
@@ -87,16 +93,14 @@ TEST(CheckEq, ByteListMessagesMatchTheirDebugTexts) {
     return std::string("(no failure)");
   };
   EXPECT_EQ(message_of(every_width, one, ""),
-            gild::equality_failure_text("", "[0, 9, 10, 99, 100, 255, 7]", "[42]"));
-  EXPECT_EQ(message_of(one, none, "stdout mismatch"),
-            gild::equality_failure_text("stdout mismatch", "[42]", "[]"));
+            equality_failure_text("", "[0, 9, 10, 99, 100, 255, 7]", "[42]"));
+  EXPECT_EQ(message_of(one, none, "stdout mismatch"), equality_failure_text("stdout mismatch", "[42]", "[]"));
   EXPECT_EQ(message_of(none, every_width, ""),
-            gild::equality_failure_text("", "[]", gild::debug_text(every_width)));
+            equality_failure_text("", "[]", gild::debug_text(every_width)));
   const std::array<std::uint8_t, 2> pair = {1, 200};
   EXPECT_EQ(message_of(pair, std::array<std::uint8_t, 2>{1, 201}, "arrays"),
-            gild::equality_failure_text("arrays", "[1, 200]", "[1, 201]"));
-  EXPECT_EQ(message_of(std::string("a"), std::string("b"), ""),
-            gild::equality_failure_text("", "\"a\"", "\"b\""));
+            equality_failure_text("arrays", "[1, 200]", "[1, 201]"));
+  EXPECT_EQ(message_of(std::string("a"), std::string("b"), ""), equality_failure_text("", "\"a\"", "\"b\""));
 }
 
 // A long mismatch's message leaves room at its end for the failure report's

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "gild/error.hpp"
 #include "report/reporters.hpp"
 #include "tally_fixture.hpp"
 
@@ -38,8 +37,21 @@ CaseEntry case_entry(std::string_view name, gild::TestKind kind) {
   return CaseEntry{entry, gild::NamePadding::None};
 }
 
+// Delivers `record` as the loop does: to the reporter, then into the tally,
+// leaving the tally's counts as the test set them.
+void finish(gild::Reporter& reporter, gild::RunTally& tally, gild::FinishedTest record) {
+  EXPECT_FALSE(reporter.test_finished(record, tally));
+  const gild::RunTally counted = tally;
+  tally.record(std::move(record));
+  tally.total = counted.total;
+  tally.passed = counted.passed;
+  tally.failed = counted.failed;
+  tally.ignored = counted.ignored;
+  tally.measured = counted.measured;
+}
+
 // The whole run as the loop drives it; returns what was written.
-std::string run_document(const std::vector<Finished>& cases, const gild::RunTally& tally,
+std::string run_document(const std::vector<Finished>& cases, gild::RunTally tally,
                          std::optional<bool>* succeeded = nullptr) {
   std::string out;
   const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::memory(out));
@@ -47,8 +59,7 @@ std::string run_document(const std::vector<Finished>& cases, const gild::RunTall
   for (const Finished& c : cases) {
     const CaseEntry entry = case_entry(c.name, c.kind);
     EXPECT_FALSE(reporter->test_started(entry));
-    EXPECT_FALSE(
-        reporter->test_finished(finished_test(entry, c.outcome, std::string(c.output), c.exec_time), tally));
+    finish(*reporter, tally, finished_test(entry, c.outcome, std::string(c.output), c.exec_time));
   }
   const gild::Expected<bool> result = reporter->run_finished(tally);
   EXPECT_TRUE(result.has_value());
@@ -148,29 +159,33 @@ TEST(JunitReporter, OnlyTheDeclarationBeforeTheRunEnds) {
   EXPECT_EQ(out, declaration);
 }
 
-TEST(JunitReporter, RecordsAreConsumedByRunFinished) {
+// The document holds the tally's cases in the order they finished, whatever
+// their outcome, and nothing the reporter saw apart from the tally.
+TEST(JunitReporter, TheCasesAreTheTallysInCompletionOrder) {
   std::string out;
   const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::memory(out));
-  const CaseEntry entry = case_entry("a", gild::TestKind::Unit);
-  EXPECT_FALSE(reporter->test_finished(finished_test(entry, TestOutcome::passed()), gild::RunTally{}));
-  const gild::RunTally tally = counts(1, 1, 0);
+  gild::RunTally tally = counts(3, 2, 1);
+  EXPECT_FALSE(reporter->test_finished(
+      finished_test(case_entry("unseen", gild::TestKind::Unit), TestOutcome::failed()), tally));
+  finish(*reporter, tally, finished_test(case_entry("c", gild::TestKind::Unit), TestOutcome::passed()));
+  finish(*reporter, tally, finished_test(case_entry("a", gild::TestKind::Unit), TestOutcome::failed()));
+  finish(*reporter, tally, finished_test(case_entry("b", gild::TestKind::Unit), TestOutcome::passed()));
   ASSERT_TRUE(reporter->run_finished(tally).has_value());
-  out.clear();
-  ASSERT_TRUE(reporter->run_finished(tally).has_value());
-  EXPECT_EQ(out, suite_start(0, 1, 0) + std::string(document_end));
+  EXPECT_EQ(out, suite_start(1, 3, 0) + R"(<testcase classname="unit" name="c" time="0"/>)" +
+                     R"(<testcase classname="unit" name="a" time="0"><failure type="assert"/></testcase>)" +
+                     R"(<testcase classname="unit" name="b" time="0"/>)" + std::string(document_end));
 }
 
-TEST(JunitReporter, ListingIsNotImplemented) {
+// A JUnit listing is printed by the pretty reporter; the JUnit reporter
+// itself prints none.
+TEST(JunitReporter, ListingPrintsNothing) {
   std::string out;
   const auto reporter = gild::make_junit_reporter(gild::ConsoleSink::memory(out));
   gild::TestEntry entry;
   entry.name = "a";
-  const std::error_code errors[] = {reporter->listing_started(), reporter->test_listed(entry, "test"),
-                                    reporter->listing_finished(gild::ListingTally{})};
-  for (const std::error_code& error : errors) {
-    EXPECT_EQ(error, gild::Errc::not_yet_implemented);
-    EXPECT_EQ(gild::describe_error(error), "not yet implemented!");
-  }
+  EXPECT_FALSE(reporter->listing_started());
+  EXPECT_FALSE(reporter->test_listed(entry, "test"));
+  EXPECT_FALSE(reporter->listing_finished(gild::ListingTally{}));
   EXPECT_EQ(out, "");
 }
 
@@ -178,7 +193,6 @@ TEST(JunitReporter, ListingIsNotImplemented) {
 // is written.
 TEST(JunitReporter, WriteErrorStopsTheDocument) {
   const std::error_code broken(EPIPE, std::system_category());
-  const gild::RunTally tally = counts(2, 1, 1);
   for (std::size_t ok_writes = 0; ok_writes < 12; ++ok_writes) {
     std::string full;
     std::string out;
@@ -190,9 +204,12 @@ TEST(JunitReporter, WriteErrorStopsTheDocument) {
     ASSERT_FALSE(reference->run_started(2, std::nullopt));
     const std::error_code started = reporter->run_started(2, std::nullopt);
     EXPECT_EQ(started, ok_writes == 0 ? broken : std::error_code{});
-    for (gild::Reporter* r : {reference.get(), reporter.get()}) {
-      EXPECT_FALSE(r->test_finished(finished_test(passing, TestOutcome::passed()), tally));
-      EXPECT_FALSE(r->test_finished(finished_test(failing, TestOutcome::failed(), "out\n"), tally));
+    gild::RunTally tally;
+    for (const gild::FinishedTest& record : {finished_test(passing, TestOutcome::passed()),
+                                             finished_test(failing, TestOutcome::failed(), "out\n")}) {
+      EXPECT_FALSE(reference->test_finished(record, tally));
+      EXPECT_FALSE(reporter->test_finished(record, tally));
+      tally.record(record);
     }
     ASSERT_TRUE(reference->run_finished(tally).has_value());
     const gild::Expected<bool> finished = reporter->run_finished(tally);

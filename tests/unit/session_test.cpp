@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gild/entry.hpp"
+#include "report/run_reporters.hpp"
 #include "reporter.hpp"
 #include "session_events.hpp"
 

@@ -48,9 +48,6 @@ inline void check(bool condition, std::string_view message,
 // Fails with "assertion `condition` failed" unless `condition` holds.
 void check(bool condition, SourceLocation where = SourceLocation::current());
 
-// "assertion `left == right` failed[: context]\n  left: L\n right: R"
-std::string equality_failure_text(std::string_view context, std::string_view left, std::string_view right);
-
 namespace detail {
 
 // One side of an equality failure: its debug text, or for a byte list the

@@ -1,4 +1,4 @@
-#include "report/result_file_reporter.hpp"
+#include "report/result_file_reporters.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 
 #include "console_events.hpp"
 #include "golden_scratch.hpp"
+#include "report/fan_out_reporter.hpp"
+#include "report/run_reporters.hpp"
 
 namespace {
 
@@ -32,9 +34,13 @@ gild::RunSettings files(std::optional<fs::path> junit, std::optional<fs::path> w
   return settings;
 }
 
-std::unique_ptr<gild::ResultFileReporter> with_files(std::unique_ptr<gild::Reporter> console,
-                                                     const gild::RunSettings& settings) {
-  return std::make_unique<gild::ResultFileReporter>(std::move(console), settings);
+// The reporters a run with `settings` writes with, the console's into `out`;
+// `files` receives the parts that write result files.
+std::unique_ptr<gild::Reporter> reporters(ConsoleSink sink, const gild::RunSettings& settings,
+                                          std::vector<const gild::ResultFileReporter*>* files = nullptr) {
+  gild::RunReporters made = gild::make_run_reporters(settings, std::move(sink), false, 0, true);
+  if (files != nullptr) *files = made.result_files;
+  return std::move(made.reporter);
 }
 
 // A run with a pass, a failure with output, a message failure, an ignored
@@ -52,13 +58,27 @@ void mixed_run(Session& s) {
 }
 
 TEST(WithResultFiles, OnlyTheDocumentAndTheWarningsAreWrittenAsTheRunGoes) {
-  EXPECT_FALSE(gild::writes_result_files(gild::RunSettings{}));
-  EXPECT_TRUE(gild::writes_result_files(files(fs::path("junit.xml"))));
-  EXPECT_TRUE(gild::writes_result_files(files(std::nullopt, fs::path("warnings"))));
   gild::RunSettings others;
   others.log_file = gild::ResultFile{"log", "--logfile"};
   others.premature_exit_file = gild::ResultFile{"marker", "TEST_PREMATURE_EXIT_FILE"};
-  EXPECT_FALSE(gild::writes_result_files(others));
+  const struct {
+    const char* what;
+    gild::RunSettings settings;
+    std::size_t file_reporters;
+  } rows[] = {
+      {"none", gild::RunSettings{}, 0},
+      {"junit", files(fs::path("junit.xml")), 1},
+      {"warnings", files(std::nullopt, fs::path("warnings")), 1},
+      {"both", files(fs::path("junit.xml"), fs::path("warnings")), 2},
+      {"log and marker", others, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string out;
+    std::vector<const gild::ResultFileReporter*> made;
+    EXPECT_NE(reporters(ConsoleSink::memory(out), row.settings, &made), nullptr);
+    EXPECT_EQ(made.size(), row.file_reporters);
+  }
 }
 
 TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
@@ -79,7 +99,7 @@ TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
 
     Session both;
     both.tally.show_output = show_output;
-    both.reporter = with_files(pretty(both.out), files(document));
+    both.reporter = reporters(ConsoleSink::memory(both.out), files(document));
     mixed_run(both);
 
     ASSERT_FALSE(both.error) << both.error.message();
@@ -97,7 +117,7 @@ TEST(WithResultFiles, TheDocumentAppearsOnlyWhenTheRunEnds) {
   const ScratchDir dir;
   const fs::path document = dir.path() / "test.xml";
   Session s;
-  s.reporter = with_files(pretty(s.out), files(document));
+  s.reporter = reporters(ConsoleSink::memory(s.out), files(document));
   s.run_started(1);
   s.ran(test_case("only"), TestOutcome::passed());
   EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -110,9 +130,10 @@ TEST(WithResultFiles, AFileThatCannotBeWrittenIsKeptForTheEndNamingItsVariableAn
   const ScratchDir dir;
   const fs::path missing = dir.path() / "missing" / "test.xml";
   Session s;
-  auto reporter = with_files(pretty(s.out), files(missing));
-  const gild::ResultFileReporter& files_reporter = *reporter;
-  s.reporter = std::move(reporter);
+  std::vector<const gild::ResultFileReporter*> made;
+  s.reporter = reporters(ConsoleSink::memory(s.out), files(missing), &made);
+  ASSERT_EQ(made.size(), 1U);
+  const gild::ResultFileReporter& files_reporter = *made.front();
   s.run_started(1);
   s.ran(test_case("only"), TestOutcome::passed());
   s.run_finished();
@@ -129,10 +150,8 @@ TEST(WithResultFiles, AConsoleErrorEndsTheRunWithoutAFile) {
   const fs::path document = dir.path() / "test.xml";
   std::string out;
   Session s;
-  s.reporter = with_files(
-      gild::make_pretty_reporter(ConsoleSink::failing(out, 3, std::make_error_code(std::errc::broken_pipe)),
-                                 false, 0, false, std::nullopt),
-      files(document));
+  s.reporter =
+      reporters(ConsoleSink::failing(out, 3, std::make_error_code(std::errc::broken_pipe)), files(document));
   s.run_started(2);
   s.ran(test_case("first"), TestOutcome::passed());
   s.ran(test_case("second"), TestOutcome::passed());
@@ -159,7 +178,7 @@ TEST(WithResultFiles, LongRunningWarningsGoToTheWarningsFileLineByLine) {
   two_timeouts(plain);
 
   Session s;
-  s.reporter = with_files(pretty(s.out), files(std::nullopt, warnings));
+  s.reporter = reporters(ConsoleSink::memory(s.out), files(std::nullopt, warnings));
   two_timeouts(s);
   ASSERT_FALSE(s.error);
   EXPECT_EQ(s.out, plain.out);
@@ -177,9 +196,10 @@ TEST(WithResultFiles, AWarningThatCannotBeWrittenLetsTheRunGoOnAndIsKept) {
   const ScratchDir dir;
   const fs::path missing = dir.path() / "missing" / "warnings";
   Session s;
-  auto reporter = with_files(pretty(s.out), files(std::nullopt, missing));
-  const gild::ResultFileReporter& files_reporter = *reporter;
-  s.reporter = std::move(reporter);
+  std::vector<const gild::ResultFileReporter*> made;
+  s.reporter = reporters(ConsoleSink::memory(s.out), files(std::nullopt, missing), &made);
+  ASSERT_EQ(made.size(), 1U);
+  const gild::ResultFileReporter& files_reporter = *made.front();
   s.run_started(2);
   s.started(test_case("slow"));
   s.timeout(test_case("slow"));
@@ -230,8 +250,12 @@ TEST(WithResultFiles, AListingIsTheConsoleReportersAndLeavesNoFile) {
     const std::vector<std::error_code> alone_errors = list_two(*alone);
 
     std::string wrapped_out;
-    const std::unique_ptr<gild::Reporter> wrapped =
-        with_files(c.console(wrapped_out), files(dir.path() / "test.xml", dir.path() / "warnings"));
+    std::vector<std::unique_ptr<gild::Reporter>> parts;
+    parts.push_back(c.console(wrapped_out));
+    parts.push_back(gild::make_junit_file_reporter({dir.path() / "test.xml", "GILD_JUNIT_FILE"}));
+    parts.push_back(
+        gild::make_warnings_file_reporter({dir.path() / "warnings", "TEST_WARNINGS_OUTPUT_FILE"}));
+    const auto wrapped = std::make_unique<gild::FanOutReporter>(std::move(parts));
     const std::vector<std::error_code> wrapped_errors = list_two(*wrapped);
 
     EXPECT_EQ(wrapped_out, alone_out);

@@ -1,0 +1,35 @@
+#pragma once
+// Reporters that write the files a test engine asked for, beside the console
+// report: the run's JUnit document, written whole when the run ends, and a
+// line for each long-running warning, appended as it happens.
+//
+// A file that cannot be written does not stop the run: every case is still
+// reported, and the first such error is kept for the end, where it fails the
+// run.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "reporter.hpp"
+#include "settings.hpp"
+
+namespace gild {
+
+class ResultFileReporter : public Reporter {
+ public:
+  // "<variable> <path>: <error>" for the first write that failed; none while
+  // all went well.
+  const std::optional<std::string>& file_error() const noexcept { return file_error_; }
+
+ protected:
+  void note(const ResultFile& file, std::error_code error);
+
+ private:
+  std::optional<std::string> file_error_;
+};
+
+std::unique_ptr<ResultFileReporter> make_junit_file_reporter(const ResultFile& file);
+std::unique_ptr<ResultFileReporter> make_warnings_file_reporter(const ResultFile& file);
+
+}  // namespace gild
