@@ -13,6 +13,7 @@
 
 #include "report/reporters.hpp"
 #include "report/sink.hpp"
+#include "session_events.hpp"
 #include "tally_fixture.hpp"
 
 namespace console_events {
@@ -45,34 +46,46 @@ inline gild::BenchSamples samples(double median, double min, double max, std::ui
   return gild::BenchSamples{median, min, max, 0, mb_per_second};
 }
 
-// A reporter with its tally; each call mirrors one event of the loop. The
-// first error a reporter returns is kept in `error` and, as in the loop, ends
-// the run: later events are not delivered.
+// Passes every operation on to the session's current reporter, which tests
+// set after the session exists.
+class Forwarding final : public gild::Reporter {
+ public:
+  explicit Forwarding(const std::unique_ptr<gild::Reporter>& target) : target_(target) {}
+
+  std::error_code run_started(std::size_t count, std::optional<std::uint64_t> seed) override {
+    return target_->run_started(count, seed);
+  }
+  std::error_code test_started(const CaseEntry& entry) override { return target_->test_started(entry); }
+  std::error_code test_timeout(const CaseEntry& entry) override { return target_->test_timeout(entry); }
+  std::error_code test_finished(const gild::FinishedTest& finished, const gild::RunTally& tally) override {
+    return target_->test_finished(finished, tally);
+  }
+
+ private:
+  const std::unique_ptr<gild::Reporter>& target_;
+};
+
+// A reporter driven by the session's own report driver, as the execution
+// loop drives it; each call is one event of the loop. The first error a
+// reporter returns is kept in `error` and, as in the loop, ends the run:
+// later events are not delivered.
 struct Session {
   std::string out;
-  gild::RunTally tally;
   std::unique_ptr<gild::Reporter> reporter;
+  Forwarding forwarding{reporter};
+  gild::ReportDriver driver{forwarding, nullptr, false};
+  gild::RunTally& tally = driver.tally();
   std::error_code error;
   std::optional<bool> passed;  // what run_finished returned
 
   void run_started(std::size_t count, std::optional<std::uint64_t> seed = {}) {
-    tally.total = count;
-    deliver([&] { return reporter->run_started(count, seed); });
+    deliver(gild::RunStart{count, seed});
   }
-  void started(const CaseEntry& entry) {
-    deliver([&] { return reporter->test_started(entry); });
-  }
-  void timeout(const CaseEntry& entry) {
-    deliver([&] { return reporter->test_timeout(entry); });
-  }
-
-  // As the loop does: the tally takes the case only after test_finished
-  // succeeded.
+  void started(const CaseEntry& entry) { deliver(gild::CaseStarted{entry}); }
+  void timeout(const CaseEntry& entry) { deliver(gild::CaseTimeout{entry}); }
   void finished(const CaseEntry& entry, const TestOutcome& outcome, std::string output = {},
                 std::optional<Duration> exec_time = {}) {
-    gild::FinishedTest record = gild::testing::finished_test(entry, outcome, std::move(output), exec_time);
-    deliver([&] { return reporter->test_finished(record, tally); });
-    if (!error) tally.record(std::move(record));
+    deliver(gild::CaseFinished{gild::testing::finished_test(entry, outcome, std::move(output), exec_time)});
   }
 
   // One worker: the name goes out before the case runs.
@@ -94,10 +107,7 @@ struct Session {
   }
 
  private:
-  template <class Operation>
-  void deliver(Operation operation) {
-    if (!error) error = operation();
-  }
+  void deliver(gild::RunEvent&& event) { error = driver.handle(std::move(event)); }
 };
 
 using Script = std::function<void(Session&)>;

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "gild/gild.hpp"
@@ -39,7 +40,9 @@ constexpr Row labelled[] = {{"one", 1}, {"two", 2}};
 constexpr std::array<int, 3> unlabelled{10, 20, 30};
 GILD_TEST_P(labelled_rows, labelled, row) { gild::check_lt(row.value, 3); }
 GILD_TEST_P(indexed_rows, unlabelled, row) { gild::check_eq(row % 10, 0); }
-GILD_TEST_T(typed, T, int, std::map<int, long>, std::vector<char>) { gild::check(sizeof(T) > 0); }
+GILD_TEST_T(typed, T, int, std::map<int, long>, std::vector<char>) {
+  gild::check(std::is_default_constructible_v<T>);
+}
 
 std::vector<std::string> source_lines() {
   std::ifstream file(GILD_SOURCE_DIR "/tests/unit/registration_test.cpp", std::ios::binary);
