@@ -1,6 +1,11 @@
 #include "gild/file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
 
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
@@ -14,6 +19,33 @@ constexpr std::size_t file_read_size = 16384;
 
 UniqueFd open_file(const std::filesystem::path& path, int flags) {
   return UniqueFd(retry_on_eintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0644); }));
+}
+
+Expected<UniqueFd> create_replacement(const std::filesystem::path& path) {
+  const auto create = [&] {
+    return UniqueFd(retry_on_eintr(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); }));
+  };
+  UniqueFd file = create();
+  if (!file && errno == EEXIST && ::unlink(path.c_str()) == 0) file = create();
+  if (!file) return last_system_error();
+  return file;
+}
+
+std::error_code fill_and_rename(UniqueFd file, const std::filesystem::path& from,
+                                const std::filesystem::path& to, std::string_view content) {
+  struct stat existing {};
+  if (::stat(to.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::fchmod(file.get(), existing.st_mode & 07777) != 0) {
+    return last_system_error();
+  }
+  if (const std::error_code error = write_all(file.get(), content)) return error;
+  // Without this a crash soon after the rename could leave the new name on
+  // an empty file.
+  if (::fsync(file.get()) != 0) return last_system_error();
+  if (const std::error_code error = file.close()) return error;
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_system_error();
+  return {};
 }
 
 }  // namespace
@@ -42,6 +74,19 @@ std::error_code write_whole_file(const std::filesystem::path& path, std::string_
   const UniqueFd file = open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (!file) return last_system_error();
   return write_all(file.get(), content);
+}
+
+std::filesystem::path replacement_path(const std::filesystem::path& path) {
+  return path.parent_path() / (".gild-" + std::to_string(::gettid()) + ".tmp");
+}
+
+std::error_code replace_whole_file(const std::filesystem::path& path, std::string_view content) {
+  const std::filesystem::path replacement = replacement_path(path);
+  Expected<UniqueFd> file = create_replacement(replacement);
+  if (!file) return file.error();  // not ours: whatever is there stays
+  const std::error_code error = fill_and_rename(std::move(*file), replacement, path, content);
+  if (error) ::unlink(replacement.c_str());
+  return error;
 }
 
 }  // namespace gild

@@ -17,24 +17,6 @@
 namespace gild {
 namespace {
 
-// ".gild-<thread id>.tmp" beside `path`: hidden from globs of the final
-// name, never shared by two live threads of any process, and short, so that
-// any name the file system takes for the file itself leaves room for it.
-std::filesystem::path temporary_beside(const std::filesystem::path& path) {
-  return path.parent_path() / (".gild-" + std::to_string(::gettid()) + ".tmp");
-}
-
-// Exclusive and without following links: a name planted there in advance is
-// removed and made anew, never written through.
-Expected<UniqueFd> open_exclusive(const std::filesystem::path& path) {
-  constexpr int flags = O_CREAT | O_EXCL | O_NOFOLLOW;
-  Expected<UniqueFd> file = open_result_file(path, flags);
-  if (!file && file.error() == std::errc::file_exists && ::unlink(path.c_str()) == 0) {
-    return open_result_file(path, flags);
-  }
-  return file;
-}
-
 // How two result files are told apart: an existing file by its device and
 // inode, links and all; one still to be made by its resolved path.
 struct FileIdentity {
@@ -117,17 +99,12 @@ Expected<UniqueFd> open_result_file(const std::filesystem::path& path, int flags
 }
 
 std::error_code replace_file(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path temporary = temporary_beside(path);
+  // A signal while the file is written must not leave the replacement behind.
+  const std::filesystem::path replacement = replacement_path(path);
   std::optional<CleanupRegistration> removal =
-      register_cleanup_unless_closed([temporary] { ::unlink(temporary.c_str()); });
+      register_cleanup_unless_closed([replacement] { ::unlink(replacement.c_str()); });
   if (!removal) return make_error_code(Errc::process_ending);
-  Expected<UniqueFd> file = open_exclusive(temporary);
-  if (!file) return file.error();  // not ours: whatever is there stays
-  std::error_code error = write_all(file->get(), bytes);
-  if (!error) error = file->close();
-  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = last_system_error();
-  if (error) ::unlink(temporary.c_str());
-  return error;
+  return replace_whole_file(path, bytes);
 }
 
 std::error_code append_to_file(const std::filesystem::path& path, std::string_view bytes) {

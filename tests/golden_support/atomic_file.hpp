@@ -15,10 +15,7 @@ enum class FileUpdate {
 };
 
 // Makes the file at `path` hold exactly `content`. A file that already does
-// keeps its inode and times. Otherwise the content goes into a new file in the
-// same directory, is flushed to disk and renamed over `path`; on an error the
-// new file is removed and `path` is as it was. A replaced file keeps its
-// permission bits, a created one gets those the umask leaves.
+// keeps its inode and times; otherwise gild::replace_whole_file replaces it.
 gild::Expected<FileUpdate> update_file(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace golden

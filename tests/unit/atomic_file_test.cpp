@@ -159,3 +159,46 @@ TEST(UpdateFile, AWriteCutShortLeavesTheOldFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever was left under the replacement's name, a file of an earlier
+// process or a link planted there, is removed and made anew: the write never
+// goes through it, and nothing is left beside the file.
+TEST(UpdateFile, WhatIsLeftUnderTheReplacementNameIsNeverWrittenThrough) {
+  const ScratchDir dir;
+  const std::filesystem::path path = dir.path() / "case.stdout";
+  const std::filesystem::path outside = dir.path() / "outside";
+  ASSERT_FALSE(gild::write_whole_file(outside, "untouched\n"));
+  const struct {
+    const char* what;
+    bool link;
+  } leftovers[] = {{"a stale file", false}, {"a planted link", true}};
+  for (const auto& leftover : leftovers) {
+    SCOPED_TRACE(leftover.what);
+    const std::filesystem::path replacement = gild::replacement_path(path);
+    EXPECT_EQ(replacement.parent_path(), dir.path());
+    if (leftover.link) {
+      std::filesystem::create_symlink(outside, replacement);
+    } else {
+      ASSERT_FALSE(gild::write_whole_file(replacement, "stale\n"));
+    }
+    const std::string content = std::string("new from ") + leftover.what + "\n";
+    ASSERT_TRUE(golden::update_file(path, content));
+    EXPECT_EQ(content_of(path), content);
+    EXPECT_EQ(content_of(outside), "untouched\n");
+    EXPECT_EQ(entries_of(dir.path()), (std::vector<std::string>{"case.stdout", "outside"}));
+  }
+}
+
+// The replacement's name stays short whatever the file's: the longest name
+// the file system takes is written.
+TEST(UpdateFile, TheLongestNameTheFileSystemTakesIsWritten) {
+  const ScratchDir dir;
+  const std::filesystem::path path = dir.path() / std::string(255, 'n');
+  ASSERT_TRUE(golden::update_file(path, "content\n"));
+  EXPECT_EQ(content_of(path), "content\n");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{std::string(255, 'n')});
+}
+
+}  // namespace

@@ -46,4 +46,19 @@ Expected<std::string> read_whole_file(const std::filesystem::path& path);
 // Creates the file, or empties it first, and writes `content` into it.
 std::error_code write_whole_file(const std::filesystem::path& path, std::string_view content);
 
+// ".gild-<thread id>.tmp" beside `path`: hidden from globs of the final name,
+// never shared by two live threads of any process, and short, so that any
+// name the file system takes for `path` leaves room for it.
+std::filesystem::path replacement_path(const std::filesystem::path& path);
+
+// Makes the file at `path` hold exactly `content` so that nobody ever sees
+// part of it: readers, and whatever is left after an interruption, find the
+// old content or the new. The content goes into replacement_path(path),
+// created exclusively and without following links (a file left under that
+// name is removed and made anew, never written through), is flushed to disk
+// and renamed over `path`. On an error the new file is removed and `path` is
+// as it was. A replaced regular file keeps its permission bits; a created one
+// gets those the umask leaves.
+std::error_code replace_whole_file(const std::filesystem::path& path, std::string_view content);
+
 }  // namespace gild
