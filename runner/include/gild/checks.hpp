@@ -25,8 +25,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include "gild/compare.hpp"
 #include "gild/debug_text.hpp"
+#include "gild/detail/compare.hpp"
 #include "gild/fail.hpp"
 #include "gild/source_location.hpp"
 

@@ -26,7 +26,7 @@
 #include <utility>
 
 #include "gild/checks.hpp"
-#include "gild/compare.hpp"
+#include "gild/detail/compare.hpp"
 #include "gild/fail.hpp"
 #include "gild/range_checks.hpp"
 #include "gild/source_location.hpp"

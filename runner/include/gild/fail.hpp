@@ -14,8 +14,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "gild/compare.hpp"
 #include "gild/debug_text.hpp"
+#include "gild/detail/compare.hpp"
 #include "gild/source_location.hpp"
 
 namespace gild {

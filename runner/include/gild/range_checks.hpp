@@ -16,8 +16,8 @@
 #include <string>  // std::begin and std::end
 #include <string_view>
 
-#include "gild/compare.hpp"
 #include "gild/debug_text.hpp"
+#include "gild/detail/compare.hpp"
 #include "gild/fail.hpp"
 #include "gild/source_location.hpp"
 
