@@ -36,7 +36,7 @@ constexpr ByteEscapes make_json_escapes(JsonEscapes form) {
   for (std::size_t byte = 0; byte < 0x20; ++byte) escapes[byte] = code_escape(byte);
   escapes['"'] = "\\\"";
   escapes['\\'] = "\\\\";
-  if (form == JsonEscapes::short_forms) {
+  if (form == JsonEscapes::ShortForms) {
     escapes['\b'] = "\\b";
     escapes['\t'] = "\\t";
     escapes['\n'] = "\\n";
@@ -47,13 +47,13 @@ constexpr ByteEscapes make_json_escapes(JsonEscapes form) {
   return escapes;
 }
 
-constexpr ByteEscapes short_form_escapes = make_json_escapes(JsonEscapes::short_forms);
-constexpr ByteEscapes required_escapes = make_json_escapes(JsonEscapes::required_only);
+constexpr ByteEscapes short_form_escapes = make_json_escapes(JsonEscapes::ShortForms);
+constexpr ByteEscapes required_escapes = make_json_escapes(JsonEscapes::RequiredOnly);
 
 }  // namespace
 
 void append_json_escaped(std::string& out, std::string_view bytes, JsonEscapes escapes) {
-  append_escaped(out, bytes, escapes == JsonEscapes::short_forms ? short_form_escapes : required_escapes);
+  append_escaped(out, bytes, escapes == JsonEscapes::ShortForms ? short_form_escapes : required_escapes);
 }
 
 std::string json_escape(std::string_view bytes, JsonEscapes escapes) {

@@ -10,8 +10,8 @@
 namespace golden {
 
 enum class FileUpdate {
-  unchanged,  // the file already held the content and was not touched
-  written,    // the file was created or replaced
+  Unchanged,  // the file already held the content and was not touched
+  Written,    // the file was created or replaced
 };
 
 // Makes the file at `path` hold exactly `content`. A file that already does

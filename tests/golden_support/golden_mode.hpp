@@ -9,9 +9,9 @@
 namespace golden {
 
 enum class GoldenMode {
-  compare,  // read the golden files and compare with them
-  record,   // write what the tool did into the golden files
-  refused,  // recording was asked for where CI is set: every golden step fails
+  Compare,  // read the golden files and compare with them
+  Record,   // write what the tool did into the golden files
+  Refused,  // recording was asked for where CI is set: every golden step fails
 };
 
 inline constexpr char record_variable[] = "GOLDEN_TAVIK_RECORD";

@@ -24,7 +24,7 @@ void report(int fd, const std::string& line) { static_cast<void>(gild::write_all
 
 // Fails unless recording was asked for where it is allowed.
 void check_may_record(const GoldenStore& store, const gild::SourceLocation& where) {
-  if (store.mode == GoldenMode::refused) gild::fail(std::string(record_refused_message), where);
+  if (store.mode == GoldenMode::Refused) gild::fail(std::string(record_refused_message), where);
 }
 
 void record(const GoldenStore& store, const std::filesystem::path& file, std::string_view content,
@@ -32,7 +32,7 @@ void record(const GoldenStore& store, const std::filesystem::path& file, std::st
   const auto update = update_file(file, content);
   if (!update)
     gild::fail("Failed to record " + file.string() + ": " + gild::error_text(update.error()), where);
-  if (*update == FileUpdate::written) report(store.report_fd, recorded_line(file));
+  if (*update == FileUpdate::Written) report(store.report_fd, recorded_line(file));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ std::string recorded_line(const std::filesystem::path& file) {
 std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& output,
                                 std::string_view golden_name, gild::SourceLocation where) {
   const std::filesystem::path file = golden_file(store, golden_name, ".exitcode");
-  if (store.mode == GoldenMode::compare) return read_exit_code_file(file, where);
+  if (store.mode == GoldenMode::Compare) return read_exit_code_file(file, where);
   check_may_record(store, where);
   record(store, file, exit_code_file_text(output.exit_code), where);
   return output.exit_code;
@@ -57,7 +57,7 @@ std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& outp
 std::vector<std::uint8_t> expected_stdout(const GoldenStore& store, const ToolOutput& output,
                                           std::string_view golden_name, gild::SourceLocation where) {
   const std::filesystem::path file = golden_file(store, golden_name, ".stdout");
-  if (store.mode == GoldenMode::compare) return read_output_file(file, where);
+  if (store.mode == GoldenMode::Compare) return read_output_file(file, where);
   check_may_record(store, where);
   const std::vector<std::uint8_t>& bytes = output.stdout_bytes;
   record(store, file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), where);

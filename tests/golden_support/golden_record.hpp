@@ -18,7 +18,7 @@
 namespace golden {
 
 struct GoldenStore {
-  GoldenMode mode = GoldenMode::compare;
+  GoldenMode mode = GoldenMode::Compare;
   std::filesystem::path dir;
   // Receives one "recorded ..." line per file that changed.
   int report_fd = -1;

@@ -74,7 +74,7 @@ void remove_home_at_exit(const std::filesystem::path& path) {
 }  // namespace
 
 std::string settings_text(std::string_view tool_slash_text) {
-  const std::string path = gild::json_escape(tool_slash_text, gild::JsonEscapes::required_only);
+  const std::string path = gild::json_escape(tool_slash_text, gild::JsonEscapes::RequiredOnly);
   return R"({"env":{"TAVIK":")" + path + R"(","LIVE":")" + path + R"( live"},"hooks":{}})";
 }
 

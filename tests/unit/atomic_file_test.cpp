@@ -48,7 +48,7 @@ TEST(UpdateFile, CreatesAMissingFileAndLeavesNothingElse) {
   const std::filesystem::path path = dir.path() / "new.exitcode";
   const auto update = golden::update_file(path, "3\n");
   ASSERT_TRUE(update);
-  EXPECT_EQ(*update, FileUpdate::written);
+  EXPECT_EQ(*update, FileUpdate::Written);
   EXPECT_EQ(content_of(path), "3\n");
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"new.exitcode"});
 }
@@ -63,7 +63,7 @@ TEST(UpdateFile, FileThatAlreadyHoldsTheContentIsNotTouched) {
 
   const auto update = golden::update_file(path, content);
   ASSERT_TRUE(update);
-  EXPECT_EQ(*update, FileUpdate::unchanged);
+  EXPECT_EQ(*update, FileUpdate::Unchanged);
   const struct stat after = status_of(path);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -92,7 +92,7 @@ TEST(UpdateFile, DifferentContentReplacesTheFileByRenameAndKeepsItsPermissions) 
 
     const auto update = golden::update_file(path, change.new_content);
     ASSERT_TRUE(update);
-    EXPECT_EQ(*update, FileUpdate::written);
+    EXPECT_EQ(*update, FileUpdate::Written);
     EXPECT_EQ(content_of(path), change.new_content);
     const struct stat after = status_of(path);
     // A new inode: the old file was never truncated and rewritten in place.
@@ -147,7 +147,7 @@ TEST(UpdateFile, AWriteCutShortLeavesTheOldFileWhole) {
   const std::filesystem::path path = dir.path() / "list_empty.stdout";
   ASSERT_FALSE(gild::write_whole_file(path, "old content\n"));
   const std::string longer(4096, 'x');
-  gild::Expected<FileUpdate> update = FileUpdate::unchanged;
+  gild::Expected<FileUpdate> update = FileUpdate::Unchanged;
   {
     const FileSizeCap cap(100);
     update = golden::update_file(path, longer);

@@ -25,9 +25,9 @@ using golden_testing::ScratchDir;
 
 const char* mode_name(GoldenMode mode) {
   switch (mode) {
-    case GoldenMode::compare: return "compare";
-    case GoldenMode::record: return "record";
-    case GoldenMode::refused: return "refused";
+    case GoldenMode::Compare: return "compare";
+    case GoldenMode::Record: return "record";
+    case GoldenMode::Refused: return "refused";
   }
   return "?";
 }
@@ -39,14 +39,14 @@ struct ModeCase {
 };
 
 const ModeCase mode_cases[] = {
-    {nullptr, nullptr, GoldenMode::compare}, {"1", nullptr, GoldenMode::record},
-    {"0", nullptr, GoldenMode::compare},     {"", nullptr, GoldenMode::compare},
-    {"yes", nullptr, GoldenMode::compare},   {"true", nullptr, GoldenMode::compare},
-    {"01", nullptr, GoldenMode::compare},    {" 1", nullptr, GoldenMode::compare},
-    {"1\n", nullptr, GoldenMode::compare},   {"1", "1", GoldenMode::refused},
-    {"1", "true", GoldenMode::refused},      {"1", "", GoldenMode::refused},
-    {"1", "false", GoldenMode::refused},     {"0", "1", GoldenMode::compare},
-    {nullptr, "1", GoldenMode::compare},
+    {nullptr, nullptr, GoldenMode::Compare}, {"1", nullptr, GoldenMode::Record},
+    {"0", nullptr, GoldenMode::Compare},     {"", nullptr, GoldenMode::Compare},
+    {"yes", nullptr, GoldenMode::Compare},   {"true", nullptr, GoldenMode::Compare},
+    {"01", nullptr, GoldenMode::Compare},    {" 1", nullptr, GoldenMode::Compare},
+    {"1\n", nullptr, GoldenMode::Compare},   {"1", "1", GoldenMode::Refused},
+    {"1", "true", GoldenMode::Refused},      {"1", "", GoldenMode::Refused},
+    {"1", "false", GoldenMode::Refused},     {"0", "1", GoldenMode::Compare},
+    {nullptr, "1", GoldenMode::Compare},
 };
 
 std::string describe(const ModeCase& c) {
@@ -176,7 +176,7 @@ TEST_F(GoldenRecord, AFileEditedByHandIsRecordedAgainAndNamed) {
     const auto before = state("setup.exitcode");
     const std::string already_reported = reported();
 
-    EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::record), output_of(0), "setup"), 0);
+    EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::Record), output_of(0), "setup"), 0);
     const auto after = state("setup.exitcode");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->content, "0\n");
@@ -192,8 +192,8 @@ TEST_F(GoldenRecord, AFileThatHoldsWhatTheToolDidIsNotRewrittenNorNamed) {
   const auto exit_before = state("unknown_cmd.exitcode");
   const auto stdout_before = state("list_empty.stdout");
 
-  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::record), output_of(2), "unknown_cmd"), 2);
-  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::record), output_of(2, "No\r\n"), "list_empty"),
+  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::Record), output_of(2), "unknown_cmd"), 2);
+  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::Record), output_of(2, "No\r\n"), "list_empty"),
             output_of(2, "No\r\n").stdout_bytes);
   expect_untouched(exit_before, state("unknown_cmd.exitcode"));
   expect_untouched(stdout_before, state("list_empty.stdout"));
@@ -202,8 +202,8 @@ TEST_F(GoldenRecord, AFileThatHoldsWhatTheToolDidIsNotRewrittenNorNamed) {
 
 TEST_F(GoldenRecord, MissingFilesAreCreatedWithTheToolsExactOutput) {
   const std::string output_bytes("\xff\r\n\x00 end", 8);
-  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::record), output_of(-1), "list_empty"), -1);
-  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::record), output_of(-1, output_bytes), "list_empty"),
+  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::Record), output_of(-1), "list_empty"), -1);
+  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::Record), output_of(-1, output_bytes), "list_empty"),
             output_of(-1, output_bytes).stdout_bytes);
   EXPECT_EQ(state("list_empty.exitcode").value().content, "-1\n");
   EXPECT_EQ(state("list_empty.stdout").value().content, output_bytes);
@@ -220,13 +220,13 @@ TEST_F(GoldenRecord, RefusedRecordingFailsAtTheCallerAndWritesNothing) {
       "GOLDEN_TAVIK_RECORD=1 asks to record the golden files, but recording is refused where CI is set";
 
   const gild::Failure exit_failure = failure_of(
-      [&] { golden::expected_exit_code(store(GoldenMode::refused), output_of(5), "stop_all", where); });
+      [&] { golden::expected_exit_code(store(GoldenMode::Refused), output_of(5), "stop_all", where); });
   EXPECT_EQ(exit_failure.message(), refusal);
   EXPECT_EQ(exit_failure.where().line(), 300u);
   EXPECT_EQ(exit_failure.where().column(), 36u);
   // A missing file is not created either.
   const gild::Failure stdout_failure = failure_of(
-      [&] { golden::expected_stdout(store(GoldenMode::refused), output_of(0, "x"), "list_empty", where); });
+      [&] { golden::expected_stdout(store(GoldenMode::Refused), output_of(0, "x"), "list_empty", where); });
   EXPECT_EQ(stdout_failure.message(), refusal);
 
   expect_untouched(exit_before, state("stop_all.exitcode"));
@@ -238,8 +238,8 @@ TEST_F(GoldenRecord, ComparingReturnsWhatTheFilesHoldAndWritesNothing) {
   put("deliver_no_target.exitcode", "1\n");
   put("list_empty.stdout", "");
   const auto exit_before = state("deliver_no_target.exitcode");
-  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::compare), output_of(0), "deliver_no_target"), 1);
-  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::compare), output_of(0, "No\n"), "list_empty"),
+  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::Compare), output_of(0), "deliver_no_target"), 1);
+  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::Compare), output_of(0, "No\n"), "list_empty"),
             std::vector<std::uint8_t>{});
   expect_untouched(exit_before, state("deliver_no_target.exitcode"));
   EXPECT_EQ(reported(), "");
@@ -247,7 +247,7 @@ TEST_F(GoldenRecord, ComparingReturnsWhatTheFilesHoldAndWritesNothing) {
   // The reading failures are those of the golden files, at the caller.
   const gild::SourceLocation where("tests/golden_tavik.cpp", 95, 52);
   const gild::Failure failure = failure_of(
-      [&] { golden::expected_exit_code(store(GoldenMode::compare), output_of(0), "setup", where); });
+      [&] { golden::expected_exit_code(store(GoldenMode::Compare), output_of(0), "setup", where); });
   EXPECT_EQ(failure.message(),
             "Failed to read " + file("setup.exitcode").string() + ": No such file or directory");
   EXPECT_EQ(failure.where().line(), 95u);
@@ -259,7 +259,7 @@ TEST_F(GoldenRecord, AFileThatCannotBeRecordedFailsWithItsPath) {
   std::filesystem::create_directories(file("setup.exitcode") / "inside");
   const gild::SourceLocation where("tests/golden_tavik.cpp", 200, 52);
   const gild::Failure failure = failure_of(
-      [&] { golden::expected_exit_code(store(GoldenMode::record), output_of(0), "setup", where); });
+      [&] { golden::expected_exit_code(store(GoldenMode::Record), output_of(0), "setup", where); });
   EXPECT_EQ(failure.message(), "Failed to record " + file("setup.exitcode").string() + ": Is a directory");
   EXPECT_EQ(failure.where().line(), 200u);
   EXPECT_EQ(entries(), std::vector<std::string>{"setup.exitcode"});

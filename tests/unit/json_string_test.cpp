@@ -59,7 +59,7 @@ TEST(JsonEscape, RequiredOnlyGivesEveryControlByteItsCodeForm) {
     const std::string input(1, static_cast<char>(byte));
     char expected[8];
     std::snprintf(expected, sizeof expected, "\\u%04x", static_cast<unsigned>(byte));
-    EXPECT_EQ(gild::json_escape(input, gild::JsonEscapes::required_only), expected) << "byte " << byte;
+    EXPECT_EQ(gild::json_escape(input, gild::JsonEscapes::RequiredOnly), expected) << "byte " << byte;
   }
 }
 
@@ -79,11 +79,11 @@ TEST(JsonEscape, FormsSideBySide) {
       {""sv, ""sv, ""sv},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(gild::json_escape(row.input, gild::JsonEscapes::short_forms), row.short_forms) << row.input;
-    EXPECT_EQ(gild::json_escape(row.input, gild::JsonEscapes::required_only), row.required_only) << row.input;
+    EXPECT_EQ(gild::json_escape(row.input, gild::JsonEscapes::ShortForms), row.short_forms) << row.input;
+    EXPECT_EQ(gild::json_escape(row.input, gild::JsonEscapes::RequiredOnly), row.required_only) << row.input;
   }
   std::string out = "x";
-  gild::append_json_escaped(out, "\n", gild::JsonEscapes::required_only);
+  gild::append_json_escaped(out, "\n", gild::JsonEscapes::RequiredOnly);
   EXPECT_EQ(out, R"(x\u000a)");
 }
 

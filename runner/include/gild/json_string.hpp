@@ -9,16 +9,16 @@ namespace gild {
 enum class JsonEscapes {
   // \b \t \n \f \r where JSON has a short form, \u00XX for the other control
   // characters and for DEL: the json reports' form.
-  short_forms,
+  ShortForms,
   // Only what JSON requires: quote, backslash, and each control character as
   // \u00XX.
-  required_only,
+  RequiredOnly,
 };
 
 // The bytes with quote, backslash and control bytes escaped as `escapes`
 // says; every other byte, multi-byte UTF-8 included, is copied as it is.
-std::string json_escape(std::string_view bytes, JsonEscapes escapes = JsonEscapes::short_forms);
+std::string json_escape(std::string_view bytes, JsonEscapes escapes = JsonEscapes::ShortForms);
 void append_json_escaped(std::string& out, std::string_view bytes,
-                         JsonEscapes escapes = JsonEscapes::short_forms);
+                         JsonEscapes escapes = JsonEscapes::ShortForms);
 
 }  // namespace gild
