@@ -10,19 +10,9 @@
 #include "gild/expected.hpp"
 #include "settings.hpp"
 #include "shard.hpp"
+#include "variables.hpp"
 
 namespace gild {
-
-// The JUnit document of the run, in addition to the console report.
-inline constexpr std::string_view junit_file_variable = "GILD_JUNIT_FILE";
-// Bazel's name for the same; GILD_JUNIT_FILE wins when both are set.
-inline constexpr std::string_view xml_output_variable = "XML_OUTPUT_FILE";
-inline constexpr std::string_view warnings_file_variable = "TEST_WARNINGS_OUTPUT_FILE";
-// Exists while the runner runs, so the engine can tell a suite that ended
-// early (exit() in a case, a crash) from one that finished.
-inline constexpr std::string_view premature_exit_variable = "TEST_PREMATURE_EXIT_FILE";
-// `bazel test --test_filter=...`: one name filter when the command line has none.
-inline constexpr std::string_view test_filter_variable = "TESTBRIDGE_TEST_ONLY";
 
 // `settings` with the engine's variables applied, or the first bad value.
 // Empty file names count as unset, and so does an empty filter.

@@ -25,9 +25,6 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 // Set and not "0": the variables that switch a behaviour on.
 bool switched_on(const EnvLookup& env, std::string_view variable);
 
-// Every variable the runner reads, in one list.
-std::span<const std::string_view> runner_variable_names();
-
 // The name of a variable whose value is not valid UTF-8.
 struct NonUtf8Variable {
   std::string_view name;

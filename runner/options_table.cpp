@@ -59,9 +59,9 @@ constexpr std::array<OptionRow, option_count> table{{
     {OptionId::Logfile, '\0', "logfile", Single, "PATH", "Write logs to the specified file (deprecated)",
      true},
     {OptionId::NoCapture, '\0', "no-capture", None, "",
-     "don't capture stdout/stderr of each task, allow printing directly", true},
+     "don't capture stdout/stderr of each task, allow printing directly", true, no_capture_variable},
     {OptionId::TestThreads, '\0', "test-threads", Single, "n_threads",
-     "Number of threads used for running tests in parallel", true},
+     "Number of threads used for running tests in parallel", true, thread_count_variable},
     {OptionId::Skip, '\0', "skip", Repeated, "FILTER",
      "Skip tests whose names contain FILTER (this flag can be used multiple times)", true},
     {OptionId::Quiet, 'q', "quiet", None, "",
@@ -87,10 +87,11 @@ constexpr std::array<OptionRow, option_count> table{{
      true},
     {OptionId::ReportTime, '\0', "report-time", None, "", report_time_description, true},
     {OptionId::EnsureTime, '\0', "ensure-time", None, "", ensure_time_description, true},
-    {OptionId::Shuffle, '\0', "shuffle", None, "", "Run tests in random order", true},
+    {OptionId::Shuffle, '\0', "shuffle", None, "", "Run tests in random order", true, shuffle_variable},
     {OptionId::ShuffleSeed, '\0', "shuffle-seed", Single, "SEED",
-     "Run tests in random order; seed the random number generator with SEED", true},
-    {OptionId::NoCaptureDeprecated, '\0', "nocapture", None, "", "Deprecated, use `--no-capture`", false},
+     "Run tests in random order; seed the random number generator with SEED", true, shuffle_seed_variable},
+    {OptionId::NoCaptureDeprecated, '\0', "nocapture", None, "", "Deprecated, use `--no-capture`", false,
+     no_capture_variable},
 }};
 
 constexpr bool ids_follow_table_order() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "variables.hpp"
+
 namespace gild {
 
 // In table order; the help lists the options in this order and duplicate
@@ -55,6 +57,9 @@ struct OptionRow {
   // Line breaks are part of the layout; each line is word-wrapped on its own.
   std::string_view description;
   bool listed;  // shown in the help
+  // The variable read when the option is absent (variables.hpp); empty when
+  // none is.
+  std::string_view environment = {};
 };
 
 std::span<const OptionRow> option_table();
@@ -64,17 +69,5 @@ const OptionRow* find_short_option(char name);
 
 // The name messages use: the long name, else the short character.
 std::string option_display_name(const OptionRow& row);
-
-// Environment variables read while parsing.
-inline constexpr std::string_view unstable_gate_variable = "GILD_ALLOW_UNSTABLE";
-inline constexpr std::string_view no_capture_variable = "GILD_NOCAPTURE";
-inline constexpr std::string_view shuffle_variable = "GILD_SHUFFLE";
-inline constexpr std::string_view shuffle_seed_variable = "GILD_SHUFFLE_SEED";
-inline constexpr std::string_view unit_time_variable = "GILD_TEST_TIME_UNIT";
-inline constexpr std::string_view integration_time_variable = "GILD_TEST_TIME_INTEGRATION";
-inline constexpr std::string_view doc_example_time_variable = "GILD_TEST_TIME_DOCEXAMPLE";
-inline constexpr std::string_view min_stack_variable = "GILD_MIN_STACK";
-inline constexpr std::string_view backtrace_variable = "GILD_BACKTRACE";
-inline constexpr std::string_view terminal_variable = "TERM";
 
 }  // namespace gild

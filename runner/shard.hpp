@@ -15,6 +15,7 @@
 #include "gild/expected.hpp"
 #include "gild/source_location.hpp"
 #include "settings.hpp"
+#include "variables.hpp"
 
 namespace gild {
 
@@ -25,11 +26,11 @@ struct ShardVariables {
   std::string_view status_file;
 };
 
-inline constexpr ShardVariables gild_shard_variables{"GILD_TOTAL_SHARDS", "GILD_SHARD_INDEX",
-                                                     "GILD_SHARD_STATUS_FILE"};
+inline constexpr ShardVariables gild_shard_variables{gild_total_shards_variable, gild_shard_index_variable,
+                                                     gild_shard_status_variable};
 // Bazel's test protocol; read only when neither GILD_ variable of the pair is set.
-inline constexpr ShardVariables bazel_shard_variables{"TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX",
-                                                      "TEST_SHARD_STATUS_FILE"};
+inline constexpr ShardVariables bazel_shard_variables{bazel_total_shards_variable, bazel_shard_index_variable,
+                                                      bazel_shard_status_variable};
 
 // A bad value of an engine's variable, and the line that found it; it stops
 // the process on the main thread.

@@ -8,10 +8,9 @@
 #include <string_view>
 
 #include "environment.hpp"
+#include "variables.hpp"
 
 namespace gild {
-
-inline constexpr std::string_view thread_count_variable = "GILD_TEST_THREADS";
 
 // A positive decimal count ("+3" is 3); none for zero, empty, signs other
 // than a leading "+", other characters, or a value past 64 bits.

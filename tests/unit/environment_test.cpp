@@ -7,12 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine_variables.hpp"
+#include "gild/file_io.hpp"
 #include "options_table.hpp"
 #include "result_files.hpp"
 #include "shard.hpp"
 #include "thread_count.hpp"
+#include "variables.hpp"
 
 namespace {
 
@@ -71,7 +74,13 @@ TEST(EnvironmentSnapshotDeathTest, LookingUpAnUnlistedVariableFailsTheRun) {
               "the runner reads GILD_NOT_LISTED, which is missing from its list of variables");
 }
 
-TEST(EnvironmentSnapshot, ListsEveryVariableTheRunnerNames) {
+std::vector<std::string_view> table_names() {
+  std::vector<std::string_view> names;
+  for (const gild::VariableRow& row : gild::variable_table()) names.push_back(row.name);
+  return names;
+}
+
+TEST(VariableTable, ListsEveryVariableTheRunnerNamesOnce) {
   const std::string_view named[] = {
       gild::unstable_gate_variable,
       gild::no_capture_variable,
@@ -96,11 +105,49 @@ TEST(EnvironmentSnapshot, ListsEveryVariableTheRunnerNames) {
       gild::bazel_shard_variables.index,
       gild::bazel_shard_variables.status_file,
   };
-  const auto listed = gild::runner_variable_names();
+  std::vector<std::string_view> listed = table_names();
   for (const std::string_view name : named) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
   }
   EXPECT_EQ(listed.size(), std::size(named));
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << "a name twice";
+}
+
+// An option's fallback is a variable of the table, read like the others.
+TEST(VariableTable, EveryOptionsFallbackIsInTheTable) {
+  const std::vector<std::string_view> listed = table_names();
+  std::size_t fallbacks = 0;
+  for (const gild::OptionRow& row : gild::option_table()) {
+    if (row.environment.empty()) continue;
+    ++fallbacks;
+    EXPECT_NE(std::find(listed.begin(), listed.end(), row.environment), listed.end())
+        << gild::option_display_name(row);
+  }
+  EXPECT_GT(fallbacks, 0U);
+}
+
+// Every row says what it takes and does, and the README section it names
+// mentions the variable.
+TEST(VariableTable, EachVariableIsDocumentedWhereItsRowSays) {
+  const gild::Expected<std::string> readme = gild::read_whole_file(GILD_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(readme);
+  const auto section_of = [&](std::string_view heading) -> std::string_view {
+    const std::string marker = "\n## " + std::string(heading) + "\n";
+    const std::size_t start = readme->find(marker);
+    if (start == std::string::npos) return {};
+    const std::size_t end = readme->find("\n## ", start + marker.size());
+    return std::string_view(*readme).substr(start,
+                                            end == std::string::npos ? std::string::npos : end - start);
+  };
+  for (const gild::VariableRow& row : gild::variable_table()) {
+    EXPECT_FALSE(row.grammar.empty()) << row.name;
+    EXPECT_FALSE(row.sets.empty()) << row.name;
+    const std::string_view section = section_of(row.documented);
+    EXPECT_FALSE(section.empty()) << row.name << ": no README section \"" << row.documented << '"';
+    EXPECT_NE(section.find("`" + std::string(row.name)), std::string_view::npos)
+        << row.name << " is not in the README's \"" << row.documented << "\" section";
+  }
 }
 
 }  // namespace
