@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,7 +11,6 @@
 #include <utility>
 
 #include "console_flush.hpp"
-#include "crash_wrapper.hpp"
 #include "engine_variables.hpp"
 #include "environment.hpp"
 #include "failure_report.hpp"
@@ -25,8 +23,7 @@
 #include "process_end.hpp"
 #include "report/run_reporters.hpp"
 #include "result_files.hpp"
-#include "run_guard.hpp"
-#include "run_process.hpp"
+#include "run_scope.hpp"
 #include "selection.hpp"
 #include "session_events.hpp"
 #include "shard.hpp"
@@ -44,13 +41,6 @@ void write_error_line(std::string_view text) {
   (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
 }
 
-// Abandoned workers may still run: end after their clean-ups, without
-// static destructors, which could pull state from under them.
-[[noreturn]] void end_with_abandoned_workers(int status) {
-  remove_premature_exit_marker();
-  end_process(ProcessEnding::with_status(status));
-}
-
 int list_with_status(const RunSettings& settings, std::span<const TestEntry> entries) {
   if (const std::optional<std::string> error = list_selection(settings, entries)) {
     write_error_line("io error when listing tests: " + *error);
@@ -59,18 +49,10 @@ int list_with_status(const RunSettings& settings, std::span<const TestEntry> ent
   return status_success;
 }
 
-int run_with_status(const RunSettings& settings, std::span<const TestEntry> entries) {
-  const bool capture = !settings.no_capture;
-  if (capture) install_failure_wrapper();
-  RunEnd end = [&] {
-    const RunGuard guard;
-    return run_selection(settings, entries);
-  }();
-  // A signal or an exit() ends the process from another thread.
-  if (process_end_claimed()) park_forever();
-  // Abandoned workers may still print through the capture streams: leave them
-  // in place, the process ends without handing the streams back.
-  if (capture && end.abandoned == 0) remove_failure_wrapper();
+int run_with_status(const RunSettings& settings, std::span<const TestEntry> entries, RunScope& scope) {
+  scope.begin_cases(!settings.no_capture);
+  RunEnd end = run_selection(settings, entries);
+  scope.end_cases(end.abandoned > 0);
 
   int status = status_failure;
   if (!end.succeeded) {
@@ -81,7 +63,7 @@ int run_with_status(const RunSettings& settings, std::span<const TestEntry> entr
   } else if (*end.succeeded) {
     status = status_success;
   }
-  if (end.abandoned > 0) end_with_abandoned_workers(status);
+  if (end.abandoned > 0) scope.end_with_abandoned_workers(status);
   return status;
 }
 
@@ -151,9 +133,7 @@ Expected<RunSettings, int> settings_for(const std::vector<std::string>& args, st
 }  // namespace
 
 int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
-  // A closed standard output must be an I/O error value, not a death by signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  note_run_process();
+  RunScope scope;
 
   std::string output;
   Expected<RunSettings, int> settled = settings_for(args, output);
@@ -163,15 +143,14 @@ int run_session(std::span<const TestEntry> entries, const std::vector<std::strin
     write_error_line(checked.error());
     return status_failure;
   }
-  const PrematureExitMarker marker(settings.premature_exit_file);
-  if (marker.error()) {
+  if (const std::error_code error = scope.mark_premature_exit(settings.premature_exit_file)) {
     write_error_line("io error when creating the premature-exit file: " +
-                     file_failure(*settings.premature_exit_file, marker.error()).text);
+                     file_failure(*settings.premature_exit_file, error).text);
     return status_failure;
   }
   flush_standard_streams();
   (void)write_all(STDOUT_FILENO, output);
-  return settings.list ? list_with_status(settings, entries) : run_with_status(settings, entries);
+  return settings.list ? list_with_status(settings, entries) : run_with_status(settings, entries, scope);
 }
 
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
