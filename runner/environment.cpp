@@ -22,6 +22,9 @@ constexpr std::string_view variable_names[] = {
     // How a case runs and how its failure reads.
     "GILD_MIN_STACK",
     "GILD_BACKTRACE",
+    "GILD_ISOLATION",
+    "GILD_CASE_TIMEOUT",
+    "GILD_ISOLATED_CASE",
     // Test engines: shards, result files, a name filter.
     "GILD_TOTAL_SHARDS",
     "GILD_SHARD_INDEX",

@@ -21,6 +21,7 @@
 #include "gild/error.hpp"
 #include "gild/expected.hpp"
 #include "gild/failure.hpp"
+#include "gild/run_options.hpp"
 #include "gild/table.hpp"
 #include "gild/test.hpp"
 
@@ -36,6 +37,13 @@ int run_main(std::span<const TestEntry> entries);
 
 // The same with an explicit argument list, program name first.
 int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args);
+
+// The same with the suite's own defaults (run_options.hpp), which the
+// environment overrides.
+int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv,
+             const RunOptions& options);
+// Every registered case, with the suite's own defaults.
+int run_main(int argc, const char* const* argv, const RunOptions& options);
 
 // Every registered case (registration.hpp), sorted by name: for a suite that
 // joins them with tables of its own.

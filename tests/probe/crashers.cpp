@@ -1,0 +1,64 @@
+// Crashers: a suite whose cases end their process in every way a case can
+// -- a fatal signal, abort(), _exit(0) -- or never end, beside cases that
+// pass, fail and measure, for the black-box tests of process isolation and
+// hard time limits. In thread mode a whole run stops at the first case that
+// ends the process; run those by name there.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "gild/gild.hpp"
+
+// The crashing cases end their process without freeing what the runtime holds.
+extern "C" const char* __lsan_default_options() {
+  return "detect_leaks=0";
+}  // NOLINT(bugprone-reserved-identifier)
+
+GILD_TEST(aborts) {
+  std::cout << "about to abort\n";
+  std::abort();
+}
+
+GILD_TEST(crashes_with_segv) {
+  std::cout << "about to crash\n";
+  ::raise(SIGSEGV);
+}
+
+GILD_TEST(exits_zero_early) {
+  std::cout << "about to leave\n";
+  std::fflush(stdout);
+  ::_exit(0);
+}
+
+GILD_TEST(fails_a_check) {
+  std::cout << "checking\n";
+  gild::check_eq(1 + 1, 3);
+}
+
+GILD_TEST(hangs) {
+  std::cout << "about to hang\n";
+  std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+GILD_TEST(passes) { std::cout << "passing\n"; }
+
+// Straight to the descriptors, past the streams that thread mode captures.
+GILD_TEST(passes_writing_to_descriptors) {
+  std::printf("printf to standard output\n");
+  std::fflush(stdout);
+  constexpr char text[] = "write to standard error\n";
+  (void)::write(STDERR_FILENO, text, sizeof text - 1);
+}
+
+GILD_BENCH(measures) {
+  int sum = 0;
+  bencher.iter([&sum] { return sum += 1; });
+}
+
+int main(int argc, char** argv) { return gild::run_main(argc, argv); }
