@@ -46,8 +46,11 @@ class CaseProcesses {
   const bool measure_time;
   const std::optional<Duration> time_limit;
   ChildGroups groups;
-  // Some case has shown the one-time hint on backtraces: the others leave it out.
-  std::atomic<bool> hint_given{false};
+  // The one-time hint on backtraces goes to one process at a time, which
+  // hands it back unless its case showed it: at most one case shows it, as
+  // in thread mode, though a case that fails while another holds it goes
+  // without.
+  std::atomic<bool> hint_taken{false};
   std::optional<CleanupRegistration> cleanup;
 };
 
@@ -59,11 +62,11 @@ constexpr std::string_view after_success_suffix = " after the test reported succ
 
 // The outcome of a case whose process ended the way `end` says.
 FinishedTest finished_from(CaseProcesses& processes, std::size_t id, const CaseEntry& entry, ChildEnd&& end,
-                           Duration elapsed) {
+                           Duration elapsed, bool held_hint) {
   FinishedTest finished{id, entry, TestOutcome::failed(), std::nullopt, std::move(end.output)};
   const bool ended_cleanly = WIFEXITED(end.wait_status) && WEXITSTATUS(end.wait_status) == 0;
   if (std::optional<CaseRecord> record = parse_record(end.record)) {
-    if (record->gave_backtrace_hint) processes.hint_given = true;
+    if (held_hint && !record->gave_backtrace_hint) processes.hint_taken = false;
     finished.outcome = std::move(record->outcome);
     finished.exec_time = record->exec_time;
     if (!ended_cleanly && finished.outcome.kind == OutcomeKind::Passed) {
@@ -73,6 +76,7 @@ FinishedTest finished_from(CaseProcesses& processes, std::size_t id, const CaseE
     }
     return finished;
   }
+  if (held_hint) processes.hint_taken = false;
   if (end.timed_out && processes.time_limit) {
     finished.outcome = TestOutcome::failed_with_message(time_limit_exceeded_text(*processes.time_limit));
   } else if (WIFSIGNALED(end.wait_status)) {
@@ -95,7 +99,8 @@ struct ProcessJob final : WorkerThread::Task {
   std::string_view name() const noexcept override { return entry.name; }
 
   void run() override {
-    IsolatedCase request_case{child_record_fd, entry.runs_as_benchmark(), processes->hint_given.load(),
+    const bool holds_hint = !processes->hint_taken.exchange(true);
+    IsolatedCase request_case{child_record_fd, entry.runs_as_benchmark(), !holds_hint,
                               std::string(entry.name)};
     ChildRequest request{&processes->arguments, &processes->environment,
                          std::string(isolated_case_variable) + "=" + isolated_case_text(request_case),
@@ -105,7 +110,7 @@ struct ProcessJob final : WorkerThread::Task {
     if (!end) fail_on_main_thread("failed to start the test's process: " + describe_error(end.error()));
     const auto elapsed = std::chrono::duration_cast<Duration>(Clock::now() - start);
     // A loop that stopped listening has abandoned the case: nothing to do.
-    (void)sender->send(finished_from(*processes, id, entry, std::move(end).value(), elapsed));
+    (void)sender->send(finished_from(*processes, id, entry, std::move(end).value(), elapsed, holds_hint));
   }
 
   std::shared_ptr<CaseProcesses> processes;
