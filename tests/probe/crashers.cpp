@@ -1,8 +1,12 @@
 // Crashers: a suite whose cases end their process in every way a case can
 // -- a fatal signal, abort(), _exit(0) -- or never end, beside cases that
 // pass, fail and measure, for the black-box tests of process isolation and
-// hard time limits. In thread mode a whole run stops at the first case that
-// ends the process; run those by name there.
+// hard time limits. The suite makes process isolation its default;
+// GILD_ISOLATION=thread overrides that, and a whole run then stops at the
+// first case that ends the process.
+//
+// Environment: CRASHERS_PID_FILE names a file where hangs writes the number
+// of the process it runs in before it hangs.
 
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -42,6 +47,9 @@ GILD_TEST(fails_a_check) {
 }
 
 GILD_TEST(hangs) {
+  if (const char* path = std::getenv("CRASHERS_PID_FILE")) {
+    std::ofstream(path) << ::getpid() << '\n';
+  }
   std::cout << "about to hang\n";
   std::this_thread::sleep_for(std::chrono::hours(1));
 }
@@ -61,4 +69,6 @@ GILD_BENCH(measures) {
   bencher.iter([&sum] { return sum += 1; });
 }
 
-int main(int argc, char** argv) { return gild::run_main(argc, argv); }
+int main(int argc, char** argv) {
+  return gild::run_main(argc, argv, gild::RunOptions{gild::Isolation::Process});
+}
