@@ -54,6 +54,15 @@ def xmllint(document):
                           input=document, capture_output=True, timeout=60)
 
 
+def has_ended(pid):
+    """Gone, or ended and waiting to be reaped by whoever inherited it."""
+    try:
+        stat = open("/proc/%d/stat" % pid).read()
+    except FileNotFoundError:
+        return True
+    return stat[stat.rindex(")") + 2] == "Z"
+
+
 def case_outcomes(fmt, stdout):
     """{case name: "ok" or "failed"} as the report of `fmt` gives them."""
     text = stdout.decode("utf-8", "replace")
@@ -148,8 +157,7 @@ class CrashersInProcessMode(unittest.TestCase):
                 send_signal(process, signal.SIGINT)
                 process.communicate(timeout=30)
                 self.assertEqual(process.returncode, -signal.SIGINT)
-            with self.assertRaises(ProcessLookupError):
-                os.kill(child, 0)
+            self.assertTrue(has_ended(child), "the case's process %d still runs" % child)
 
 
 class HardLimitInThreadMode(unittest.TestCase):
