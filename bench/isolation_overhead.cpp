@@ -26,8 +26,6 @@
 #include "gild/eintr.hpp"
 #include "gild/gild.hpp"
 
-extern char** environ;
-
 namespace {
 
 constexpr std::string_view noop_argument = "--isolation-bench-noop";
@@ -39,7 +37,9 @@ void trivial() {}
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 struct Suite {
   std::vector<std::string> names;
@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
     thread_two.us_per_case.push_back(runner_seconds(cases, "thread", 2) * per_case);
   }
   std::printf("%zu trivial cases, %zu rounds, report to /dev/null\n", cases, rounds);
-  std::printf("%-28s %10s %10s   %s\n", "microseconds per case", "min", "median", "over the floor (min, median)");
+  std::printf("%-28s %10s %10s   %s\n", "microseconds per case", "min", "median",
+              "over the floor (min, median)");
   print_row("floor, one at a time", floor_one, floor_one);
   print_row("process mode, 1 thread", process_one, floor_one);
   print_row("thread mode, 1 thread", thread_one, floor_one);

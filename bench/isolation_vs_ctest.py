@@ -54,4 +54,4 @@ def main(cases, suite):
 if __name__ == "__main__":
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 1000
     exe = sys.argv[2] if len(sys.argv) > 2 else str(ROOT / "target" / "debug" / "bench" / "isolation_overhead")
-    main(count, exe)
+    main(count, str(Path(exe).resolve()))

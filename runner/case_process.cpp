@@ -21,8 +21,6 @@
 #include "park_forever.hpp"
 #include "process_end.hpp"
 
-extern char** environ;
-
 namespace gild {
 
 class CaseProcesses {

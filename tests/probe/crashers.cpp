@@ -21,9 +21,8 @@
 #include "gild/gild.hpp"
 
 // The crashing cases end their process without freeing what the runtime holds.
-extern "C" const char* __lsan_default_options() {
-  return "detect_leaks=0";
-}  // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 GILD_TEST(aborts) {
   std::cout << "about to abort\n";

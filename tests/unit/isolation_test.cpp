@@ -73,7 +73,8 @@ TEST(IsolationSettings, TheVariableWinsOverTheSuitesChoice) {
   };
   for (const Row& row : rows) {
     gild::RunSettings settings;
-    ASSERT_TRUE(gild::read_isolation_settings(table(row.env), gild::RunOptions{row.suite}, settings).has_value());
+    ASSERT_TRUE(
+        gild::read_isolation_settings(table(row.env), gild::RunOptions{row.suite}, settings).has_value());
     EXPECT_EQ(settings.isolation, row.expected);
     EXPECT_FALSE(settings.case_timeout);
   }
@@ -86,7 +87,8 @@ TEST(IsolationSettings, BadValuesAreErrorsNamingTheVariable) {
   EXPECT_EQ(read.error(), "GILD_ISOLATION is `fork`, should be `process` or `thread`.");
   read = gild::read_isolation_settings(table({{"GILD_CASE_TIMEOUT", "soon"}}), {}, settings);
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error(), "GILD_CASE_TIMEOUT is `soon`, should be a positive number of seconds (for example 2 or 0.5).");
+  EXPECT_EQ(read.error(),
+            "GILD_CASE_TIMEOUT is `soon`, should be a positive number of seconds (for example 2 or 0.5).");
   read = gild::read_isolation_settings(table({{"GILD_CASE_TIMEOUT", "1.5"}}), {}, settings);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(settings.case_timeout, 1500ms);
