@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine_variables.hpp"
+#include "isolation_settings.hpp"
 #include "options_table.hpp"
 #include "result_files.hpp"
 #include "shard.hpp"
@@ -95,6 +96,9 @@ TEST(EnvironmentSnapshot, ListsEveryVariableTheRunnerNames) {
       gild::bazel_shard_variables.total,
       gild::bazel_shard_variables.index,
       gild::bazel_shard_variables.status_file,
+      gild::isolation_variable,
+      gild::case_timeout_variable,
+      gild::isolated_case_variable,
   };
   const auto listed = gild::runner_variable_names();
   for (const std::string_view name : named) {
