@@ -1,5 +1,6 @@
 #include "isolated_case.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "gild/unique_fd.hpp"
 #include "isolation_settings.hpp"
 #include "run_loop.hpp"
+#include "signal_default.hpp"
 
 namespace gild {
 namespace {
@@ -81,6 +83,11 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
   own.isolation = Isolation::Thread;
   own.case_timeout.reset();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // A fatal signal ends the process as it would without handlers, so that
+  // the runner names it: a handler installed before main (a sanitizer's)
+  // would turn it into an exit status. Thread mode's crash report replaces
+  // such handlers too.
+  for (const int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) set_default_action(fatal);
   if (request->hint_given) (void)claim_first_failure_report();
 
   CaseEntry entry{*found, request->benchmark ? NamePadding::PadOnRight : NamePadding::None};
