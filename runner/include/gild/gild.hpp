@@ -10,7 +10,8 @@
 // per case and shown only where the report asks for it. Output of the C
 // streams (printf, puts) and writes straight to a file descriptor bypass the
 // capture and reach the console as they happen, always before the runner's
-// next line.
+// next line -- except with process isolation (run_options.hpp), where the
+// case's process has its descriptors on the capture.
 
 #include <span>
 #include <string>
