@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "console_flush.hpp"
+#include "environment.hpp"
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
 #include "gild/gild.hpp"
+#include "isolation_settings.hpp"
 #include "process_arguments.hpp"
 #include "registry_checks.hpp"
 #include "session.hpp"
@@ -21,6 +23,14 @@
 namespace gild {
 
 namespace {
+
+// The process of one isolated case stays quiet about the table: the run's
+// process has warned already.
+void warn_of_forgotten_cases_once(std::span<const TestEntry> entries) {
+  const Expected<EnvironmentSnapshot, NonUtf8Variable> environment = EnvironmentSnapshot::take_from_process();
+  if (environment && environment->value(isolated_case_variable)) return;
+  warn_of_forgotten_cases(entries);
+}
 
 Expected<std::vector<std::string>> kernel_arguments(std::string_view pass_them_on) {
   Expected<std::vector<std::string>> args = read_arguments_file(kernel_arguments_path);
@@ -34,32 +44,42 @@ Expected<std::vector<std::string>> kernel_arguments(std::string_view pass_them_o
   return args;
 }
 
-int run_registered(const std::vector<std::string>& args) {
+int run_registered(const std::vector<std::string>& args, const RunOptions& options = {}) {
   const std::vector<TestEntry> entries = registered_cases();
   if (const std::optional<int> status = refuse_duplicates(entries)) return *status;
-  return run_session(entries, args);
+  return run_session(entries, args, options);
 }
 
 }  // namespace
 
 int run_main(std::span<const TestEntry> entries) {
-  warn_of_forgotten_cases(entries);
+  warn_of_forgotten_cases_once(entries);
   Expected<std::vector<std::string>> args = kernel_arguments("gild::run_main(tests, argc, argv)");
   if (!args) return status_failure;
   return run_session(entries, args.value());
 }
 
 int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv) {
-  warn_of_forgotten_cases(entries);
+  warn_of_forgotten_cases_once(entries);
   return run_session(entries, arguments_from(argc, argv));
 }
 
 int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
-  warn_of_forgotten_cases(entries);
+  warn_of_forgotten_cases_once(entries);
   return run_session(entries, args);
 }
 
+int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv,
+             const RunOptions& options) {
+  warn_of_forgotten_cases_once(entries);
+  return run_session(entries, arguments_from(argc, argv), options);
+}
+
 int run_main(int argc, const char* const* argv) { return run_registered(arguments_from(argc, argv)); }
+
+int run_main(int argc, const char* const* argv, const RunOptions& options) {
+  return run_registered(arguments_from(argc, argv), options);
+}
 
 int run_main() {
   Expected<std::vector<std::string>> args = kernel_arguments("gild::run_main(argc, argv)");

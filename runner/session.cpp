@@ -17,6 +17,8 @@
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
 #include "gild/text.hpp"
+#include "isolated_case.hpp"
+#include "isolation_settings.hpp"
 #include "options.hpp"
 #include "options_table.hpp"
 #include "park_forever.hpp"
@@ -96,7 +98,8 @@ Expected<std::optional<LogFile>, FileFailure> open_run_files(const RunSettings& 
 }
 
 // Arguments and environment to settings, or the status to end with.
-Expected<RunSettings, int> settings_for(const std::vector<std::string>& args, std::string& output) {
+Expected<RunSettings, int> settings_for(const std::vector<std::string>& args, const RunOptions& options,
+                                        std::string& output, std::optional<std::string>& isolated_case) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_valid_utf8(args[i])) {
       write_error_line("argument " + std::to_string(i) + " is not valid UTF-8");
@@ -126,19 +129,28 @@ Expected<RunSettings, int> settings_for(const std::vector<std::string>& args, st
   if (!settings.list && !settings.test_threads) settings.test_threads = thread_count(env);
   settings.worker_stack_size = usable_stack_size(stack_size_from_setting(env(min_stack_variable)));
   settings.terminal = env(terminal_variable);
+  if (Expected<void, std::string> read = read_isolation_settings(env, options, settings); !read) {
+    write_error_line(read.error());
+    return status_failure;
+  }
+  settings.arguments = args;
+  isolated_case = env(isolated_case_variable);
   output = std::move(outcome.output);
   return settings;
 }
 
 }  // namespace
 
-int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args) {
+int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args,
+                const RunOptions& options) {
   RunScope scope;
 
   std::string output;
-  Expected<RunSettings, int> settled = settings_for(args, output);
+  std::optional<std::string> isolated_case;
+  Expected<RunSettings, int> settled = settings_for(args, options, output, isolated_case);
   if (!settled) return settled.error();
   RunSettings& settings = *settled;
+  if (isolated_case) return run_isolated_case(settings, entries, *isolated_case);
   if (Expected<void, std::string> checked = settle_result_files(settings); !checked) {
     write_error_line(checked.error());
     return status_failure;

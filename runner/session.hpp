@@ -43,7 +43,8 @@ namespace gild {
 
 // Arguments (program name first) to exit status. May end the process itself:
 // on a main-thread failure, and after a run that abandoned cases.
-int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args);
+int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args,
+                const RunOptions& options = {});
 
 struct RunEnd {
   Expected<bool> succeeded;   // the reporter's verdict (true: no case failed), or the run's I/O error

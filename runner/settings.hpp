@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gild/entry.hpp"
+#include "gild/run_options.hpp"
 
 namespace gild {
 
@@ -93,6 +94,12 @@ struct RunSettings {
   std::size_t worker_stack_size = default_worker_stack_size;
   // The terminal's description, for colours.
   std::optional<std::string> terminal;
+  // Where cases run, and the hard limit of one case's time.
+  Isolation isolation = Isolation::Thread;
+  std::optional<Duration> case_timeout;
+  // The session's arguments, program name first: an isolated case's process
+  // gets them again.
+  std::vector<std::string> arguments;
 };
 
 }  // namespace gild

@@ -22,6 +22,11 @@ inline constexpr std::string_view thread_count_variable = "GILD_TEST_THREADS";
 // How a case runs and how its failure reads.
 inline constexpr std::string_view min_stack_variable = "GILD_MIN_STACK";
 inline constexpr std::string_view backtrace_variable = "GILD_BACKTRACE";
+// Where cases run (a thread, or a process of their own) and their hard limit.
+inline constexpr std::string_view isolation_variable = "GILD_ISOLATION";
+inline constexpr std::string_view case_timeout_variable = "GILD_CASE_TIMEOUT";
+// Set by the runner for the process of one isolated case; see isolated_case.hpp.
+inline constexpr std::string_view isolated_case_variable = "GILD_ISOLATED_CASE";
 // Test engines: shards, result files, a name filter.
 inline constexpr std::string_view gild_total_shards_variable = "GILD_TOTAL_SHARDS";
 inline constexpr std::string_view gild_shard_index_variable = "GILD_SHARD_INDEX";

@@ -11,6 +11,7 @@
 
 #include "engine_variables.hpp"
 #include "gild/file_io.hpp"
+#include "isolation_settings.hpp"
 #include "options_table.hpp"
 #include "result_files.hpp"
 #include "shard.hpp"
@@ -104,6 +105,9 @@ TEST(VariableTable, ListsEveryVariableTheRunnerNamesOnce) {
       gild::bazel_shard_variables.total,
       gild::bazel_shard_variables.index,
       gild::bazel_shard_variables.status_file,
+      gild::isolation_variable,
+      gild::case_timeout_variable,
+      gild::isolated_case_variable,
   };
   std::vector<std::string_view> listed = table_names();
   for (const std::string_view name : named) {

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -293,6 +294,47 @@ TEST_F(RunLoop, FailFastWithSeveralWorkersAbandonsCasesInFlight) {
   // Let the abandoned worker end before the next test reuses the gates.
   first_gate.open();
   abandoned_done.wait();
+}
+
+TEST_F(RunLoop, HardLimitCutsOffAStuckCaseAndTheRunGoesOn) {
+  for (const std::size_t workers : {std::size_t{1}, std::size_t{2}}) {
+    SCOPED_TRACE(workers);
+    first_gate.close();
+    abandoned_done.close();
+    const std::vector<TestEntry> entries = {row("stuck", gild::test<waits_then_signals>()),
+                                            row("after", gild::test<passes>())};
+    RunSettings settings = quiet_settings();
+    settings.case_timeout = short_mark;
+    RecordingReporter reporter;
+    const gild::RunEnd end = drive(settings, entries, reporter, workers);
+    ASSERT_TRUE(end.succeeded.has_value());
+    EXPECT_FALSE(*end.succeeded);
+    EXPECT_EQ(end.abandoned, 1u);
+    const std::vector<std::string> one_at_a_time = {
+        "run_started 2 none", "started stuck",         "finished stuck FailedWithMessage",
+        "started after",      "finished after Passed", "run_finished"};
+    const std::vector<std::string> both_at_once = {"run_started 2 none",
+                                                   "started stuck",
+                                                   "started after",
+                                                   "finished after Passed",
+                                                   "finished stuck FailedWithMessage",
+                                                   "run_finished"};
+    if (workers == 1) {
+      EXPECT_EQ(reporter.calls, one_at_a_time);
+    } else {
+      // Which of the two ends first depends on the machine's load.
+      EXPECT_TRUE(std::is_permutation(reporter.calls.begin(), reporter.calls.end(), both_at_once.begin(),
+                                      both_at_once.end()));
+    }
+    const auto cut = std::find_if(reporter.outcomes.begin(), reporter.outcomes.end(),
+                                  [](const gild::TestOutcome& outcome) { return outcome.is_failure(); });
+    ASSERT_NE(cut, reporter.outcomes.end());
+    EXPECT_EQ(cut->message, "the test exceeded its time limit of 0.05 s");
+    // The stuck case's record comes after the run and is dropped; let its
+    // thread end before the next round reuses the gates.
+    first_gate.open();
+    abandoned_done.wait();
+  }
 }
 
 TEST_F(RunLoop, LongRunningCaseGetsExactlyOneTimeoutWithSeveralWorkers) {

@@ -10,7 +10,8 @@
 // per case and shown only where the report asks for it. Output of the C
 // streams (printf, puts) and writes straight to a file descriptor bypass the
 // capture and reach the console as they happen, always before the runner's
-// next line.
+// next line -- except with process isolation (run_options.hpp), where the
+// case's process has its descriptors on the capture.
 
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@
 #include "gild/error.hpp"
 #include "gild/expected.hpp"
 #include "gild/failure.hpp"
+#include "gild/run_options.hpp"
 #include "gild/table.hpp"
 #include "gild/test.hpp"
 
@@ -36,6 +38,13 @@ int run_main(std::span<const TestEntry> entries);
 
 // The same with an explicit argument list, program name first.
 int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args);
+
+// The same with the suite's own defaults (run_options.hpp), which the
+// environment overrides.
+int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv,
+             const RunOptions& options);
+// Every registered case, with the suite's own defaults.
+int run_main(int argc, const char* const* argv, const RunOptions& options);
 
 // Every registered case (registration.hpp), sorted by name: for a suite that
 // joins them with tables of its own.

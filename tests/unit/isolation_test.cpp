@@ -1,0 +1,172 @@
+// The pieces of process isolation that need no process: the time limit's
+// grammar and text, the settings' precedence, the record a case's process
+// sends, and the request that names its case.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "case_record.hpp"
+#include "child_process.hpp"
+#include "isolated_case.hpp"
+#include "isolation_settings.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+TEST(CaseTimeout, ParsesDecimalSecondsAndNothingElse) {
+  const std::pair<const char*, std::optional<gild::Duration>> cases[] = {
+      {"2", 2s},
+      {"0.5", 500ms},
+      {"10.25", 10250ms},
+      {"0.000000001", 1ns},
+      {"007", 7s},
+      {"+2", std::nullopt},
+      {"0", std::nullopt},
+      {"0.0", std::nullopt},
+      {"", std::nullopt},
+      {".5", std::nullopt},
+      {"1.", std::nullopt},
+      {"1.0000000001", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e3", std::nullopt},
+      {" 1", std::nullopt},
+      {"1,5", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(gild::parse_seconds(text), expected) << text;
+}
+
+TEST(CaseTimeout, TextHasNoTrailingZeros) {
+  EXPECT_EQ(gild::seconds_text(2s), "2");
+  EXPECT_EQ(gild::seconds_text(500ms), "0.5");
+  EXPECT_EQ(gild::seconds_text(10250ms), "10.25");
+  EXPECT_EQ(gild::seconds_text(1ns), "0.000000001");
+  EXPECT_EQ(gild::time_limit_exceeded_text(1500ms), "the test exceeded its time limit of 1.5 s");
+}
+
+gild::EnvLookup table(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+    const auto found = values.find(std::string(name));
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+TEST(IsolationSettings, TheVariableWinsOverTheSuitesChoice) {
+  struct Row {
+    std::map<std::string, std::string> env;
+    gild::Isolation suite;
+    gild::Isolation expected;
+  };
+  const Row rows[] = {
+      {{}, gild::Isolation::Thread, gild::Isolation::Thread},
+      {{}, gild::Isolation::Process, gild::Isolation::Process},
+      {{{"GILD_ISOLATION", "process"}}, gild::Isolation::Thread, gild::Isolation::Process},
+      {{{"GILD_ISOLATION", "thread"}}, gild::Isolation::Process, gild::Isolation::Thread},
+  };
+  for (const Row& row : rows) {
+    gild::RunSettings settings;
+    ASSERT_TRUE(
+        gild::read_isolation_settings(table(row.env), gild::RunOptions{row.suite}, settings).has_value());
+    EXPECT_EQ(settings.isolation, row.expected);
+    EXPECT_FALSE(settings.case_timeout);
+  }
+}
+
+TEST(IsolationSettings, BadValuesAreErrorsNamingTheVariable) {
+  gild::RunSettings settings;
+  auto read = gild::read_isolation_settings(table({{"GILD_ISOLATION", "fork"}}), {}, settings);
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error(), "GILD_ISOLATION is `fork`, should be `process` or `thread`.");
+  read = gild::read_isolation_settings(table({{"GILD_CASE_TIMEOUT", "soon"}}), {}, settings);
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error(),
+            "GILD_CASE_TIMEOUT is `soon`, should be a positive number of seconds (for example 2 or 0.5).");
+  read = gild::read_isolation_settings(table({{"GILD_CASE_TIMEOUT", "1.5"}}), {}, settings);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(settings.case_timeout, 1500ms);
+}
+
+gild::TestOutcome with_samples() {
+  gild::BenchSamples samples;
+  samples.median_ns = 1.0 / 3.0;
+  samples.min_ns = 0.1;
+  samples.max_ns = 12345.678;
+  samples.sum_ns = 1e300;
+  samples.mb_per_second = 42;
+  return gild::TestOutcome::benchmarked(samples);
+}
+
+TEST(CaseRecord, EveryOutcomeSurvivesTheTrip) {
+  const gild::CaseRecord records[] = {
+      {gild::TestOutcome::passed(), std::nullopt, false},
+      {gild::TestOutcome::failed(), gild::Duration(123456789), true},
+      {gild::TestOutcome::failed_with_message("two\nlines with \0 a nul and \xff"s), std::nullopt, false},
+      {gild::TestOutcome::failed_with_message(""), gild::Duration(0), false},
+      {gild::TestOutcome::time_limit_exceeded(), gild::Duration(5), false},
+      {with_samples(), std::nullopt, false},
+  };
+  for (const gild::CaseRecord& record : records) {
+    const std::string bytes = gild::serialize_record(record);
+    const std::optional<gild::CaseRecord> back = gild::parse_record(bytes);
+    ASSERT_TRUE(back) << bytes;
+    EXPECT_EQ(back->outcome.kind, record.outcome.kind);
+    EXPECT_EQ(back->outcome.message, record.outcome.message);
+    EXPECT_EQ(back->exec_time, record.exec_time);
+    EXPECT_EQ(back->gave_backtrace_hint, record.gave_backtrace_hint);
+    ASSERT_EQ(back->outcome.samples.has_value(), record.outcome.samples.has_value());
+    if (record.outcome.samples) {
+      EXPECT_EQ(back->outcome.samples->median_ns, record.outcome.samples->median_ns);
+      EXPECT_EQ(back->outcome.samples->min_ns, record.outcome.samples->min_ns);
+      EXPECT_EQ(back->outcome.samples->max_ns, record.outcome.samples->max_ns);
+      EXPECT_EQ(back->outcome.samples->sum_ns, record.outcome.samples->sum_ns);
+      EXPECT_EQ(back->outcome.samples->mb_per_second, 42U);
+    }
+  }
+}
+
+TEST(CaseRecord, ACutOrPaddedRecordIsNone) {
+  const std::string whole = gild::serialize_record({with_samples(), gild::Duration(7), false});
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    EXPECT_FALSE(gild::parse_record(whole.substr(0, length))) << length;
+  }
+  EXPECT_FALSE(gild::parse_record(whole + "x"));
+  EXPECT_FALSE(gild::parse_record("printed by the case\n" + whole));
+}
+
+TEST(IsolatedCase, TheRequestSurvivesTheTrip) {
+  const gild::IsolatedCase requests[] = {
+      {3, false, false, "plain"},
+      {3, true, false, "with: colons: inside"},
+      {17, false, true, "unit::nested::name"},
+      {3, true, true, ""},
+  };
+  for (const gild::IsolatedCase& request : requests) {
+    const std::string text = gild::isolated_case_text(request);
+    const std::optional<gild::IsolatedCase> back = gild::parse_isolated_case(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->record_fd, request.record_fd);
+    EXPECT_EQ(back->benchmark, request.benchmark);
+    EXPECT_EQ(back->hint_given, request.hint_given);
+    EXPECT_EQ(back->name, request.name);
+  }
+  for (const char* bad : {"", "3", "3:-", "x:-:name", "3:q:name", "99999:-:name"}) {
+    EXPECT_FALSE(gild::parse_isolated_case(bad)) << bad;
+  }
+}
+
+TEST(ChildProcess, WaitStatusText) {
+  EXPECT_EQ(gild::wait_status_text(SIGSEGV), "was killed by signal 11 (SIGSEGV)");
+  EXPECT_EQ(gild::wait_status_text(SIGABRT), "was killed by signal 6 (SIGABRT)");
+  EXPECT_EQ(gild::wait_status_text(3 << 8), "exited with status 3");
+  EXPECT_EQ(gild::wait_status_text(0), "exited with status 0");
+}
+
+}  // namespace
