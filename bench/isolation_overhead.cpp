@@ -1,8 +1,9 @@
 // What process isolation costs per case: the same trivial generated cases run
 // by the runner in process mode and in thread mode, against the floor of
 // what a process per case requires: a bare posix_spawn and waitpid of this
-// same executable with an argument that makes it return at once, one and two
-// at a time. Each measurement runs the suite as a process of its own with
+// same executable with an argument that makes it return at once (once its
+// table of cases exists, as a suite's does from static initialisation), one
+// and two at a time. Each measurement runs the suite as a process of its own with
 // the report going to /dev/null; floor and runner alternate for several
 // rounds, so that load from elsewhere on the machine hits both; min and
 // median are printed. Prints figures; it is not a test.
@@ -118,7 +119,7 @@ int wait_for(pid_t pid) {
 
 // The floor: `count` bare starts of this executable, `at_once` at a time.
 double floor_seconds(std::size_t count, std::size_t at_once) {
-  Environment environment({});
+  Environment environment({std::string(suite_variable) + "=" + std::to_string(count)});
   const Clock::time_point start = Clock::now();
   std::vector<pid_t> running;
   running.reserve(at_once);
@@ -176,9 +177,11 @@ std::size_t option_value(int argc, char** argv, std::string_view name, std::size
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && argv[1] == noop_argument) return 0;
   if (const char* count = std::getenv(suite_variable)) {
+    // Made before the no-op returns: a suite's table exists in every process
+    // of its executable, as registered cases do from static initialisation.
     const Suite suite = make_suite(std::strtoul(count, nullptr, 10));
+    if (argc > 1 && argv[1] == noop_argument) return 0;
     return gild::run_main(suite.entries, argc, argv);
   }
 

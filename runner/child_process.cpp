@@ -20,8 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What SIGTERM gets before SIGKILL follows.
-constexpr std::chrono::milliseconds termination_grace{500};
+// What SIGTERM gets before SIGKILL follows: time for the case's clean-ups.
+constexpr std::chrono::milliseconds termination_grace{1000};
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 

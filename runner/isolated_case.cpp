@@ -16,6 +16,7 @@
 #include "gild/file_io.hpp"
 #include "gild/unique_fd.hpp"
 #include "isolation_settings.hpp"
+#include "run_guard.hpp"
 #include "run_loop.hpp"
 #include "signal_default.hpp"
 
@@ -93,10 +94,17 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
   CaseEntry entry{*found, request->benchmark ? NamePadding::PadOnRight : NamePadding::None};
   entry.ignore = false;
   auto channel = std::make_shared<ResultChannel>();
-  std::optional<WorkerThread> worker = run_case(own, false, 0, entry, channel);
-  const bool thread_failed = worker && worker->join();
-  FinishedTest finished = channel->receive();
-  apply_worker_end(thread_failed, finished.outcome);
+  FinishedTest finished = [&] {
+    // As in a run: exit() fails the case, and SIGTERM (the runner's, at the
+    // time limit or when it is interrupted itself) runs the clean-ups the
+    // case registered before the process ends.
+    const RunGuard guard;
+    std::optional<WorkerThread> worker = run_case(own, false, 0, entry, channel);
+    const bool thread_failed = worker && worker->join();
+    FinishedTest received = channel->receive();
+    apply_worker_end(thread_failed, received.outcome);
+    return received;
+  }();
 
   const bool gave_hint = !request->hint_given && !claim_first_failure_report();
   const CaseRecord record{std::move(finished.outcome), finished.exec_time, gave_hint};

@@ -117,6 +117,7 @@ class Loop {
       if (!record || !cut_off_.contains(record->id)) return record;
     }
   }
+
   // True when the handler failed; the loop then ends and stops listening, so
   // late deliveries of abandoned workers fail.
   bool emit(RunEvent&& event) {

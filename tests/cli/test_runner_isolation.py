@@ -13,7 +13,7 @@ import unittest
 from unittest import mock
 
 import approve_reports
-from cli_support import GOLDEN_TAVIK, PROBE, ROOT, clean_environment, executable, run, send_signal
+from cli_support import GOLDEN_TAVIK, MISBEHAVE, PROBE, ROOT, clean_environment, executable, run, send_signal
 
 CRASHERS = executable("CRASHERS", "crashers")
 SCHEMA = ROOT.parent / "shared" / "junit" / "junit-10.xsd"
@@ -158,6 +158,33 @@ class CrashersInProcessMode(unittest.TestCase):
                 process.communicate(timeout=30)
                 self.assertEqual(process.returncode, -signal.SIGINT)
             self.assertTrue(has_ended(child), "the case's process %d still runs" % child)
+
+
+class CaseProcessEndings(unittest.TestCase):
+    def test_a_case_process_runs_its_clean_ups_and_guards_exit(self):
+        """The time limit's SIGTERM runs the clean-up that the case registered
+        in its own process (it removes the marker); exit() in a case fails it
+        with the error line of thread mode, in the case's output."""
+        with tempfile.TemporaryDirectory() as scratch:
+            marker = os.path.join(scratch, "marker")
+            open(marker, "w").close()
+            table = [
+                ("cleanup_then_wait", {"GILD_CASE_TIMEOUT": "1", "MISBEHAVE_MARKER": marker},
+                 b"---- cleanup_then_wait stdout ----\nclean-up registered\n"
+                 b"note: the test exceeded its time limit of 1 s\n"),
+                ("c_exits_zero", {},
+                 b"---- c_exits_zero stdout ----\nc_exits_zero prints\n"
+                 b"error: test c_exits_zero called exit(0) while the run was in progress\n"
+                 b"note: the test process exited with status 101 without reporting a result\n"),
+            ]
+            for name, extra, section in table:
+                with self.subTest(case=name):
+                    result = run(MISBEHAVE, ["--exact", name], {"GILD_ISOLATION": "process", **extra})
+                    self.assertEqual(result.returncode, 101, result.stderr)
+                    self.assertEqual(result.stderr, b"")
+                    self.assertIn(section, result.stdout)
+                    self.assertIn(b"test result: FAILED. 0 passed; 1 failed;", result.stdout)
+            self.assertFalse(os.path.exists(marker))
 
 
 class HardLimitInThreadMode(unittest.TestCase):
