@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generated_suite.hpp"
 #include "gild/eintr.hpp"
 #include "gild/gild.hpp"
 
@@ -34,41 +35,9 @@ constexpr std::string_view noop_argument = "--isolation-bench-noop";
 // processes): this executable then acts as the suite.
 constexpr const char* suite_variable = "ISOLATION_BENCH_SUITE";
 
-void trivial() {}
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Suite {
-  std::vector<std::string> names;
-  std::vector<gild::TestEntry> entries;
-};
-
-Suite make_suite(std::size_t count) {
-  Suite suite;
-  suite.names.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    char name[48];
-    std::snprintf(name, sizeof name, "generated::case_%05zu", i);
-    suite.names.emplace_back(name);
-  }
-  suite.entries.reserve(count);
-  for (const std::string& name : suite.names) {
-    gild::TestEntry entry;
-    entry.name = name;
-    entry.source_path = "bench/isolation_overhead.cpp";
-    entry.start_line = 1;
-    entry.start_col = 1;
-    entry.end_line = 1;
-    entry.end_col = 1;
-    entry.run = gild::test<trivial>();
-    suite.entries.push_back(entry);
-  }
-  return suite;
-}
+using bench::Clock;
+using bench::seconds_since;
+using bench::Suite;
 
 class Environment {
  public:
@@ -180,7 +149,7 @@ int main(int argc, char** argv) {
   if (const char* count = std::getenv(suite_variable)) {
     // Made before the no-op returns: a suite's table exists in every process
     // of its executable, as registered cases do from static initialisation.
-    const Suite suite = make_suite(std::strtoul(count, nullptr, 10));
+    const Suite suite = bench::make_suite(std::strtoul(count, nullptr, 10), "bench/isolation_overhead.cpp");
     if (argc > 1 && argv[1] == noop_argument) return 0;
     return gild::run_main(suite.entries, argc, argv);
   }

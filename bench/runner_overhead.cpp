@@ -23,47 +23,16 @@
 #include <string_view>
 #include <vector>
 
+#include "generated_suite.hpp"
 #include "gild/gild.hpp"
 #include "thread_count.hpp"
 #include "worker_thread.hpp"
 
 namespace {
 
-void trivial() {}
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Suite {
-  std::vector<std::string> names;
-  std::vector<gild::TestEntry> entries;
-};
-
-Suite make_suite(std::size_t count) {
-  Suite suite;
-  suite.names.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    char name[48];
-    std::snprintf(name, sizeof name, "generated::case_%05zu", i);
-    suite.names.emplace_back(name);
-  }
-  suite.entries.reserve(count);
-  for (const std::string& name : suite.names) {
-    gild::TestEntry entry;
-    entry.name = name;
-    entry.source_path = "bench/runner_overhead.cpp";
-    entry.start_line = 1;
-    entry.start_col = 1;
-    entry.end_line = 1;
-    entry.end_col = 1 + name.size();
-    entry.run = gild::test<trivial>();
-    suite.entries.push_back(entry);
-  }
-  return suite;
-}
+using bench::Clock;
+using bench::seconds_since;
+using bench::Suite;
 
 // The runner with standard output sent to /dev/null; returns the seconds.
 double timed_run(const Suite& suite, std::size_t workers) {
@@ -168,7 +137,7 @@ int main(int argc, char** argv) {
     rounds = option_value(arg, "--rounds=", rounds);
     if (arg.starts_with("--only=")) only = arg.substr(7);
   }
-  const Suite suite = make_suite(cases);
+  const Suite suite = bench::make_suite(cases, "bench/runner_overhead.cpp");
   const std::size_t many = gild::available_parallelism();
 
   if (!only.empty()) {

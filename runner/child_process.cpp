@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "gild/eintr.hpp"
+#include "gild/file_io.hpp"
 #include "gild/unique_fd.hpp"
 
 namespace gild {
@@ -98,13 +99,10 @@ std::vector<char*> pointers_to(const std::vector<std::string>& strings, std::str
 
 // Reads what is there; false at the end of the stream or on an error.
 bool read_available(int fd, std::string& into) {
-  std::array<char, 65536> buffer{};
+  constexpr std::size_t read_size = 65536;
   for (;;) {
-    const ssize_t count = retry_on_eintr([&] { return ::read(fd, buffer.data(), buffer.size()); });
-    if (count > 0) {
-      into.append(buffer.data(), static_cast<std::size_t>(count));
-      continue;
-    }
+    const ssize_t count = retry_on_eintr([&] { return read_append(fd, into, read_size); });
+    if (count > 0) continue;
     return count < 0 && errno == EAGAIN;
   }
 }

@@ -94,11 +94,11 @@ std::optional<int> refuse_duplicates(std::span<const TestEntry> sorted) {
   return std::nullopt;
 }
 
-void warn_of_forgotten_cases(std::span<const TestEntry> table) {
+void warn_of_forgotten_cases(std::span<const TestEntry> table, const std::function<bool()>& stay_quiet) {
   const std::vector<TestEntry> registered = registered_cases();
   if (registered.empty()) return;
   const std::string warning = forgotten_cases_warning(registered, table);
-  if (!warning.empty()) write_lines(warning);
+  if (!warning.empty() && !stay_quiet()) write_lines(warning);
 }
 
 }  // namespace gild

@@ -1,6 +1,7 @@
 #pragma once
 // What run_main checks of the registered cases (gild/registration.hpp).
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +21,8 @@ std::string forgotten_cases_warning(std::span<const TestEntry> registered, std::
 // Writes the duplicate-name error and gives the exit status 101, if any.
 std::optional<int> refuse_duplicates(std::span<const TestEntry> sorted);
 
-// Writes the warnings about registered cases that `table` leaves out.
-void warn_of_forgotten_cases(std::span<const TestEntry> table);
+// Writes the warnings about registered cases that `table` leaves out, unless
+// `stay_quiet()`, which is asked only when there is a warning to write.
+void warn_of_forgotten_cases(std::span<const TestEntry> table, const std::function<bool()>& stay_quiet);
 
 }  // namespace gild

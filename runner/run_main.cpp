@@ -25,11 +25,14 @@ namespace gild {
 namespace {
 
 // The process of one isolated case stays quiet about the table: the run's
-// process has warned already.
+// process has warned already. The environment is read only when there is a
+// warning, so that a start-up without one reads it once, in the session.
 void warn_of_forgotten_cases_once(std::span<const TestEntry> entries) {
-  const Expected<EnvironmentSnapshot, NonUtf8Variable> environment = EnvironmentSnapshot::take_from_process();
-  if (environment && environment->value(isolated_case_variable)) return;
-  warn_of_forgotten_cases(entries);
+  warn_of_forgotten_cases(entries, [] {
+    const Expected<EnvironmentSnapshot, NonUtf8Variable> environment =
+        EnvironmentSnapshot::take_from_process();
+    return environment && environment->value(isolated_case_variable).has_value();
+  });
 }
 
 Expected<std::vector<std::string>> kernel_arguments(std::string_view pass_them_on) {

@@ -149,12 +149,16 @@ class Registry(unittest.TestCase):
                                  b"tests/authoring/duplicate_b.cpp:6:11\n")
 
     def test_a_case_left_out_of_the_table_is_named_in_a_warning(self):
-        result = run(FORGOTTEN)
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stderr,
-                         b'warning: the case "forgotten" at tests/authoring/forgotten.cpp:8:11 is in none '
-                         b"of the tables given to gild::run_main; it does not run\n")
-        self.assertIn(b"running 1 test\ntest listed ... ok\n", result.stdout)
+        # Once, by the run's process: a case's own process keeps quiet.
+        for isolation in ("thread", "process"):
+            with self.subTest(isolation=isolation):
+                result = run(FORGOTTEN, ["--show-output"], {"GILD_ISOLATION": isolation})
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stderr,
+                                 b'warning: the case "forgotten" at tests/authoring/forgotten.cpp:8:11 is in none '
+                                 b"of the tables given to gild::run_main; it does not run\n")
+                self.assertIn(b"running 1 test\ntest listed ... ok\n", result.stdout)
+                self.assertNotIn(b"warning", result.stdout)
 
     def test_the_registered_suite_lists_every_case_in_name_order(self):
         result = run(FAILURES, ["--list", "--format", "terse"])
