@@ -35,9 +35,8 @@
 
 // No leak check: cases end processes whose other threads' memory a check
 // cannot see.
-extern "C" const char* __lsan_default_options() {
-  return "detect_leaks=0";
-}  // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
