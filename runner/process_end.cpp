@@ -37,9 +37,9 @@ ProcessEnding g_ending;
     ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(ending.value);
     // A signal whose default action does not end the process.
-    ::_exit(128 + ending.value);
+    end_process_at_once(128 + ending.value);
   }
-  ::_exit(ending.value);
+  end_process_at_once(ending.value);
 }
 
 struct Watch {
@@ -150,6 +150,8 @@ void finish_process_end() noexcept {
   std::fflush(nullptr);
   conclude(g_ending);
 }
+
+void end_process_at_once(int status) noexcept { ::_exit(status); }
 
 void end_process(ProcessEnding ending) noexcept {
   if (!claim_process_end(ending)) park_forever();

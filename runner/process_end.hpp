@@ -53,4 +53,10 @@ bool this_thread_ends_process() noexcept;
 // for paths with nothing of their own to write before the clean-ups.
 [[noreturn]] void end_process(ProcessEnding ending) noexcept;
 
+// Ends the process at once with `status`: no claim, clean-ups, flushes or
+// exit handlers. For a process that must not act as the runner (a child
+// forked by a case), whose clean-ups and buffers belong to its parent.
+// Signal-safe.
+[[noreturn]] void end_process_at_once(int status) noexcept;
+
 }  // namespace gild

@@ -8,6 +8,7 @@
 
 #include "exit_status.hpp"
 #include "gild/file_io.hpp"
+#include "process_end.hpp"
 
 namespace gild {
 namespace {
@@ -35,7 +36,7 @@ void end_forked_child(std::string_view name) noexcept {
   end = std::copy_n(name.begin(), kept, end);
   end = std::copy(tail.begin(), tail.end(), end);
   (void)write_all(STDERR_FILENO, std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
-  ::_exit(status_failure);
+  end_process_at_once(status_failure);
 }
 
 }  // namespace gild

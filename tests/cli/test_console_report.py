@@ -1,13 +1,13 @@
-"""The pretty and terse reports of real runs, byte for byte: colour through
+"""The pretty and terse reports of probe runs, byte for byte: colour through
 the xterm-256color description, plain output, sections, the summary, listings
-and a closed standard output. Only the run time and thread ids vary."""
+and a closed standard output. Only the run time and thread ids vary. The
+golden suite's reports are approved whole runs (test_approved_reports)."""
 
 import re
 import unittest
 
 import cli_support
-from cli_support import (DEFAULT_TAVIK, GOLDEN_NAMES, GOLDEN_TAVIK, HINT, PROBE, PROBE_NAMES, TAVIK_BUILT,
-                         mask_run_time, mask_thread_ids, run_into_closed_pipe, run_on_terminal)
+from cli_support import HINT, PROBE, PROBE_NAMES, mask_run_time, mask_thread_ids, run_into_closed_pipe, run_on_terminal
 
 PROBE_TEXT = cli_support.PROBE_SOURCE.read_text()
 
@@ -264,44 +264,6 @@ class Listing(unittest.TestCase):
     def test_empty_listing(self):
         result = run(PROBE, ["--list", "no case has this name"])
         self.assertEqual(result.stdout, b"0 tests, 0 benchmarks\n")
-        self.assertEqual(result.returncode, 0)
-
-
-@unittest.skipUnless(DEFAULT_TAVIK.exists(), "the tool's default build (target/debug/tavik.exe) is missing")
-class GoldenSuite(unittest.TestCase):
-    def test_one_worker_in_table_order(self):
-        env = environment(TAVIK_BINARY=TAVIK_BUILT)
-        for colour, on in (("always", True), ("never", False)):
-            with self.subTest(colour=colour):
-                result = run(GOLDEN_TAVIK, ["--color", colour, "--test-threads", "1"], env)
-                self.assertEqual(result.stderr, b"")
-                self.assertEqual(
-                    normalised(result.stdout),
-                    b"\nrunning 9 tests\n"
-                    + b"".join(b"test " + n.encode() + b" ... " + styled(b"ok", "green", on) + b"\n"
-                               for n in GOLDEN_NAMES)
-                    + summary(b"ok", "green", on, (9, 0, 0, 0)),
-                )
-                self.assertEqual(result.returncode, 0)
-
-    def test_several_workers_in_completion_order(self):
-        result = run(GOLDEN_TAVIK, ["--color", "always", "--test-threads", "4"], environment(TAVIK_BINARY=TAVIK_BUILT))
-        self.assertEqual(result.stderr, b"")
-        lines = normalised(result.stdout).split(b"\n")
-        self.assertEqual(lines[:2], [b"", b"running 9 tests"])
-        self.assertEqual(
-            sorted(lines[2:11]),
-            sorted(b"test " + n.encode() + b" ... " + styled(b"ok", "green", True) for n in GOLDEN_NAMES),
-        )
-        self.assertEqual(b"\n".join(lines[11:]), summary(b"ok", "green", True, (9, 0, 0, 0)))
-        self.assertEqual(result.returncode, 0)
-
-    def test_terse(self):
-        result = run(GOLDEN_TAVIK, ["-q", "--color", "never"], environment(TAVIK_BINARY=TAVIK_BUILT))
-        self.assertEqual(result.stderr, b"")
-        self.assertEqual(
-            normalised(result.stdout), b"\nrunning 9 tests\n........." + summary(b"ok", "green", False, (9, 0, 0, 0))
-        )
         self.assertEqual(result.returncode, 0)
 
 

@@ -1,8 +1,10 @@
 """Projects that use gild: the one-case project in project/ configures, builds
 and passes through ctest when it finds gild installed (find_package), embeds
 the checkout (add_subdirectory) or fetches it from a local directory
-(FetchContent with SOURCE_DIR, no network). Each compiles the library, with
-none of gild's own warning, prefix-map or sanitizer flags reaching it."""
+(FetchContent with SOURCE_DIR, no network). None of gild's own warning,
+prefix-map or sanitizer flags reach it. The installed prefix comes from the
+build tree that runs these tests, so only the two embedding projects compile
+the library again."""
 
 import json
 import os
@@ -19,6 +21,8 @@ HERE = Path(__file__).resolve().parent
 PROJECT = HERE / "project"
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 CTEST = os.environ.get("CTEST_COMMAND", "ctest")
+# The build tree that runs these tests: find_package consumes its install.
+GILD_BUILD = os.environ.get("GILD_BUILD_DIR", "")
 TOOLS = {name: os.environ[variable] for name, variable in
          (("CMAKE_CXX_COMPILER", "CXX_COMPILER"), ("CMAKE_MAKE_PROGRAM", "CMAKE_MAKE_PROGRAM"))
          if os.environ.get(variable)}
@@ -52,9 +56,10 @@ class Consumers(unittest.TestCase):
             env=clean_environment(), stdin=subprocess.DEVNULL, capture_output=True, text=True,
             timeout=600)
 
-    def build_and_test_consumer(self, *extra, discovery="PRE_TEST"):
+    def build_and_test_consumer(self, *extra, discovery="PRE_TEST", consumer_flags=""):
         configured = self.configure_consumer(*extra, *definitions(
-            DISCOVERY_MODE=discovery, CMAKE_EXPORT_COMPILE_COMMANDS="ON"))
+            DISCOVERY_MODE=discovery, CMAKE_EXPORT_COMPILE_COMMANDS="ON",
+            CMAKE_CXX_FLAGS=consumer_flags))
         self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
         self.run_tool(CMAKE, "--build", self.build, "-j", "2")
         if discovery == "POST_BUILD":
@@ -65,19 +70,29 @@ class Consumers(unittest.TestCase):
         ran = self.run_tool(CTEST, "--test-dir", self.build, "--output-on-failure")
         self.assertRegex(ran.stdout, r"1/1 Test #1: adds_up \.+ +Passed")
         self.assertIn("100% tests passed, 0 tests failed out of 1", ran.stdout)
-        self.check_compile_lines()
+        self.check_compile_lines(consumer_flags)
         self.check_relative_positions()
 
-    def check_compile_lines(self):
+    def check_compile_lines(self, consumer_flags):
+        # The consumer's own flags are its business: what remains must hold
+        # none of gild's.
+        def gilds_part(command):
+            return command.replace(consumer_flags, "") if consumer_flags else command
+
         commands = json.loads((self.build / "compile_commands.json").read_text())
         suite = [c["command"] for c in commands if c["file"].endswith("suite.cpp")]
         self.assertEqual(len(suite), 1)
-        self.assertIsNone(GILD_FLAGS.search(suite[0]), suite[0])
+        if consumer_flags:
+            self.assertIn(consumer_flags, suite[0])
+        self.assertIsNone(GILD_FLAGS.search(gilds_part(suite[0])), suite[0])
         # C++20 comes from gild::gild: the consumer asks for no standard.
         self.assertRegex(suite[0], r"-std=(c|gnu)\+\+20")
         self.assertIn("-fmacro-prefix-map=%s/=" % PROJECT, suite[0])
-        for command in (c["command"] for c in commands if "/runner/" in c["file"]):
-            self.assertNotRegex(command, r"-Werror|-fsanitize")
+        runner = [c["command"] for c in commands if "/runner/" in c["file"]]
+        for command in runner:
+            if consumer_flags:
+                self.assertIn(consumer_flags, command)
+            self.assertNotRegex(gilds_part(command), r"-Werror|-fsanitize")
 
     def check_relative_positions(self):
         listed = subprocess.run(
@@ -105,11 +120,9 @@ class Consumers(unittest.TestCase):
         self.assertFalse(prefix.exists() and any(prefix.rglob("*")), "an embedded gild installed files")
 
     def test_find_package_against_an_installed_prefix(self):
-        gild_build = self.scratch / "gild"
+        self.assertTrue(GILD_BUILD, "GILD_BUILD_DIR names no built gild tree")
+        gild_build = Path(GILD_BUILD)
         prefix = self.scratch / "prefix"
-        self.run_tool(CMAKE, "-S", ROOT, "-B", gild_build, "-G", "Ninja",
-                      *definitions(GILD_BUILD_TESTS="OFF"))
-        self.run_tool(CMAKE, "--build", gild_build, "-j", "2")
         self.run_tool(CMAKE, "--install", gild_build, "--prefix", prefix)
 
         package = prefix / "lib" / "cmake" / "gild"
@@ -139,22 +152,14 @@ class Consumers(unittest.TestCase):
                               refused.stderr)
                 self.assertIn("0.1.0", refused.stderr)
 
-    def test_add_subdirectory_of_the_checkout(self):
-        self.build_and_test_consumer(*definitions(CONSUME="add_subdirectory", GILD_SOURCE_DIR=ROOT),
-                                     discovery="POST_BUILD")
-        self.check_embedded_gild_is_the_library_alone()
-
     def test_add_subdirectory_under_the_consumers_warning_flags(self):
         # A consumer's -Werror in CMAKE_CXX_FLAGS reaches gild's own sources:
         # they must build clean under it, optimised too (g++ 12 -O3 once
         # warned of false overlaps in them).
-        configured = self.configure_consumer(*definitions(
-            CONSUME="add_subdirectory", GILD_SOURCE_DIR=ROOT, DISCOVERY_MODE="PRE_TEST",
-            CMAKE_CXX_FLAGS="-Wall -Wextra -Werror -O3"))
-        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
-        self.run_tool(CMAKE, "--build", self.build, "-j", "2")
-        ran = self.run_tool(CTEST, "--test-dir", self.build, "--output-on-failure")
-        self.assertIn("100% tests passed, 0 tests failed out of 1", ran.stdout)
+        self.build_and_test_consumer(*definitions(CONSUME="add_subdirectory", GILD_SOURCE_DIR=ROOT),
+                                     discovery="POST_BUILD",
+                                     consumer_flags="-Wall -Wextra -Werror -O3")
+        self.check_embedded_gild_is_the_library_alone()
 
     def test_fetchcontent_with_a_local_source_dir(self):
         self.build_and_test_consumer(*definitions(CONSUME="fetchcontent", GILD_SOURCE_DIR=ROOT,
