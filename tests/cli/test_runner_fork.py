@@ -6,7 +6,7 @@ its child's success cannot pass falsely."""
 
 import unittest
 
-from cli_support import HOSTILE, normalise, run
+from cli_support import HOSTILE, SANITIZER, normalise, run
 
 CHILD_LEFT = b"error: a process forked by test %s left the test's function; the child ends with a failing status\n"
 
@@ -36,6 +36,10 @@ class ForkedChild(unittest.TestCase):
         self.assertEqual(result.stderr, b"")
         self.assertIn(b"test fork_child_exits_zero ... ok\n", result.stdout)
 
+    # The AddressSanitizer runtime here takes no allocator lock around fork():
+    # a child forked while another worker allocates may wait for ever on it.
+    # glibc's allocator (every other build) and ThreadSanitizer's are safe.
+    @unittest.skipIf(SANITIZER == "address", "the sanitizer's allocator is not safe to fork with threads")
     def test_the_child_runs_no_clean_up_and_no_static_destructor_with_several_workers(self):
         result = hostile(["--test-threads=4", "fork_child_"])
         self.assertEqual(result.returncode, 101)
