@@ -25,10 +25,25 @@ pthread_t g_counting_thread{};
 std::atomic<int> g_other_thread_allocations{0};
 std::atomic<int> g_other_thread_frees{0};
 
-bool counts_here() { return g_counting.load() && !::pthread_equal(::pthread_self(), g_counting_thread); }
+[[maybe_unused]] bool counts_here() {
+  return g_counting.load() && !::pthread_equal(::pthread_self(), g_counting_thread);
+}
 
 }  // namespace
 
+// clang links ThreadSanitizer's own operator new and delete into the
+// executable, where they cannot be replaced: the counting tests need a build
+// without it.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CASE_PATH_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef CASE_PATH_COUNTS_ALLOCATIONS
+#define CASE_PATH_COUNTS_ALLOCATIONS 1
+#endif
+
+#if CASE_PATH_COUNTS_ALLOCATIONS
 void* operator new(std::size_t size) {
   if (counts_here()) ++g_other_thread_allocations;
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
@@ -49,6 +64,7 @@ void release(void* memory) noexcept {
 void operator delete(void* memory) noexcept { release(memory); }
 
 void operator delete(void* memory, std::size_t) noexcept { release(memory); }
+#endif
 
 namespace {
 
@@ -95,6 +111,7 @@ CaseRun run_on_worker(const TestEntry& entry, const RunSettings& settings) {
 // without: starting, capturing, judging and delivering add no allocation on
 // the case's thread; its starter makes what the thread uses.
 TEST(CasePath, TrivialCaseAllocatesNothingOnItsThread) {
+  if (!CASE_PATH_COUNTS_ALLOCATIONS) GTEST_SKIP() << "operator new cannot be replaced in this build";
   gild::install_failure_wrapper();
   for (const bool no_capture : {false, true}) {
     RunSettings settings;
@@ -120,6 +137,7 @@ gild::Result allocates_once() {
 }
 
 TEST(CasePath, AllocationOnTheCaseThreadIsCounted) {
+  if (!CASE_PATH_COUNTS_ALLOCATIONS) GTEST_SKIP() << "operator new cannot be replaced in this build";
   g_other_thread_allocations = 0;
   g_counting_thread = ::pthread_self();
   g_counting = true;
