@@ -74,6 +74,20 @@ TEST(GoldenMode, ReadsGoldenTavikRecordAndCiFromTheEnvironment) {
   }
 }
 
+// The variable is the caller's: only the one asked about counts, and the
+// refusal names it.
+TEST(GoldenMode, TheRecordVariableIsTheCallersAndTheRefusalNamesIt) {
+  const EnvOverride tavik("GOLDEN_TAVIK_RECORD", std::nullopt);
+  const EnvOverride other("MYTOOL_RECORD", "1");
+  const EnvOverride no_ci("CI", std::nullopt);
+  EXPECT_STREQ(mode_name(gild::support::golden_mode_from_environment("MYTOOL_RECORD")), "record");
+  EXPECT_STREQ(mode_name(gild::support::golden_mode_from_environment("GOLDEN_TAVIK_RECORD")), "compare");
+  const EnvOverride ci("CI", "");
+  EXPECT_STREQ(mode_name(gild::support::golden_mode_from_environment("MYTOOL_RECORD")), "refused");
+  EXPECT_EQ(gild::support::record_refused_message("MYTOOL_RECORD"),
+            "MYTOOL_RECORD=1 asks to record the golden files, but recording is refused where CI is set");
+}
+
 TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {
   struct Case {
     std::int32_t code;
