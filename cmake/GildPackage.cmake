@@ -1,5 +1,5 @@
 # The gild CMake package: `find_package(gild 0.1)` gives gild::gild,
-# gild_discover_tests and gild_relative_source_paths, from an installed prefix
+# gild::support, gild_discover_tests and gild_relative_source_paths, from an installed prefix
 # or from this build tree.
 include(CMakePackageConfigHelpers)
 
@@ -19,10 +19,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/gildConfigVersion.cmake
 set(GILD_MODULE_DIR ${PROJECT_SOURCE_DIR}/cmake)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/gildConfig.cmake.in
   ${PROJECT_BINARY_DIR}/gildConfig.cmake @ONLY)
-export(TARGETS gild NAMESPACE gild:: FILE ${PROJECT_BINARY_DIR}/gildTargets.cmake)
+export(TARGETS gild gild_support NAMESPACE gild:: FILE ${PROJECT_BINARY_DIR}/gildTargets.cmake)
 
 if(GILD_INSTALL)
-  install(TARGETS gild EXPORT gildTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS gild gild_support EXPORT gildTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/runner/include/gild
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
     FILES_MATCHING PATTERN "*.hpp")

@@ -15,22 +15,22 @@
 #include <system_error>
 
 #include "gild/gild.hpp"
-#include "golden_support/golden_record.hpp"
-#include "golden_support/process.hpp"
-#include "golden_support/sandbox.hpp"
+#include "gild/support/process.hpp"
+#include "golden_support/tavik_golden.hpp"
+#include "golden_support/tavik_home.hpp"
 #include "golden_support/tool.hpp"
 
 namespace {
 
+using gild::support::run_captured;
+using gild::support::stderr_text;
+using gild::support::ToolOutput;
+using gild::support::with_args;
 using golden::delivery_pipeline;
 using golden::golden_exit_code;
 using golden::golden_stdout;
-using golden::run_captured;
-using golden::SandboxHome;
-using golden::stderr_text;
 using golden::tool_command;
-using golden::ToolOutput;
-using golden::with_args;
+using SandboxHome = golden::TavikHome;
 
 // Fails with `message` followed by the whole standard error text unless the
 // text holds `marker`.

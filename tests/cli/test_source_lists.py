@@ -48,6 +48,7 @@ class SourceLists(unittest.TestCase):
         self.assertEqual(sorted(self.lists), [
             "bench/*.cpp",
             "runner/*.cpp runner/report/*.cpp",
+            "runner/support/*.cpp",
             "tests/authoring/*.cpp",
             "tests/authoring/test_*.py",
             "tests/cli/test_*.py",

@@ -1,6 +1,6 @@
 """Mistakes that gild turns into compile errors, each with a message that
 says what is wrong, on every compiler at hand; without the mistake the same
-source compiles, and so does the README's example suite."""
+source compiles, and so do the README's examples."""
 
 import os
 import re
@@ -63,19 +63,27 @@ class CompileErrors(unittest.TestCase):
                 self.assertNotIn("pasting", result.stderr)
 
 
+# Each section's first C++ example, and a name it must use.
+README_EXAMPLES = {
+    "## Writing a suite": "GILD_TEST(",
+    "## Testing a command-line tool": "support::run_captured(",
+}
+
+
 class ReadmeExample(unittest.TestCase):
-    def test_the_suite_in_writing_a_suite_compiles_as_shown(self):
+    def test_the_example_of_each_section_compiles_as_shown(self):
         readme = (ROOT / "README.md").read_text(encoding="utf-8")
-        section = readme[readme.index("## Writing a suite"):]
-        example = re.search(r"```cpp\n(.*?)```", section, re.S).group(1)
-        self.assertIn("GILD_TEST(", example)
-        with tempfile.TemporaryDirectory(prefix="gild-readme-") as scratch:
-            source = Path(scratch) / "suite.cpp"
-            source.write_text(example, encoding="utf-8")
-            for compiler in COMPILERS:
-                with self.subTest(compiler=compiler):
-                    result = compile_source(compiler, source=source)
-                    self.assertEqual(result.returncode, 0, result.stderr)
+        for heading, marker in README_EXAMPLES.items():
+            section = readme[readme.index(heading + "\n"):]
+            example = re.search(r"```cpp\n(.*?)```", section, re.S).group(1)
+            self.assertIn(marker, example)
+            with tempfile.TemporaryDirectory(prefix="gild-readme-") as scratch:
+                source = Path(scratch) / "suite.cpp"
+                source.write_text(example, encoding="utf-8")
+                for compiler in COMPILERS:
+                    with self.subTest(section=heading, compiler=compiler):
+                        result = compile_source(compiler, source=source)
+                        self.assertEqual(result.returncode, 0, result.stderr)
 
 
 if __name__ == "__main__":

@@ -23,10 +23,10 @@
 #include "fuzz/checks/utf8_reference.hpp"
 #include "gild/decimal.hpp"
 #include "gild/failure.hpp"
+#include "gild/support/golden_files.hpp"
 #include "gild/text.hpp"
 #include "gild/unique_fd.hpp"
 #include "gild/white_space.hpp"
-#include "golden_support/golden_files.hpp"
 
 namespace {
 
@@ -76,7 +76,7 @@ void check_exit_code_file(std::string_view content) {
   }
   std::string actual;
   try {
-    actual = "value: " + std::to_string(golden::read_exit_code_file(file.path()));
+    actual = "value: " + std::to_string(gild::support::read_exit_code_file(file.path()));
   } catch (const gild::Failure& failure) {
     actual = "failure: " + failure.message();
   }

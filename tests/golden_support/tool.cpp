@@ -5,6 +5,10 @@
 #include "golden_support/paths.hpp"
 
 namespace golden {
+
+using gild::support::Command;
+using gild::support::EnvVar;
+
 namespace {
 
 bool is_plain_word_byte(char c) {
@@ -37,7 +41,7 @@ std::vector<EnvVar> sandbox_environment(const std::filesystem::path& home,
   };
 }
 
-Command tool_command(const SandboxHome& home) {
+Command tool_command(const TavikHome& home) {
   const std::filesystem::path tool = tool_path();
   return Command{.program = tool.native(),
                  .search_path = false,
@@ -60,7 +64,7 @@ std::string delivery_text(std::string_view tool_slash_text, std::string_view ech
   return text;
 }
 
-Command delivery_pipeline(const SandboxHome& home, std::string_view echo_text,
+Command delivery_pipeline(const TavikHome& home, std::string_view echo_text,
                           std::initializer_list<std::string_view> tool_args) {
   const std::filesystem::path tool = default_tool_path();
   return Command{.program = "bash",

@@ -7,16 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "golden_support/process.hpp"
-#include "golden_support/sandbox.hpp"
+#include "gild/support/process.hpp"
+#include "golden_support/tavik_home.hpp"
 
 namespace golden {
 
 // HOME, USERPROFILE, QEV_HOME, TAVIK and LIVE, in that order.
-std::vector<EnvVar> sandbox_environment(const std::filesystem::path& home, const std::filesystem::path& tool);
+std::vector<gild::support::EnvVar> sandbox_environment(const std::filesystem::path& home,
+                                                       const std::filesystem::path& tool);
 
 // tool_path() with the sandbox environment and no arguments yet.
-Command tool_command(const SandboxHome& home);
+gild::support::Command tool_command(const TavikHome& home);
 
 // The text unchanged when the shell reads it as one plain word, otherwise in
 // single quotes (a quote inside becomes '\'').
@@ -28,7 +29,7 @@ std::string delivery_text(std::string_view tool_slash_text, std::string_view ech
 
 // `bash -c` running delivery_text for the default tool path, whatever
 // TAVIK_BINARY says.
-Command delivery_pipeline(const SandboxHome& home, std::string_view echo_text,
-                          std::initializer_list<std::string_view> tool_args);
+gild::support::Command delivery_pipeline(const TavikHome& home, std::string_view echo_text,
+                                         std::initializer_list<std::string_view> tool_args);
 
 }  // namespace golden

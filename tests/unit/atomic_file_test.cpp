@@ -1,4 +1,4 @@
-#include "golden_support/atomic_file.hpp"
+#include "gild/support/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using golden::FileUpdate;
+using gild::support::FileUpdate;
 using golden_testing::ScratchDir;
 
 std::vector<std::string> entries_of(const std::filesystem::path& dir) {
@@ -46,7 +46,7 @@ void make_old(const std::filesystem::path& path) {
 TEST(UpdateFile, CreatesAMissingFileAndLeavesNothingElse) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "new.exitcode";
-  const auto update = golden::update_file(path, "3\n");
+  const auto update = gild::support::update_file(path, "3\n");
   ASSERT_TRUE(update);
   EXPECT_EQ(*update, FileUpdate::Written);
   EXPECT_EQ(content_of(path), "3\n");
@@ -61,7 +61,7 @@ TEST(UpdateFile, FileThatAlreadyHoldsTheContentIsNotTouched) {
   make_old(path);
   const struct stat before = status_of(path);
 
-  const auto update = golden::update_file(path, content);
+  const auto update = gild::support::update_file(path, content);
   ASSERT_TRUE(update);
   EXPECT_EQ(*update, FileUpdate::Unchanged);
   const struct stat after = status_of(path);
@@ -90,7 +90,7 @@ TEST(UpdateFile, DifferentContentReplacesTheFileByRenameAndKeepsItsPermissions) 
     make_old(path);
     const struct stat before = status_of(path);
 
-    const auto update = golden::update_file(path, change.new_content);
+    const auto update = gild::support::update_file(path, change.new_content);
     ASSERT_TRUE(update);
     EXPECT_EQ(*update, FileUpdate::Written);
     EXPECT_EQ(content_of(path), change.new_content);
@@ -108,13 +108,13 @@ TEST(UpdateFile, ErrorsLeaveTheOldEntryAndNoTemporaryFile) {
   // A directory of that name cannot be replaced by a file.
   const std::filesystem::path taken = dir.path() / "taken.exitcode";
   std::filesystem::create_directories(taken / "inside");
-  auto update = golden::update_file(taken, "0\n");
+  auto update = gild::support::update_file(taken, "0\n");
   ASSERT_FALSE(update);
   EXPECT_EQ(update.error(), std::error_code(EISDIR, std::system_category()));
   EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"taken.exitcode"});
 
-  update = golden::update_file(dir.path() / "no-such-dir" / "x.exitcode", "0\n");
+  update = gild::support::update_file(dir.path() / "no-such-dir" / "x.exitcode", "0\n");
   ASSERT_FALSE(update);
   EXPECT_EQ(update.error(), std::error_code(ENOENT, std::system_category()));
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"taken.exitcode"});
@@ -150,7 +150,7 @@ TEST(UpdateFile, AWriteCutShortLeavesTheOldFileWhole) {
   gild::Expected<FileUpdate> update = FileUpdate::Unchanged;
   {
     const FileSizeCap cap(100);
-    update = golden::update_file(path, longer);
+    update = gild::support::update_file(path, longer);
   }
   ASSERT_FALSE(update);
   EXPECT_EQ(update.error(), std::error_code(EFBIG, std::system_category()));
@@ -184,7 +184,7 @@ TEST(UpdateFile, WhatIsLeftUnderTheReplacementNameIsNeverWrittenThrough) {
       ASSERT_FALSE(gild::write_whole_file(replacement, "stale\n"));
     }
     const std::string content = std::string("new from ") + leftover.what + "\n";
-    ASSERT_TRUE(golden::update_file(path, content));
+    ASSERT_TRUE(gild::support::update_file(path, content));
     EXPECT_EQ(content_of(path), content);
     EXPECT_EQ(content_of(outside), "untouched\n");
     EXPECT_EQ(entries_of(dir.path()), (std::vector<std::string>{"case.stdout", "outside"}));
@@ -196,7 +196,7 @@ TEST(UpdateFile, WhatIsLeftUnderTheReplacementNameIsNeverWrittenThrough) {
 TEST(UpdateFile, TheLongestNameTheFileSystemTakesIsWritten) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / std::string(255, 'n');
-  ASSERT_TRUE(golden::update_file(path, "content\n"));
+  ASSERT_TRUE(gild::support::update_file(path, "content\n"));
   EXPECT_EQ(content_of(path), "content\n");
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{std::string(255, 'n')});
 }

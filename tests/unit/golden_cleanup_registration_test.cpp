@@ -15,15 +15,15 @@
 
 #include "gild/cleanup.hpp"
 #include "gild/eintr.hpp"
+#include "gild/support/process.hpp"
+#include "gild/support/sandbox.hpp"
 #include "golden_scratch.hpp"
-#include "golden_support/process.hpp"
-#include "golden_support/sandbox.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using golden::Command;
-using golden::run_captured;
+using gild::support::Command;
+using gild::support::run_captured;
 using golden_testing::EnvOverride;
 using golden_testing::HangGuard;
 using golden_testing::ScratchDir;
@@ -74,7 +74,7 @@ class Registrations : public ::testing::Test {
 TEST_F(Registrations, RunCleanupsRemovesALiveHomeAndKillsTheToolsWholeGroup) {
   const fs::path fifo = gates.path() / "pids";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const golden::SandboxHome home;
+  const gild::support::SandboxHome home;
   fs::create_directories(home.path() / ".qev/tavikry/x");
   auto running = std::async(std::launch::async, [&] {
     return run_captured(shell(R"(sleep 600 & echo "$$ $!" >"$0"; wait)", fifo.string()), "start");
@@ -90,7 +90,7 @@ TEST_F(Registrations, RunCleanupsRemovesALiveHomeAndKillsTheToolsWholeGroup) {
   });
 
   gild::run_cleanups();
-  const golden::ToolOutput output = running.get();
+  const gild::support::ToolOutput output = running.get();
 
   EXPECT_EQ(output.exit_code, -1);
   EXPECT_EQ(ending_signal(background), SIGKILL);
@@ -107,7 +107,7 @@ TEST_F(Registrations, WhatEndedNormallyIsUnregistered) {
   const fs::path pid_file = gates.path() / "background";
   fs::path old_home;
   {
-    const golden::SandboxHome home;
+    const gild::support::SandboxHome home;
     old_home = home.path();
     // The background process keeps the pipes open: the run ends by the grace.
     HangGuard guard(std::chrono::seconds(60), [&] {
@@ -115,7 +115,7 @@ TEST_F(Registrations, WhatEndedNormallyIsUnregistered) {
       std::ifstream(pid_file) >> background;
       if (background > 0) ::kill(background, SIGTERM);
     });
-    const golden::ToolOutput output =
+    const gild::support::ToolOutput output =
         run_captured(shell(R"(sleep 600 & echo "$!" >"$0"; echo done)", pid_file.string()), "start");
     EXPECT_FALSE(guard.dismiss());
     EXPECT_EQ(output.exit_code, 0);

@@ -1,4 +1,4 @@
-#include "golden_support/closed_descriptors.hpp"
+#include "gild/support/closed_descriptors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "gild/error.hpp"
+#include "gild/support/child_process.hpp"
+#include "gild/support/process.hpp"
+#include "gild/support/sandbox.hpp"
 #include "golden_scratch.hpp"
-#include "golden_support/child_process.hpp"
-#include "golden_support/process.hpp"
-#include "golden_support/sandbox.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using golden::retry_while_out_of_descriptors;
+using gild::support::retry_while_out_of_descriptors;
 using golden_testing::EnvOverride;
 using golden_testing::HangGuard;
 using golden_testing::ScratchDir;
@@ -32,13 +32,13 @@ using golden_testing::ScratchDir;
 const std::error_code too_many_files = gild::system_error_code(EMFILE);
 
 TEST(ClosedDescriptors, OutOfDescriptorsMeansEmfileOrEnfile) {
-  EXPECT_TRUE(golden::is_out_of_descriptors(gild::system_error_code(EMFILE)));
-  EXPECT_TRUE(golden::is_out_of_descriptors(gild::system_error_code(ENFILE)));
-  EXPECT_TRUE(golden::is_out_of_descriptors(std::make_error_code(std::errc::too_many_files_open)));
+  EXPECT_TRUE(gild::support::is_out_of_descriptors(gild::system_error_code(EMFILE)));
+  EXPECT_TRUE(gild::support::is_out_of_descriptors(gild::system_error_code(ENFILE)));
+  EXPECT_TRUE(gild::support::is_out_of_descriptors(std::make_error_code(std::errc::too_many_files_open)));
   for (const std::error_code& other :
        {std::error_code(), gild::system_error_code(EACCES), gild::system_error_code(ENOMEM),
         gild::system_error_code(ENOENT), gild::make_error_code(gild::Errc::invalid_utf8)}) {
-    EXPECT_FALSE(golden::is_out_of_descriptors(other)) << other.message();
+    EXPECT_FALSE(gild::support::is_out_of_descriptors(other)) << other.message();
   }
 }
 
@@ -61,7 +61,7 @@ TEST(ClosedDescriptors, AnyOtherOutcomeEndsAfterOneAttempt) {
     ScriptedAttempt attempt{{outcome}};
     // Were it to wait, nothing but the guard would end the wait; the extra
     // attempt after it shows.
-    const HangGuard guard(std::chrono::seconds(20), [] { golden::note_descriptors_closed(); });
+    const HangGuard guard(std::chrono::seconds(20), [] { gild::support::note_descriptors_closed(); });
     EXPECT_EQ(retry_while_out_of_descriptors(std::ref(attempt), Clock::now() + std::chrono::hours(1)),
               outcome);
     EXPECT_EQ(attempt.calls, 1) << outcome.message();
@@ -86,7 +86,7 @@ TEST(ClosedDescriptors, ACloseDuringTheAttemptIsNotLost) {
   const std::error_code result = retry_while_out_of_descriptors(
       [&]() -> std::error_code {
         if (calls++ == 0) {
-          golden::note_descriptors_closed();  // as another case would, while this attempt runs
+          gild::support::note_descriptors_closed();  // as another case would, while this attempt runs
           return too_many_files;
         }
         retried_before_the_deadline = Clock::now() < deadline;
@@ -98,8 +98,8 @@ TEST(ClosedDescriptors, ACloseDuringTheAttemptIsNotLost) {
   EXPECT_TRUE(retried_before_the_deadline);
 }
 
-golden::Command program(std::string path) {
-  golden::Command command;
+gild::support::Command program(std::string path) {
+  gild::support::Command command;
   command.program = std::move(path);
   return command;
 }
@@ -115,28 +115,29 @@ struct Closer {
 TEST(ClosedDescriptors, TheGoldenSupportNotesItsCloses) {
   const ScratchDir scratch;
   const EnvOverride tmpdir("TMPDIR", scratch.path().string());
-  using StartedTool = std::optional<gild::Expected<golden::ChildProcess>>;
+  using StartedTool = std::optional<gild::Expected<gild::support::ChildProcess>>;
   const std::vector<Closer> closers = {
-      {"a note", [] { return [] { golden::note_descriptors_closed(); }; }},
+      {"a note", [] { return [] { gild::support::note_descriptors_closed(); }; }},
       {"a tool waited for",
        [] {
-         auto tool = std::make_shared<StartedTool>(golden::spawn_child(program("/bin/true")));
+         auto tool = std::make_shared<StartedTool>(gild::support::spawn_child(program("/bin/true")));
          return [tool] { static_cast<void>((**tool)->wait()); };
        }},
       {"a tool dropped",
        [] {
-         auto tool = std::make_shared<StartedTool>(golden::spawn_child(program("/bin/true")));
+         auto tool = std::make_shared<StartedTool>(gild::support::spawn_child(program("/bin/true")));
          return [tool] { tool->reset(); };
        }},
       {"a tool that cannot start",
        [&scratch] {
          return [&scratch] {
-           EXPECT_FALSE(golden::spawn_child(program((scratch.path() / "missing").string())).has_value());
+           EXPECT_FALSE(
+               gild::support::spawn_child(program((scratch.path() / "missing").string())).has_value());
          };
        }},
       {"a home removed",
        [] {
-         auto home = std::make_shared<std::optional<golden::SandboxHome>>(std::in_place);
+         auto home = std::make_shared<std::optional<gild::support::SandboxHome>>(std::in_place);
          return [home] { home->reset(); };
        }},
   };

@@ -1,4 +1,4 @@
-#include "golden_support/golden_files.hpp"
+#include "gild/support/golden_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "gild/file_io.hpp"
 #include "golden_scratch.hpp"
+#include "golden_support/tavik_golden.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ using golden_testing::ScratchDir;
 // Either the value read or the failure message.
 std::string outcome_of_reading(const std::filesystem::path& path) {
   try {
-    return std::to_string(golden::read_exit_code_file(path));
+    return std::to_string(gild::support::read_exit_code_file(path));
   } catch (const gild::Failure& failure) {
     return failure.message();
   }
@@ -105,21 +106,21 @@ TEST(GoldenOutput, BytesComeBackUnchanged) {
   const std::filesystem::path path = dir.path() / "x.stdout";
   const std::string content("No\r\n\xff\x00 end\n", 11);
   ASSERT_FALSE(gild::write_whole_file(path, content));
-  EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>(content.begin(), content.end()));
+  EXPECT_EQ(gild::support::read_output_file(path), std::vector<std::uint8_t>(content.begin(), content.end()));
   ASSERT_FALSE(gild::write_whole_file(path, ""));
-  EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>{});
+  EXPECT_EQ(gild::support::read_output_file(path), std::vector<std::uint8_t>{});
   // Many reads' worth, every byte value at every offset.
   std::string large(100003, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
   ASSERT_FALSE(gild::write_whole_file(path, large));
-  EXPECT_EQ(golden::read_output_file(path), std::vector<std::uint8_t>(large.begin(), large.end()));
+  EXPECT_EQ(gild::support::read_output_file(path), std::vector<std::uint8_t>(large.begin(), large.end()));
 }
 
 TEST(GoldenOutput, MissingFileFailsAtTheCallersLine) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "none.stdout";
   const auto expected_line = __LINE__ + 1;
-  const gild::Failure failure = failure_of([&] { golden::read_output_file(path); });
+  const gild::Failure failure = failure_of([&] { gild::support::read_output_file(path); });
   EXPECT_EQ(failure.message(), "Failed to read " + path.string() + ": No such file or directory");
   EXPECT_EQ(failure.where().line(), expected_line);
   EXPECT_STREQ(failure.where().file_name(), "tests/unit/golden_files_test.cpp");

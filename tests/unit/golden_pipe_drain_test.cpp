@@ -1,4 +1,4 @@
-#include "golden_support/pipe_drain.hpp"
+#include "gild/support/pipe_drain.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(DrainPipes, WithoutAnExitDescriptorBothPipesAreReadToTheirEnd) {
   err.write_end.reset();
   Bytes out_bytes;
   Bytes err_bytes;
-  EXPECT_EQ(golden::drain_pipes({out.read_end.get(), err.read_end.get(), -1}, out_bytes, err_bytes),
+  EXPECT_EQ(gild::support::drain_pipes({out.read_end.get(), err.read_end.get(), -1}, out_bytes, err_bytes),
             std::error_code());
   EXPECT_EQ(out_bytes, pattern(1000, 1));
   EXPECT_EQ(err_bytes, pattern(3, 2));
@@ -63,7 +63,7 @@ struct GraceRow {
 // than one read takes, so the last of it comes from the final sweep.
 TEST(DrainPipes, AfterTheExitTheGraceEndsTheReadingWithAllThatWasWritten) {
   const GraceRow rows[] = {{"no grace", std::chrono::milliseconds(0)},
-                           {"the suite's grace", golden::pipe_grace_after_exit}};
+                           {"the suite's grace", gild::support::pipe_grace_after_exit}};
   for (const GraceRow& row : rows) {
     Pipe out = make_pipe();
     Pipe err = make_pipe();
@@ -85,7 +85,7 @@ TEST(DrainPipes, AfterTheExitTheGraceEndsTheReadingWithAllThatWasWritten) {
     });
     Bytes out_bytes;
     Bytes err_bytes;
-    const std::error_code error = golden::drain_pipes(
+    const std::error_code error = gild::support::drain_pipes(
         {out.read_end.get(), err.read_end.get(), exited.read_end.get()}, out_bytes, err_bytes, row.grace);
     EXPECT_FALSE(guard.dismiss()) << row.what;
     EXPECT_EQ(error, std::error_code()) << row.what;

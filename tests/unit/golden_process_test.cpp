@@ -1,4 +1,4 @@
-#include "golden_support/process.hpp"
+#include "gild/support/process.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 
 namespace {
 
-using golden::Command;
-using golden::run_captured;
+using gild::support::Command;
+using gild::support::run_captured;
 using golden_testing::failure_of;
 using golden_testing::ScratchDir;
 
@@ -44,11 +44,11 @@ TEST(RunCaptured, ExitStatusOrMinusOneForASignal) {
 }
 
 TEST(RunCaptured, KeepsTheTwoStreamsApartAndUnchanged) {
-  const golden::ToolOutput output =
+  const gild::support::ToolOutput output =
       run_captured(shell(R"(printf 'out\r\n'; printf 'err\377\n' >&2; printf 'more' )"), "start");
   EXPECT_EQ(text_of(output.stdout_bytes), "out\r\nmore");
   EXPECT_EQ(text_of(output.stderr_bytes), "err\xff\n");
-  EXPECT_EQ(golden::stderr_text(output), "err\uFFFD\n");
+  EXPECT_EQ(gild::support::stderr_text(output), "err\uFFFD\n");
 }
 
 // Either stream filled far past a pipe's buffer while the other waits: read
@@ -59,7 +59,7 @@ TEST(RunCaptured, MegabytesOnBothStreamsDoNotBlock) {
       "head -c 2000000 /dev/zero; head -c 3000000 /dev/zero >&2",
   };
   for (const char* script : scripts) {
-    const golden::ToolOutput output = run_captured(shell(script), "start");
+    const gild::support::ToolOutput output = run_captured(shell(script), "start");
     EXPECT_EQ(output.stdout_bytes, std::vector<std::uint8_t>(2000000, 0)) << script;
     EXPECT_EQ(output.stderr_bytes, std::vector<std::uint8_t>(3000000, 0)) << script;
     EXPECT_EQ(output.exit_code, 0);
@@ -68,13 +68,13 @@ TEST(RunCaptured, MegabytesOnBothStreamsDoNotBlock) {
 
 TEST(RunCaptured, StandardInputIsAtEndAtOnce) {
   // `timeout` exits 124 if cat still waits for input after ten seconds.
-  const golden::ToolOutput output = run_captured(shell("timeout 10 cat; echo \"status $?\""), "start");
+  const gild::support::ToolOutput output = run_captured(shell("timeout 10 cat; echo \"status $?\""), "start");
   EXPECT_EQ(text_of(output.stdout_bytes), "status 0\n");
 }
 
 // Field 5 of /proc/<pid>/stat is the process group; "(sh)" has no blank in it.
 TEST(RunCaptured, TheProgramLeadsAProcessGroupOfItsOwn) {
-  const golden::ToolOutput output =
+  const gild::support::ToolOutput output =
       run_captured(shell(R"(printf '%s ' "$$"; cut -d' ' -f5 /proc/$$/stat)"), "start");
   const std::string text = text_of(output.stdout_bytes);
   const std::size_t blank = text.find(' ');
@@ -84,7 +84,7 @@ TEST(RunCaptured, TheProgramLeadsAProcessGroupOfItsOwn) {
 }
 
 TEST(RunCaptured, ArgumentsArriveUnchanged) {
-  const golden::ToolOutput output =
+  const gild::support::ToolOutput output =
       run_captured(shell(R"(printf '[%s]' "$0" "$@")", {"zero", "a b", "", "'q'", "$HOME", "*"}), "start");
   EXPECT_EQ(text_of(output.stdout_bytes), "[zero][a b][]['q'][$HOME][*]");
 }
@@ -93,11 +93,11 @@ TEST(RunCaptured, ExtraVariablesReplaceOrJoinTheInheritedEnvironment) {
   Command command = shell(R"(printf '%s|%s|%s' "$HOME" "$GOLDEN_ADDED" "${PATH:+path kept}")");
   command.env = {{"HOME", "/elsewhere"}, {"GOLDEN_ADDED", "x=y z"}};
   EXPECT_EQ(text_of(run_captured(command, "start").stdout_bytes), "/elsewhere|x=y z|path kept");
-  const golden::ToolOutput count = run_captured(Command{.program = "/bin/sh",
-                                                        .search_path = false,
-                                                        .args = {"-c", "env | grep -c '^HOME='"},
-                                                        .env = {{"HOME", "/elsewhere"}}},
-                                                "start");
+  const gild::support::ToolOutput count = run_captured(Command{.program = "/bin/sh",
+                                                               .search_path = false,
+                                                               .args = {"-c", "env | grep -c '^HOME='"},
+                                                               .env = {{"HOME", "/elsewhere"}}},
+                                                       "start");
   EXPECT_EQ(text_of(count.stdout_bytes), "1\n");
 }
 

@@ -1,4 +1,4 @@
-#include "golden_support/golden_record.hpp"
+#include "gild/support/golden_record.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "gild/file_io.hpp"
+#include "gild/support/golden_files.hpp"
 #include "gild/unique_fd.hpp"
 #include "golden_scratch.hpp"
-#include "golden_support/golden_files.hpp"
+#include "golden_support/tavik_golden.hpp"
 
 namespace {
 
-using golden::GoldenMode;
+using gild::support::GoldenMode;
 using golden_testing::EnvOverride;
 using golden_testing::failure_of;
 using golden_testing::ScratchDir;
@@ -56,7 +57,7 @@ std::string describe(const ModeCase& c) {
 
 TEST(GoldenMode, OnlyExactlyOneRecordsAndAnyCiRefuses) {
   for (const ModeCase& c : mode_cases) {
-    EXPECT_STREQ(mode_name(golden::golden_mode(c.record, c.ci)), mode_name(c.expected)) << describe(c);
+    EXPECT_STREQ(mode_name(gild::support::golden_mode(c.record, c.ci)), mode_name(c.expected)) << describe(c);
   }
 }
 
@@ -67,8 +68,24 @@ TEST(GoldenMode, ReadsGoldenTavikRecordAndCiFromTheEnvironment) {
     };
     const EnvOverride record("GOLDEN_TAVIK_RECORD", value(c.record));
     const EnvOverride ci("CI", value(c.ci));
-    EXPECT_STREQ(mode_name(golden::golden_mode_from_environment()), mode_name(c.expected)) << describe(c);
+    EXPECT_STREQ(mode_name(gild::support::golden_mode_from_environment(golden::record_variable)),
+                 mode_name(c.expected))
+        << describe(c);
   }
+}
+
+// The variable is the caller's: only the one asked about counts, and the
+// refusal names it.
+TEST(GoldenMode, TheRecordVariableIsTheCallersAndTheRefusalNamesIt) {
+  const EnvOverride tavik("GOLDEN_TAVIK_RECORD", std::nullopt);
+  const EnvOverride other("MYTOOL_RECORD", "1");
+  const EnvOverride no_ci("CI", std::nullopt);
+  EXPECT_STREQ(mode_name(gild::support::golden_mode_from_environment("MYTOOL_RECORD")), "record");
+  EXPECT_STREQ(mode_name(gild::support::golden_mode_from_environment("GOLDEN_TAVIK_RECORD")), "compare");
+  const EnvOverride ci("CI", "");
+  EXPECT_STREQ(mode_name(gild::support::golden_mode_from_environment("MYTOOL_RECORD")), "refused");
+  EXPECT_EQ(gild::support::record_refused_message("MYTOOL_RECORD"),
+            "MYTOOL_RECORD=1 asks to record the golden files, but recording is refused where CI is set");
 }
 
 TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {
@@ -80,9 +97,10 @@ TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {
       {0, "0\n"}, {2, "2\n"}, {-1, "-1\n"}, {INT32_MAX, "2147483647\n"}, {INT32_MIN, "-2147483648\n"}};
   const ScratchDir dir;
   for (const Case& c : cases) {
-    EXPECT_EQ(golden::exit_code_file_text(c.code), c.text);
-    ASSERT_FALSE(gild::write_whole_file(dir.path() / "x.exitcode", golden::exit_code_file_text(c.code)));
-    EXPECT_EQ(golden::read_exit_code_file(dir.path() / "x.exitcode"), c.code);
+    EXPECT_EQ(gild::support::exit_code_file_text(c.code), c.text);
+    ASSERT_FALSE(
+        gild::write_whole_file(dir.path() / "x.exitcode", gild::support::exit_code_file_text(c.code)));
+    EXPECT_EQ(gild::support::read_exit_code_file(dir.path() / "x.exitcode"), c.code);
   }
 }
 
@@ -92,24 +110,28 @@ TEST(ExitCodeFileText, IsTheFormOfEveryCommittedExitCodeFile) {
     if (entry.path().extension() != ".exitcode") continue;
     const auto content = gild::read_whole_file(entry.path());
     ASSERT_TRUE(content) << entry.path();
-    EXPECT_EQ(*content, golden::exit_code_file_text(golden::read_exit_code_file(entry.path())))
+    EXPECT_EQ(*content, gild::support::exit_code_file_text(gild::support::read_exit_code_file(entry.path())))
         << entry.path();
   }
 }
 
 TEST(RecordedLine, NamesFilesInsideTheProjectFromItsRoot) {
   const std::string root = GILD_SOURCE_DIR;
-  EXPECT_EQ(golden::recorded_line(root + "/tests/golden/tavik/setup.exitcode"),
+  EXPECT_EQ(gild::support::recorded_line(root + "/tests/golden/tavik/setup.exitcode", root),
             "recorded tests/golden/tavik/setup.exitcode\n");
-  EXPECT_EQ(golden::recorded_line("/elsewhere/golden/setup.exitcode"),
+  EXPECT_EQ(gild::support::recorded_line("/elsewhere/golden/setup.exitcode", root),
             "recorded /elsewhere/golden/setup.exitcode\n");
   // A sibling whose name starts like the root's is outside it.
-  EXPECT_EQ(golden::recorded_line(root + "-other/setup.exitcode"),
+  EXPECT_EQ(gild::support::recorded_line(root + "-other/setup.exitcode", root),
             "recorded " + root + "-other/setup.exitcode\n");
+  // Without a root, every file is named as it is.
+  EXPECT_EQ(gild::support::recorded_line(root + "/tests/golden/tavik/setup.exitcode", {}),
+            "recorded " + root + "/tests/golden/tavik/setup.exitcode\n");
 }
 
-golden::ToolOutput output_of(std::int32_t exit_code, std::string stdout_text = {}) {
-  return golden::ToolOutput{exit_code, std::vector<std::uint8_t>(stdout_text.begin(), stdout_text.end()), {}};
+gild::support::ToolOutput output_of(std::int32_t exit_code, std::string stdout_text = {}) {
+  return gild::support::ToolOutput{
+      exit_code, std::vector<std::uint8_t>(stdout_text.begin(), stdout_text.end()), {}};
 }
 
 struct FileState {
@@ -125,7 +147,9 @@ class GoldenRecord : public ::testing::Test {
       : report_path_(report_dir_.path() / "report"),
         report_(::open(report_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {}
 
-  golden::GoldenStore store(GoldenMode mode) const { return {mode, golden_.path(), report_.get()}; }
+  gild::support::GoldenStore store(GoldenMode mode) const {
+    return {mode, golden_.path(), report_.get(), "GOLDEN_TAVIK_RECORD", {}};
+  }
   std::filesystem::path file(const char* name) const { return golden_.path() / name; }
 
   // The file with its modification time far in the past, so that any write shows.
@@ -176,7 +200,7 @@ TEST_F(GoldenRecord, AFileEditedByHandIsRecordedAgainAndNamed) {
     const auto before = state("setup.exitcode");
     const std::string already_reported = reported();
 
-    EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::Record), output_of(0), "setup"), 0);
+    EXPECT_EQ(gild::support::expected_exit_code(store(GoldenMode::Record), output_of(0), "setup"), 0);
     const auto after = state("setup.exitcode");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->content, "0\n");
@@ -192,8 +216,8 @@ TEST_F(GoldenRecord, AFileThatHoldsWhatTheToolDidIsNotRewrittenNorNamed) {
   const auto exit_before = state("unknown_cmd.exitcode");
   const auto stdout_before = state("list_empty.stdout");
 
-  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::Record), output_of(2), "unknown_cmd"), 2);
-  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::Record), output_of(2, "No\r\n"), "list_empty"),
+  EXPECT_EQ(gild::support::expected_exit_code(store(GoldenMode::Record), output_of(2), "unknown_cmd"), 2);
+  EXPECT_EQ(gild::support::expected_stdout(store(GoldenMode::Record), output_of(2, "No\r\n"), "list_empty"),
             output_of(2, "No\r\n").stdout_bytes);
   expect_untouched(exit_before, state("unknown_cmd.exitcode"));
   expect_untouched(stdout_before, state("list_empty.stdout"));
@@ -202,9 +226,10 @@ TEST_F(GoldenRecord, AFileThatHoldsWhatTheToolDidIsNotRewrittenNorNamed) {
 
 TEST_F(GoldenRecord, MissingFilesAreCreatedWithTheToolsExactOutput) {
   const std::string output_bytes("\xff\r\n\x00 end", 8);
-  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::Record), output_of(-1), "list_empty"), -1);
-  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::Record), output_of(-1, output_bytes), "list_empty"),
-            output_of(-1, output_bytes).stdout_bytes);
+  EXPECT_EQ(gild::support::expected_exit_code(store(GoldenMode::Record), output_of(-1), "list_empty"), -1);
+  EXPECT_EQ(
+      gild::support::expected_stdout(store(GoldenMode::Record), output_of(-1, output_bytes), "list_empty"),
+      output_of(-1, output_bytes).stdout_bytes);
   EXPECT_EQ(state("list_empty.exitcode").value().content, "-1\n");
   EXPECT_EQ(state("list_empty.stdout").value().content, output_bytes);
   EXPECT_EQ(reported(), "recorded " + file("list_empty.exitcode").string() + "\nrecorded " +
@@ -219,14 +244,16 @@ TEST_F(GoldenRecord, RefusedRecordingFailsAtTheCallerAndWritesNothing) {
   const std::string refusal =
       "GOLDEN_TAVIK_RECORD=1 asks to record the golden files, but recording is refused where CI is set";
 
-  const gild::Failure exit_failure = failure_of(
-      [&] { golden::expected_exit_code(store(GoldenMode::Refused), output_of(5), "stop_all", where); });
+  const gild::Failure exit_failure = failure_of([&] {
+    gild::support::expected_exit_code(store(GoldenMode::Refused), output_of(5), "stop_all", where);
+  });
   EXPECT_EQ(exit_failure.message(), refusal);
   EXPECT_EQ(exit_failure.where().line(), 300u);
   EXPECT_EQ(exit_failure.where().column(), 36u);
   // A missing file is not created either.
-  const gild::Failure stdout_failure = failure_of(
-      [&] { golden::expected_stdout(store(GoldenMode::Refused), output_of(0, "x"), "list_empty", where); });
+  const gild::Failure stdout_failure = failure_of([&] {
+    gild::support::expected_stdout(store(GoldenMode::Refused), output_of(0, "x"), "list_empty", where);
+  });
   EXPECT_EQ(stdout_failure.message(), refusal);
 
   expect_untouched(exit_before, state("stop_all.exitcode"));
@@ -238,8 +265,9 @@ TEST_F(GoldenRecord, ComparingReturnsWhatTheFilesHoldAndWritesNothing) {
   put("deliver_no_target.exitcode", "1\n");
   put("list_empty.stdout", "");
   const auto exit_before = state("deliver_no_target.exitcode");
-  EXPECT_EQ(golden::expected_exit_code(store(GoldenMode::Compare), output_of(0), "deliver_no_target"), 1);
-  EXPECT_EQ(golden::expected_stdout(store(GoldenMode::Compare), output_of(0, "No\n"), "list_empty"),
+  EXPECT_EQ(gild::support::expected_exit_code(store(GoldenMode::Compare), output_of(0), "deliver_no_target"),
+            1);
+  EXPECT_EQ(gild::support::expected_stdout(store(GoldenMode::Compare), output_of(0, "No\n"), "list_empty"),
             std::vector<std::uint8_t>{});
   expect_untouched(exit_before, state("deliver_no_target.exitcode"));
   EXPECT_EQ(reported(), "");
@@ -247,7 +275,7 @@ TEST_F(GoldenRecord, ComparingReturnsWhatTheFilesHoldAndWritesNothing) {
   // The reading failures are those of the golden files, at the caller.
   const gild::SourceLocation where("tests/golden_tavik.cpp", 95, 52);
   const gild::Failure failure = failure_of(
-      [&] { golden::expected_exit_code(store(GoldenMode::Compare), output_of(0), "setup", where); });
+      [&] { gild::support::expected_exit_code(store(GoldenMode::Compare), output_of(0), "setup", where); });
   EXPECT_EQ(failure.message(),
             "Failed to read " + file("setup.exitcode").string() + ": No such file or directory");
   EXPECT_EQ(failure.where().line(), 95u);
@@ -259,7 +287,7 @@ TEST_F(GoldenRecord, AFileThatCannotBeRecordedFailsWithItsPath) {
   std::filesystem::create_directories(file("setup.exitcode") / "inside");
   const gild::SourceLocation where("tests/golden_tavik.cpp", 200, 52);
   const gild::Failure failure = failure_of(
-      [&] { golden::expected_exit_code(store(GoldenMode::Record), output_of(0), "setup", where); });
+      [&] { gild::support::expected_exit_code(store(GoldenMode::Record), output_of(0), "setup", where); });
   EXPECT_EQ(failure.message(), "Failed to record " + file("setup.exitcode").string() + ": Is a directory");
   EXPECT_EQ(failure.where().line(), 200u);
   EXPECT_EQ(entries(), std::vector<std::string>{"setup.exitcode"});
@@ -269,7 +297,7 @@ TEST_F(GoldenRecord, AFileThatCannotBeRecordedFailsWithItsPath) {
 // The suite's own calls: the project's golden files and the environment's mode.
 // Only modes that never write are used here, as other tests read those files.
 TEST(GoldenTavikCalls, CompareWithTheProjectsFilesOrRefuseUnderCi) {
-  const golden::ToolOutput output = output_of(5, "unexpected\n");
+  const gild::support::ToolOutput output = output_of(5, "unexpected\n");
   {
     const EnvOverride record("GOLDEN_TAVIK_RECORD", std::nullopt);
     EXPECT_EQ(golden::golden_exit_code(output, "unknown_cmd"), 2);
@@ -283,7 +311,7 @@ TEST(GoldenTavikCalls, CompareWithTheProjectsFilesOrRefuseUnderCi) {
       failure.message(),
       "GOLDEN_TAVIK_RECORD=1 asks to record the golden files, but recording is refused where CI is set");
   EXPECT_EQ(failure.where().line(), expected_line);
-  EXPECT_EQ(golden::read_exit_code_file(golden::golden_dir() / "unknown_cmd.exitcode"), 2);
+  EXPECT_EQ(gild::support::read_exit_code_file(golden::golden_dir() / "unknown_cmd.exitcode"), 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "golden_support/remove_tree.hpp"
+#include "gild/support/remove_tree.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using golden::remove_tree;
+using gild::support::remove_tree;
 using golden_testing::ScratchDir;
 
 void write_file(const fs::path& path) { std::ofstream(path) << "data"; }

@@ -1,4 +1,4 @@
-#include "golden_support/sandbox.hpp"
+#include "gild/support/sandbox.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include "gild/file_io.hpp"
 #include "golden_scratch.hpp"
 #include "golden_support/paths.hpp"
+#include "golden_support/tavik_home.hpp"
 
 namespace {
 
@@ -32,7 +33,7 @@ class Sandbox : public ::testing::Test {
 TEST_F(Sandbox, HomeIsANewDotTmpDirectoryInTmpdirWithTheSettingsFile) {
   std::filesystem::path seen;
   {
-    const golden::SandboxHome home;
+    const golden::TavikHome home;
     seen = home.path();
     EXPECT_TRUE(home.path().is_absolute());
     EXPECT_EQ(home.path().parent_path(), temp.path());
@@ -49,21 +50,47 @@ TEST_F(Sandbox, HomeIsANewDotTmpDirectoryInTmpdirWithTheSettingsFile) {
 
 TEST_F(Sandbox, SettingsNameTheDefaultToolWhateverTavikBinarySays) {
   const EnvOverride binary("TAVIK_BINARY", "/opt/other");
-  const golden::SandboxHome home;
+  const golden::TavikHome home;
   EXPECT_EQ(*gild::read_whole_file(home.path() / ".claude/settings.json"),
             golden::settings_text(std::string(GILD_SOURCE_DIR) + "/target/debug/tavik.exe"));
 }
 
 TEST_F(Sandbox, EveryHomeIsItsOwn) {
-  const golden::SandboxHome first;
-  const golden::SandboxHome second;
+  const gild::support::SandboxHome first;
+  const gild::support::SandboxHome second;
   EXPECT_NE(first.path(), second.path());
+}
+
+// The support tier's home starts empty; write_file makes the way to a file
+// and fails, at the caller, naming the path it could not make.
+TEST_F(Sandbox, SupportHomeStartsEmptyAndWriteFileMakesTheWayToItsFile) {
+  const gild::support::SandboxHome home;
+  EXPECT_TRUE(is_empty_dir(home.path()));
+  home.write_file("a/b/settings.json", "{}");
+  home.write_file("a/b/settings.json", "{\"x\":1}");
+  EXPECT_EQ(gild::read_whole_file(home.path() / "a/b/settings.json").value(), "{\"x\":1}");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path() / "a/b"), {}), 1);
+
+  const struct {
+    const char* relative;
+    std::string made_path;  // the path the failure names
+  } rows[] = {
+      {"a/b/settings.json/inner", (home.path() / "a/b/settings.json").string()},
+      {"a/b", (home.path() / "a/b").string()},
+  };
+  for (const auto& row : rows) {
+    const auto expected_line = __LINE__ + 1;
+    const gild::Failure failure = failure_of([&] { home.write_file(row.relative, "x"); });
+    EXPECT_TRUE(failure.message().starts_with("unexpected error: " + row.made_path + ": "))
+        << failure.message();
+    EXPECT_EQ(failure.where().line(), expected_line) << row.relative;
+  }
 }
 
 TEST_F(Sandbox, RemovedWithWhatTheToolWroteWhenAFailureLeavesTheCase) {
   EXPECT_THROW(
       {
-        const golden::SandboxHome home;
+        const gild::support::SandboxHome home;
         std::filesystem::create_directories(home.path() / ".qev/tavikry/x/deep");
         std::ofstream(home.path() / ".qev/tavikry/x/deep/file") << "data";
         ::chmod((home.path() / ".qev/tavikry/x/deep/file").c_str(), 0400);
@@ -78,7 +105,7 @@ TEST_F(Sandbox, RemovedWithWhatTheToolWroteWhenAFailureLeavesTheCase) {
 TEST_F(Sandbox, RemovedWhenAnyExceptionLeavesTheCase) {
   EXPECT_THROW(
       {
-        const golden::SandboxHome home;
+        const gild::support::SandboxHome home;
         throw std::runtime_error("not a failure");
       },
       std::runtime_error);
@@ -88,7 +115,7 @@ TEST_F(Sandbox, RemovedWhenAnyExceptionLeavesTheCase) {
 TEST_F(Sandbox, RelativeTmpdirStillGivesAnAbsoluteHome) {
   const std::filesystem::path relative = std::filesystem::relative(temp.path());
   const EnvOverride tmp("TMPDIR", relative.string());
-  const golden::SandboxHome home;
+  const gild::support::SandboxHome home;
   EXPECT_TRUE(home.path().is_absolute());
   EXPECT_TRUE(std::filesystem::equivalent(home.path().parent_path(), temp.path()));
 }
@@ -145,7 +172,7 @@ TEST_F(Sandbox, HomeIsRemovedWhenItsSettingsCannotBeMade) {
     ASSERT_EQ(parent.string().size(), row.tmpdir_length);
     const EnvOverride tmp("TMPDIR", parent.string());
     const auto expected_line = __LINE__ + 1;
-    const gild::Failure failure = failure_of([] { const golden::SandboxHome home; });
+    const gild::Failure failure = failure_of([] { const golden::TavikHome home; });
     // Names the path that could not be made, below the home that was.
     EXPECT_EQ(unexpected_error_path(failure.message(), ": InvalidFilename (os error 36): File name too long"),
               home_below(parent, failure.message()) + row.made_path)
@@ -160,7 +187,7 @@ TEST_F(Sandbox, HomeIsRemovedWhenItsSettingsCannotBeMade) {
 TEST_F(Sandbox, MissingTemporaryDirectoryIsAnUnexpectedErrorAtTheCaller) {
   const EnvOverride tmp("TMPDIR", (temp.path() / "missing").string());
   const auto expected_line = __LINE__ + 1;
-  const gild::Failure failure = failure_of([] { const golden::SandboxHome home; });
+  const gild::Failure failure = failure_of([] { const gild::support::SandboxHome home; });
   const std::string home = home_below(temp.path() / "missing", failure.message());
   ASSERT_NE(home, "") << failure.message();
   EXPECT_EQ(unexpected_error_path(failure.message(), ": NotFound (os error 2): No such file or directory"),

@@ -7,7 +7,7 @@
 
 #include "golden_scratch.hpp"
 #include "golden_support/paths.hpp"
-#include "golden_support/sandbox.hpp"
+#include "golden_support/tavik_home.hpp"
 
 namespace {
 
@@ -16,10 +16,10 @@ using golden_testing::ScratchDir;
 
 const std::string default_tool = std::string(GILD_SOURCE_DIR) + "/target/debug/tavik.exe";
 
-std::vector<std::string> env_lines(const std::vector<golden::EnvVar>& env) {
+std::vector<std::string> env_lines(const std::vector<gild::support::EnvVar>& env) {
   std::vector<std::string> lines;
   lines.reserve(env.size());
-  for (const golden::EnvVar& var : env) lines.push_back(var.name + "=" + var.value);
+  for (const gild::support::EnvVar& var : env) lines.push_back(var.name + "=" + var.value);
   return lines;
 }
 
@@ -127,11 +127,11 @@ class Commands : public ::testing::Test {
 };
 
 TEST_F(Commands, ToolCommandStartsTavikBinaryWithTheSandboxEnvironment) {
-  const golden::SandboxHome home;
+  const golden::TavikHome home;
   for (const std::optional<std::string>& binary :
        {std::optional<std::string>{}, std::optional<std::string>{"/opt/t"}}) {
     const EnvOverride variable("TAVIK_BINARY", binary);
-    const golden::Command command = golden::tool_command(home);
+    const gild::support::Command command = golden::tool_command(home);
     const std::string tool = binary.value_or(default_tool);
     EXPECT_EQ(command.program, tool);
     EXPECT_FALSE(command.search_path);
@@ -141,16 +141,16 @@ TEST_F(Commands, ToolCommandStartsTavikBinaryWithTheSandboxEnvironment) {
 }
 
 TEST_F(Commands, WithArgsAppendsInOrder) {
-  const golden::SandboxHome home;
-  const golden::Command command =
-      golden::with_args(golden::with_args(golden::tool_command(home), {"stop"}), {"--all", ""});
+  const golden::TavikHome home;
+  const gild::support::Command command =
+      gild::support::with_args(gild::support::with_args(golden::tool_command(home), {"stop"}), {"--all", ""});
   EXPECT_EQ(command.args, (std::vector<std::string>{"stop", "--all", ""}));
 }
 
 TEST_F(Commands, DeliveryPipelineAlwaysNamesTheDefaultTool) {
   const EnvOverride binary("TAVIK_BINARY", "/opt/elsewhere/tavik");
-  const golden::SandboxHome home;
-  const golden::Command command =
+  const golden::TavikHome home;
+  const gild::support::Command command =
       golden::delivery_pipeline(home, "hello world", {"deliver", "recvr", "senderid"});
   EXPECT_EQ(command.program, "bash");
   EXPECT_TRUE(command.search_path);

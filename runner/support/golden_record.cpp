@@ -1,15 +1,12 @@
-#include "golden_support/golden_record.hpp"
-
-#include <unistd.h>
+#include "gild/support/golden_record.hpp"
 
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "gild/file_io.hpp"
-#include "golden_support/atomic_file.hpp"
-#include "golden_support/golden_files.hpp"
-#include "golden_support/paths.hpp"
+#include "gild/support/atomic_file.hpp"
+#include "gild/support/golden_files.hpp"
 
-namespace golden {
+namespace gild::support {
 namespace {
 
 std::filesystem::path golden_file(const GoldenStore& store, std::string_view golden_name,
@@ -24,7 +21,7 @@ void report(int fd, const std::string& line) { static_cast<void>(gild::write_all
 
 // Fails unless recording was asked for where it is allowed.
 void check_may_record(const GoldenStore& store, const gild::SourceLocation& where) {
-  if (store.mode == GoldenMode::Refused) gild::fail(std::string(record_refused_message), where);
+  if (store.mode == GoldenMode::Refused) gild::fail(record_refused_message(store.record_variable), where);
 }
 
 void record(const GoldenStore& store, const std::filesystem::path& file, std::string_view content,
@@ -32,15 +29,16 @@ void record(const GoldenStore& store, const std::filesystem::path& file, std::st
   const auto update = update_file(file, content);
   if (!update)
     gild::fail("Failed to record " + file.string() + ": " + gild::error_text(update.error()), where);
-  if (*update == FileUpdate::Written) report(store.report_fd, recorded_line(file));
+  if (*update == FileUpdate::Written) report(store.report_fd, recorded_line(file, store.project_root));
 }
 
 }  // namespace
 
 std::string exit_code_file_text(std::int32_t exit_code) { return std::to_string(exit_code) + "\n"; }
 
-std::string recorded_line(const std::filesystem::path& file) {
-  const std::filesystem::path inside = file.lexically_relative(project_root());
+std::string recorded_line(const std::filesystem::path& file, const std::filesystem::path& project_root) {
+  const std::filesystem::path inside =
+      project_root.empty() ? std::filesystem::path() : file.lexically_relative(project_root);
   const bool is_inside = !inside.empty() && *inside.begin() != "..";
   return "recorded " + (is_inside ? inside : file).string() + "\n";
 }
@@ -64,16 +62,4 @@ std::vector<std::uint8_t> expected_stdout(const GoldenStore& store, const ToolOu
   return bytes;
 }
 
-std::int32_t golden_exit_code(const ToolOutput& output, std::string_view golden_name,
-                              gild::SourceLocation where) {
-  const GoldenStore store{golden_mode_from_environment(), golden_dir(), STDERR_FILENO};
-  return expected_exit_code(store, output, golden_name, where);
-}
-
-std::vector<std::uint8_t> golden_stdout(const ToolOutput& output, std::string_view golden_name,
-                                        gild::SourceLocation where) {
-  const GoldenStore store{golden_mode_from_environment(), golden_dir(), STDERR_FILENO};
-  return expected_stdout(store, output, golden_name, where);
-}
-
-}  // namespace golden
+}  // namespace gild::support

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace golden {
+namespace gild::support {
 
 struct DrainedPipes {
   int stdout_fd;
@@ -31,4 +31,4 @@ std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>
                             std::vector<std::uint8_t>& stderr_bytes,
                             std::chrono::milliseconds grace = pipe_grace_after_exit);
 
-}  // namespace golden
+}  // namespace gild::support

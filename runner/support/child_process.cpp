@@ -1,4 +1,4 @@
-#include "golden_support/child_process.hpp"
+#include "gild/support/child_process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,13 +14,13 @@
 
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
-#include "golden_support/closed_descriptors.hpp"
+#include "gild/support/closed_descriptors.hpp"
 
 // POSIX leaves the declaration to the program; glibc declares it only with
 // _GNU_SOURCE.
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
-namespace golden {
+namespace gild::support {
 namespace {
 
 struct Pipe {
@@ -217,4 +217,4 @@ gild::Expected<ChildProcess> spawn_child(const Command& command) {
   return ChildProcess(std::move(handles));
 }
 
-}  // namespace golden
+}  // namespace gild::support

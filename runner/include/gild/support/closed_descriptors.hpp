@@ -2,16 +2,16 @@
 // Closing descriptors as an event to wait for. Cases that run at once share
 // the process's descriptors: a step that fails for want of one (removing a
 // home) can often succeed a moment later, once another case's tool has ended
-// and its pipes are closed. Waiting blocks until the golden support notes
+// and its pipes are closed. Waiting blocks until the support tier notes
 // such a close, never polls.
 
 #include <chrono>
 #include <functional>
 #include <system_error>
 
-namespace golden {
+namespace gild::support {
 
-// Wakes whoever waits for a descriptor. Called once the golden support has
+// Wakes whoever waits for a descriptor. Called once the support tier has
 // closed some: a tool's pipes after it ended, the spare pipe ends of a start,
 // a home's finished removal.
 void note_descriptors_closed() noexcept;
@@ -36,4 +36,4 @@ class NoteClosesAtScopeEnd {
   ~NoteClosesAtScopeEnd() { note_descriptors_closed(); }
 };
 
-}  // namespace golden
+}  // namespace gild::support

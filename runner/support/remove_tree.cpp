@@ -1,4 +1,4 @@
-#include "golden_support/remove_tree.hpp"
+#include "gild/support/remove_tree.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include "gild/error.hpp"
 #include "gild/unique_fd.hpp"
 
-namespace golden {
+namespace gild::support {
 namespace {
 
 struct Entry {
@@ -106,4 +106,4 @@ std::error_code remove_tree(const std::filesystem::path& root) {
   return Walk(true).remove(root.native());
 }
 
-}  // namespace golden
+}  // namespace gild::support

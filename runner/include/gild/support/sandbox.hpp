@@ -1,21 +1,15 @@
 #pragma once
-// The throw-away home each case runs the tool in.
+// A throw-away home for a case to run a tool in.
 
 #include <chrono>
 #include <filesystem>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "gild/cleanup.hpp"
 #include "gild/source_location.hpp"
 
-namespace golden {
-
-// The content of .claude/settings.json naming `tool_slash_text`. The text is
-// JSON-escaped, so that every path gives valid JSON; ordinary paths stay as
-// they are.
-std::string settings_text(std::string_view tool_slash_text);
+namespace gild::support {
 
 // How long the removal of a home at the end of its case waits for
 // descriptors when the process has none to spare: cases running at once close
@@ -23,14 +17,15 @@ std::string settings_text(std::string_view tool_slash_text);
 inline constexpr std::chrono::seconds home_removal_descriptor_wait{5};
 
 // A directory ".tmp" + six random letters or digits in the system's temporary
-// directory ($TMPDIR, else /tmp), holding .claude/settings.json. Removed with
-// everything in it when its owner ends, passed or failed, or by
-// gild::run_cleanups() when the process ends first. A removal at the end of
-// the case that fails for want of a descriptor is tried again each time the
-// golden support closes some, for home_removal_descriptor_wait at most; the
+// directory ($TMPDIR, else /tmp), made empty. Removed with everything in it
+// when its owner ends, passed or failed, or by gild::run_cleanups() when the
+// process ends first. A removal at the end of the case that fails for want of
+// a descriptor is tried again each time the support tier closes some
+// (closed_descriptors.hpp), for home_removal_descriptor_wait at most; the
 // clean-up does not wait. A home that cannot be removed is named in one
 // warning line on standard error; the case's result stays what it was.
-// Creation errors name the path that could not be made.
+// Creation errors fail the case as unexpected errors naming the path that
+// could not be made.
 class SandboxHome {
  public:
   explicit SandboxHome(gild::SourceLocation where = gild::SourceLocation::current());
@@ -38,6 +33,11 @@ class SandboxHome {
   SandboxHome& operator=(const SandboxHome&) = delete;
 
   const std::filesystem::path& path() const noexcept { return directory_.path(); }
+
+  // Writes `content` to the file at `relative` below the home, making the
+  // directories on the way.
+  void write_file(const std::filesystem::path& relative, std::string_view content,
+                  gild::SourceLocation where = gild::SourceLocation::current()) const;
 
  private:
   // A member of its own, so the directory goes even when the constructor
@@ -63,4 +63,4 @@ class SandboxHome {
 // The system's temporary directory, made absolute.
 std::filesystem::path temp_directory();
 
-}  // namespace golden
+}  // namespace gild::support

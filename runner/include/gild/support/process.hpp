@@ -9,7 +9,7 @@
 
 #include "gild/source_location.hpp"
 
-namespace golden {
+namespace gild::support {
 
 struct EnvVar {
   std::string name;
@@ -46,4 +46,4 @@ ToolOutput run_captured(const Command& command, std::string_view start_message,
 // Standard error as UTF-8, invalid sequences shown as U+FFFD.
 std::string stderr_text(const ToolOutput& output);
 
-}  // namespace golden
+}  // namespace gild::support

@@ -12,10 +12,10 @@
 
 #include "gild/cleanup.hpp"
 #include "gild/expected.hpp"
+#include "gild/support/process.hpp"
 #include "gild/unique_fd.hpp"
-#include "golden_support/process.hpp"
 
-namespace golden {
+namespace gild::support {
 
 struct ChildHandles {
   pid_t pid = -1;
@@ -57,4 +57,4 @@ class ChildProcess {
 // closed, and standard output and error on pipes.
 gild::Expected<ChildProcess> spawn_child(const Command& command);
 
-}  // namespace golden
+}  // namespace gild::support

@@ -7,7 +7,7 @@
 
 #include "gild/expected.hpp"
 
-namespace golden {
+namespace gild::support {
 
 enum class FileUpdate {
   Unchanged,  // the file already held the content and was not touched
@@ -18,4 +18,4 @@ enum class FileUpdate {
 // keeps its inode and times; otherwise gild::replace_whole_file replaces it.
 gild::Expected<FileUpdate> update_file(const std::filesystem::path& path, std::string_view content);
 
-}  // namespace golden
+}  // namespace gild::support

@@ -12,29 +12,34 @@
 #include <vector>
 
 #include "gild/source_location.hpp"
-#include "golden_support/golden_mode.hpp"
-#include "golden_support/process.hpp"
+#include "gild/support/golden_mode.hpp"
+#include "gild/support/process.hpp"
 
-namespace golden {
+namespace gild::support {
 
 struct GoldenStore {
   GoldenMode mode = GoldenMode::Compare;
   std::filesystem::path dir;
   // Receives one "recorded ..." line per file that changed.
   int report_fd = -1;
+  // The variable that asks to record, named when recording is refused.
+  std::string record_variable;
+  // The "recorded" lines name files inside it relative to it; empty: as they are.
+  std::filesystem::path project_root;
 };
 
 // The tool's exit status as an exit-code file holds it: decimal, then a line feed.
 std::string exit_code_file_text(std::int32_t exit_code);
 
-// "recorded <file>" and a line feed; the path relative to the project root
-// when it lies inside it.
-std::string recorded_line(const std::filesystem::path& file);
+// "recorded <file>" and a line feed; the path relative to `project_root` when
+// it lies inside it.
+std::string recorded_line(const std::filesystem::path& file, const std::filesystem::path& project_root);
 
 // Comparing: the value of "<dir>/<golden_name>.exitcode", failing as
 // read_exit_code_file does. Recording: the tool's status, recorded first.
-// Refused: fails with the refusal message. A file that cannot be written fails
-// with "Failed to record <path>: <system text>". Failures are raised at `where`.
+// Refused: fails with record_refused_message. A file that cannot be written
+// fails with "Failed to record <path>: <system text>". Failures are raised at
+// `where`.
 std::int32_t expected_exit_code(const GoldenStore& store, const ToolOutput& output,
                                 std::string_view golden_name,
                                 gild::SourceLocation where = gild::SourceLocation::current());
@@ -44,11 +49,4 @@ std::vector<std::uint8_t> expected_stdout(const GoldenStore& store, const ToolOu
                                           std::string_view golden_name,
                                           gild::SourceLocation where = gild::SourceLocation::current());
 
-// The two above for the project's golden directory, the mode the environment
-// asks for, and standard error.
-std::int32_t golden_exit_code(const ToolOutput& output, std::string_view golden_name,
-                              gild::SourceLocation where = gild::SourceLocation::current());
-std::vector<std::uint8_t> golden_stdout(const ToolOutput& output, std::string_view golden_name,
-                                        gild::SourceLocation where = gild::SourceLocation::current());
-
-}  // namespace golden
+}  // namespace gild::support

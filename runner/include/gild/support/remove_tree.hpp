@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace golden {
+namespace gild::support {
 
 // Removes `root` and everything below it; symbolic links are removed, never
 // followed. At most one descriptor is open at any moment: each directory is
@@ -17,4 +17,4 @@ namespace golden {
 // no error.
 std::error_code remove_tree(const std::filesystem::path& root);
 
-}  // namespace golden
+}  // namespace gild::support

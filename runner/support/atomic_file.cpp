@@ -1,4 +1,4 @@
-#include "golden_support/atomic_file.hpp"
+#include "gild/support/atomic_file.hpp"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 
 #include "gild/file_io.hpp"
 
-namespace golden {
+namespace gild::support {
 
 gild::Expected<FileUpdate> update_file(const std::filesystem::path& path, std::string_view content) {
   struct stat existing {};
@@ -20,4 +20,4 @@ gild::Expected<FileUpdate> update_file(const std::filesystem::path& path, std::s
   return FileUpdate::Written;
 }
 
-}  // namespace golden
+}  // namespace gild::support

@@ -1,14 +1,14 @@
-#include "golden_support/process.hpp"
+#include "gild/support/process.hpp"
 
 #include <string>
 
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
+#include "gild/support/child_process.hpp"
+#include "gild/support/pipe_drain.hpp"
 #include "gild/text.hpp"
-#include "golden_support/child_process.hpp"
-#include "golden_support/pipe_drain.hpp"
 
-namespace golden {
+namespace gild::support {
 
 Command with_args(Command command, std::initializer_list<std::string_view> args) {
   for (const std::string_view arg : args) command.args.emplace_back(arg);
@@ -31,4 +31,4 @@ std::string stderr_text(const ToolOutput& output) {
   return gild::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace golden
+}  // namespace gild::support

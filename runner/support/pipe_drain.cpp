@@ -1,4 +1,4 @@
-#include "golden_support/pipe_drain.hpp"
+#include "gild/support/pipe_drain.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,7 +10,7 @@
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
 
-namespace golden {
+namespace gild::support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -75,4 +75,4 @@ std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>
   return {};
 }
 
-}  // namespace golden
+}  // namespace gild::support

@@ -1,4 +1,4 @@
-#include "golden_support/sandbox.hpp"
+#include "gild/support/sandbox.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,12 +12,10 @@
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "gild/file_io.hpp"
-#include "gild/json_string.hpp"
-#include "golden_support/closed_descriptors.hpp"
-#include "golden_support/paths.hpp"
-#include "golden_support/remove_tree.hpp"
+#include "gild/support/closed_descriptors.hpp"
+#include "gild/support/remove_tree.hpp"
 
-namespace golden {
+namespace gild::support {
 namespace {
 
 std::string random_suffix() {
@@ -73,11 +71,6 @@ void remove_home_at_exit(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string settings_text(std::string_view tool_slash_text) {
-  const std::string path = gild::json_escape(tool_slash_text, gild::JsonEscapes::RequiredOnly);
-  return R"({"env":{"TAVIK":")" + path + R"(","LIVE":")" + path + R"( live"},"hooks":{}})";
-}
-
 std::filesystem::path temp_directory() {
   const char* tmpdir = std::getenv("TMPDIR");
   std::filesystem::path directory = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
@@ -90,13 +83,16 @@ SandboxHome::OwnedDirectory::~OwnedDirectory() { remove_home_of_case(path_); }
 
 SandboxHome::SandboxHome(gild::SourceLocation where) : directory_(make_unique_directory(where)) {
   removal_at_exit_ = gild::register_cleanup([path = directory_.path()] { remove_home_at_exit(path); });
-  const std::filesystem::path claude = path() / ".claude";
-  std::error_code error;
-  std::filesystem::create_directories(claude, error);
-  if (error) fail_creating(claude, error, where);
-  const std::filesystem::path settings = claude / "settings.json";
-  error = gild::write_whole_file(settings, settings_text(slash_text(default_tool_path())));
-  if (error) fail_creating(settings, error, where);
 }
 
-}  // namespace golden
+void SandboxHome::write_file(const std::filesystem::path& relative, std::string_view content,
+                             gild::SourceLocation where) const {
+  const std::filesystem::path file = path() / relative;
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) fail_creating(file.parent_path(), error, where);
+  error = gild::write_whole_file(file, content);
+  if (error) fail_creating(file, error, where);
+}
+
+}  // namespace gild::support

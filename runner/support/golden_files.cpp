@@ -1,4 +1,4 @@
-#include "golden_support/golden_files.hpp"
+#include "gild/support/golden_files.hpp"
 
 #include <string>
 #include <variant>
@@ -9,9 +9,8 @@
 #include "gild/file_io.hpp"
 #include "gild/text.hpp"
 #include "gild/white_space.hpp"
-#include "golden_support/paths.hpp"
 
-namespace golden {
+namespace gild::support {
 namespace {
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, const std::error_code& error,
@@ -25,13 +24,7 @@ std::string read_or_fail(const std::filesystem::path& path, const gild::SourceLo
   return std::move(content).value();
 }
 
-std::filesystem::path golden_file(std::string_view golden_name, std::string_view extension) {
-  return golden_dir() / (std::string(golden_name) + std::string(extension));
-}
-
 }  // namespace
-
-std::filesystem::path golden_dir() { return project_root() / "tests/golden/tavik"; }
 
 std::int32_t read_exit_code_file(const std::filesystem::path& path, gild::SourceLocation where) {
   const std::string content = read_or_fail(path, where);
@@ -48,12 +41,4 @@ std::vector<std::uint8_t> read_output_file(const std::filesystem::path& path, gi
   return std::vector<std::uint8_t>(content.begin(), content.end());
 }
 
-std::int32_t golden_exit_code(std::string_view golden_name, gild::SourceLocation where) {
-  return read_exit_code_file(golden_file(golden_name, ".exitcode"), where);
-}
-
-std::vector<std::uint8_t> golden_stdout(std::string_view golden_name, gild::SourceLocation where) {
-  return read_output_file(golden_file(golden_name, ".stdout"), where);
-}
-
-}  // namespace golden
+}  // namespace gild::support

@@ -1,10 +1,10 @@
-#include "golden_support/closed_descriptors.hpp"
+#include "gild/support/closed_descriptors.hpp"
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
-namespace golden {
+namespace gild::support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -62,4 +62,4 @@ std::error_code retry_while_out_of_descriptors(const std::function<std::error_co
   }
 }
 
-}  // namespace golden
+}  // namespace gild::support
