@@ -1,5 +1,9 @@
 #include "gild/support/golden_record.hpp"
 
+#include <unistd.h>
+
+#include <utility>
+
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "gild/file_io.hpp"
@@ -33,6 +37,12 @@ void record(const GoldenStore& store, const std::filesystem::path& file, std::st
 }
 
 }  // namespace
+
+GoldenStore golden_store_from_environment(std::filesystem::path dir, std::string record_variable,
+                                          std::filesystem::path project_root) {
+  const GoldenMode mode = golden_mode_from_environment(record_variable.c_str());
+  return {mode, std::move(dir), STDERR_FILENO, std::move(record_variable), std::move(project_root)};
+}
 
 std::string exit_code_file_text(std::int32_t exit_code) { return std::to_string(exit_code) + "\n"; }
 

@@ -1,7 +1,5 @@
 #include "golden_support/tavik_golden.hpp"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "gild/support/golden_files.hpp"
@@ -16,8 +14,7 @@ std::filesystem::path golden_file(std::string_view golden_name, std::string_view
 }
 
 gild::support::GoldenStore store_from_environment() {
-  return {gild::support::golden_mode_from_environment(record_variable), golden_dir(), STDERR_FILENO,
-          record_variable, project_root()};
+  return gild::support::golden_store_from_environment(golden_dir(), record_variable, project_root());
 }
 
 }  // namespace

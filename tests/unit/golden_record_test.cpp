@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -86,6 +87,22 @@ TEST(GoldenMode, TheRecordVariableIsTheCallersAndTheRefusalNamesIt) {
   EXPECT_STREQ(mode_name(gild::support::golden_mode_from_environment("MYTOOL_RECORD")), "refused");
   EXPECT_EQ(gild::support::record_refused_message("MYTOOL_RECORD"),
             "MYTOOL_RECORD=1 asks to record the golden files, but recording is refused where CI is set");
+}
+
+// The store a suite makes from the environment: the caller's directory,
+// variable and root, the mode that variable asks for, lines on standard error.
+TEST(GoldenMode, TheStoreFromTheEnvironmentHoldsWhatTheCallerGave) {
+  const EnvOverride other("MYTOOL_RECORD", "1");
+  const EnvOverride no_ci("CI", std::nullopt);
+  const gild::support::GoldenStore store =
+      gild::support::golden_store_from_environment("golden/dir", "MYTOOL_RECORD", "/project");
+  EXPECT_STREQ(mode_name(store.mode), "record");
+  EXPECT_EQ(store.dir, "golden/dir");
+  EXPECT_EQ(store.report_fd, STDERR_FILENO);
+  EXPECT_EQ(store.record_variable, "MYTOOL_RECORD");
+  EXPECT_EQ(store.project_root, "/project");
+  const EnvOverride unset("MYTOOL_RECORD", std::nullopt);
+  EXPECT_STREQ(mode_name(gild::support::golden_store_from_environment("d", "MYTOOL_RECORD").mode), "compare");
 }
 
 TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {

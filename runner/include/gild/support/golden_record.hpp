@@ -28,6 +28,12 @@ struct GoldenStore {
   std::filesystem::path project_root;
 };
 
+// A store for `dir` in the mode that `record_variable` and CI ask for
+// (golden_mode_from_environment), naming recorded files on standard error,
+// relative to `project_root` when it is given.
+GoldenStore golden_store_from_environment(std::filesystem::path dir, std::string record_variable,
+                                          std::filesystem::path project_root = {});
+
 // The tool's exit status as an exit-code file holds it: decimal, then a line feed.
 std::string exit_code_file_text(std::int32_t exit_code);
 
