@@ -1,10 +1,12 @@
 #include "run_process.hpp"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <new>
 
 #include "exit_status.hpp"
 #include "gild/file_io.hpp"
@@ -15,13 +17,41 @@ namespace {
 
 std::atomic<pid_t> g_run_process{0};
 
+// A page that the kernel hands to any forked child zeroed: a nonzero mark in
+// it says "the process that noted itself" without a system call, which every
+// case's end asks. Null where the kernel cannot wipe on fork; getpid() then.
+std::atomic<int>* wiped_on_fork_mark() noexcept {
+  static std::atomic<int>* const mark = []() noexcept -> std::atomic<int>* {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return nullptr;
+    void* memory = ::mmap(nullptr, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    if (::madvise(memory, static_cast<std::size_t>(page), MADV_WIPEONFORK) != 0) {
+      ::munmap(memory, static_cast<std::size_t>(page));
+      return nullptr;
+    }
+    return ::new (memory) std::atomic<int>(0);
+  }();
+  return mark;
+}
+
+std::atomic<std::atomic<int>*> g_mark{nullptr};
+
 }  // namespace
 
-void note_run_process() noexcept { g_run_process.store(::getpid()); }
+void note_run_process() noexcept {
+  g_run_process.store(::getpid());
+  std::atomic<int>* mark = wiped_on_fork_mark();
+  if (mark != nullptr) mark->store(1);
+  g_mark.store(mark);
+}
 
 bool is_run_process() noexcept {
   const pid_t noted = g_run_process.load();
-  return noted == 0 || noted == ::getpid();
+  if (noted == 0) return true;
+  if (const std::atomic<int>* mark = g_mark.load()) return mark->load(std::memory_order_relaxed) != 0;
+  return noted == ::getpid();
 }
 
 void end_forked_child(std::string_view name) noexcept {

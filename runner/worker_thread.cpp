@@ -5,26 +5,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "current_exception.hpp"
 #include "failure_report.hpp"
 #include "gild/decimal.hpp"
 #include "gild/text.hpp"
+#include "never_destroyed.hpp"
 #include "settings.hpp"
 
 namespace gild {
 namespace {
 
-// Makes `memory` the calling thread's alternate signal stack while the object
-// lives. The memory is the caller's and is never cleared: only the kernel
-// writes to it.
+// Makes `memory` the calling thread's alternate signal stack. The memory is
+// the caller's and is never cleared: only the kernel writes to it. It stays
+// installed until uninstall(): a thread that ends with it installed must
+// leave the memory to whoever joins the thread.
 class AltSignalStack {
  public:
   AltSignalStack(void* memory, std::size_t size) {
@@ -35,15 +40,41 @@ class AltSignalStack {
   }
   AltSignalStack(const AltSignalStack&) = delete;
   AltSignalStack& operator=(const AltSignalStack&) = delete;
-  // The memory goes with the caller's frame: no signal may land on it after.
-  ~AltSignalStack() {
+  ~AltSignalStack() = default;
+  void uninstall() noexcept {
     if (installed_) ::sigaltstack(&previous_, nullptr);
+    installed_ = false;
   }
 
  private:
   stack_t previous_{};
   bool installed_ = false;
 };
+
+// A joined thread is gone, and its signal stack with it, so a thread that
+// will be joined ends with the stack installed: one system call less per
+// case. Only a thread whose handle let it go (an abandoned worker) takes the
+// stack down, since the memory goes with its last reference.
+class ThreadEnd {
+ public:
+  ThreadEnd(std::atomic<WorkerThread::EndState>& state, AltSignalStack& stack) noexcept
+      : state_(state), stack_(stack) {}
+  ThreadEnd(const ThreadEnd&) = delete;
+  ThreadEnd& operator=(const ThreadEnd&) = delete;
+  ~ThreadEnd() {
+    if (state_.exchange(WorkerThread::EndState::finished) == WorkerThread::EndState::abandoned) stack_.uninstall();
+  }
+
+ private:
+  std::atomic<WorkerThread::EndState>& state_;
+  AltSignalStack& stack_;
+};
+
+// Tasks of threads let go after their case ended but before they were gone:
+// their signal stacks may still be installed, so the memory is kept for the
+// process's life (and stays reachable, which leak checkers want).
+std::mutex g_kept_tasks_mutex;
+NeverDestroyed<std::vector<std::shared_ptr<WorkerThread::Task>>> g_kept_tasks;
 
 class ThreadAttributes {
  public:
@@ -117,8 +148,8 @@ __attribute__((no_sanitize("null"))) bool run_guarded(std::string_view name,
 
 void* WorkerThread::thread_main(void* argument) {
   Task& task = *static_cast<Task*>(argument);
-  // Released however the thread ends, pthread_exit() included, and after the
-  // signal stack in the task is undone.
+  // Released however the thread ends, pthread_exit() included, and after
+  // thread_end has settled the signal stack in the task.
   const std::shared_ptr<Task> keep_alive = std::move(task.thread_reference_);
   const std::string_view task_name = task.name();
   char name[16];
@@ -126,7 +157,8 @@ void* WorkerThread::thread_main(void* argument) {
   std::memcpy(name, task_name.data(), length);
   name[length] = '\0';
   ::pthread_setname_np(::pthread_self(), name);
-  const AltSignalStack signal_stack(task.signal_stack_, sizeof task.signal_stack_);
+  AltSignalStack signal_stack(task.signal_stack_, sizeof task.signal_stack_);
+  const ThreadEnd thread_end(task.end_state_, signal_stack);
   task.ended_by_failure_ = run_guarded(task_name, [&task] { task.run(); });
   return nullptr;
 }
@@ -166,8 +198,18 @@ WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
 WorkerThread::~WorkerThread() { release(); }
 
 void WorkerThread::release() noexcept {
-  if (joinable_) ::pthread_detach(handle_);
+  if (!joinable_) return;
   joinable_ = false;
+  if (task_->end_state_.exchange(EndState::abandoned) == EndState::finished) {
+    try {
+      const std::lock_guard lock(g_kept_tasks_mutex);
+      g_kept_tasks.value.push_back(task_);
+    } catch (...) {
+      ::pthread_join(handle_, nullptr);  // no memory to keep it: it is gone in a moment
+      return;
+    }
+  }
+  ::pthread_detach(handle_);
 }
 
 bool WorkerThread::join() {

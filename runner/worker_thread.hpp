@@ -8,6 +8,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -42,6 +43,10 @@ inline constexpr std::size_t worker_signal_stack_size = std::size_t{64} * 1024;
 
 class WorkerThread {
  public:
+  // Whichever of the thread's end and the handle's letting go comes second
+  // learns of the other; see ThreadEnd in worker_thread.cpp.
+  enum class EndState : unsigned char { running, finished, abandoned };
+
   // What a worker runs, together with what its thread needs, in one object
   // that the starting thread makes: a task that allocates nothing costs its
   // thread no allocation either. The thread and its handle share it; the
@@ -60,6 +65,7 @@ class WorkerThread {
    private:
     friend class WorkerThread;
     bool ended_by_failure_ = false;           // read only after join
+    std::atomic<EndState> end_state_{EndState::running};
     std::shared_ptr<Task> thread_reference_;  // the thread's own, dropped as it ends
     // The thread's alternate signal stack. Not on the thread's own stack: the
     // pages a thread used below its start are given back when it ends and

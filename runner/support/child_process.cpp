@@ -47,7 +47,6 @@ class FileActions {
 
   int init_error() const noexcept { return error_; }
   int dup2(int from, int to) { return ::posix_spawn_file_actions_adddup2(&actions_, from, to); }
-  int close(int fd) { return ::posix_spawn_file_actions_addclose(&actions_, fd); }
   const posix_spawn_file_actions_t* get() const noexcept { return &actions_; }
 
  private:
@@ -183,11 +182,9 @@ gild::Expected<ChildProcess> spawn_child(const Command& command) {
         std::pair{errors->write_end.get(), STDERR_FILENO}}) {
     if (const int error = actions.dup2(from, to)) return gild::system_error_code(error);
   }
-  for (const int unused : {input->read_end.get(), input->write_end.get(), output->read_end.get(),
-                           output->write_end.get(), errors->read_end.get(), errors->write_end.get()}) {
-    if (unused <= STDERR_FILENO) continue;  // already a dup2 target; close-on-exec covers the rest
-    if (const int error = actions.close(unused)) return gild::system_error_code(error);
-  }
+  // Every pipe end is close-on-exec, so the child keeps only its three
+  // standard descriptors: no close actions, which would each cost the child a
+  // system call and the C library a limit lookup.
   SpawnAttributes attributes;
   if (const int error = attributes.setup()) return gild::system_error_code(error);
 
