@@ -62,7 +62,8 @@ class ThreadEnd {
   ThreadEnd(const ThreadEnd&) = delete;
   ThreadEnd& operator=(const ThreadEnd&) = delete;
   ~ThreadEnd() {
-    if (state_.exchange(WorkerThread::EndState::finished) == WorkerThread::EndState::abandoned) stack_.uninstall();
+    if (state_.exchange(WorkerThread::EndState::finished) == WorkerThread::EndState::abandoned)
+      stack_.uninstall();
   }
 
  private:

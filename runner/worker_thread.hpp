@@ -64,7 +64,7 @@ class WorkerThread {
 
    private:
     friend class WorkerThread;
-    bool ended_by_failure_ = false;           // read only after join
+    bool ended_by_failure_ = false;  // read only after join
     std::atomic<EndState> end_state_{EndState::running};
     std::shared_ptr<Task> thread_reference_;  // the thread's own, dropped as it ends
     // The thread's alternate signal stack. Not on the thread's own stack: the
