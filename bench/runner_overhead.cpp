@@ -25,6 +25,7 @@
 
 #include "generated_suite.hpp"
 #include "gild/gild.hpp"
+#include "settings.hpp"
 #include "thread_count.hpp"
 #include "worker_thread.hpp"
 

@@ -16,8 +16,8 @@
 #include "gild/file_io.hpp"
 #include "gild/unique_fd.hpp"
 #include "isolation_settings.hpp"
+#include "judge.hpp"
 #include "run_guard.hpp"
-#include "run_loop.hpp"
 #include "signal_default.hpp"
 
 namespace gild {

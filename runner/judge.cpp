@@ -70,4 +70,10 @@ TestOutcome judge_case(const TestEntry& entry, const std::optional<FailurePayloa
   return apply_time_check(judge_failure(entry, failure), limits, entry.test_kind, exec_time);
 }
 
+void apply_worker_end(bool thread_failed, TestOutcome& outcome) {
+  if (thread_failed && outcome.kind == OutcomeKind::Passed) {
+    outcome = TestOutcome::failed_with_message(std::string(after_success_text));
+  }
+}
+
 }  // namespace gild

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "gild/entry.hpp"
 #include "outcome.hpp"
@@ -30,6 +31,12 @@ TestOutcome judge_failure(const TestEntry& entry, const std::optional<FailurePay
 // the case's time reached its critical limit. Other outcomes stay.
 TestOutcome apply_time_check(TestOutcome outcome, const std::optional<TimeLimits>& limits, TestKind kind,
                              std::optional<Duration> exec_time);
+
+inline constexpr std::string_view after_success_text = "test thread failed after the test reported success";
+
+// The worker check: a thread that ended by a failure after its case passed
+// turns the pass into a failure; any other outcome stays.
+void apply_worker_end(bool thread_failed, TestOutcome& outcome);
 
 // Both steps in order.
 TestOutcome judge_case(const TestEntry& entry, const std::optional<FailurePayload>& failure,

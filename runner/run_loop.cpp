@@ -13,6 +13,7 @@
 #include "channel.hpp"
 #include "failure_report.hpp"
 #include "isolation_settings.hpp"
+#include "judge.hpp"
 #include "running_cases.hpp"
 #include "selection.hpp"
 #include "shuffle.hpp"
@@ -270,12 +271,6 @@ class Loop {
 };
 
 }  // namespace
-
-void apply_worker_end(bool thread_failed, TestOutcome& outcome) {
-  if (thread_failed && outcome.kind == OutcomeKind::Passed) {
-    outcome = TestOutcome::failed_with_message(std::string(after_success_text));
-  }
-}
 
 std::size_t run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
                                const LoopConfig& config, const RunEventHandler& handle) {

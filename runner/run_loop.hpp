@@ -41,12 +41,6 @@ using RunEvent = std::variant<FilteredOut, RunStart, CaseStarted, CaseTimeout, C
 // An error ends the loop at once; the handler keeps it.
 using RunEventHandler = std::function<std::error_code(RunEvent&& event)>;
 
-inline constexpr std::string_view after_success_text = "test thread failed after the test reported success";
-
-// The worker check: a thread that ended by a failure after its case passed
-// turns the pass into a failure; any other outcome stays.
-void apply_worker_end(bool thread_failed, TestOutcome& outcome);
-
 struct LoopConfig {
   std::size_t workers = 1;
   // The real runner always uses long_running_mark; tests shorten it.

@@ -53,6 +53,10 @@ struct ResultFile {
   bool operator==(const ResultFile&) const = default;
 };
 
+// The stack size a GILD_MIN_STACK value asks for (none or unreadable:
+// default_worker_stack_size).
+std::size_t stack_size_from_setting(const std::optional<std::string>& value);
+
 // "<named by> <path>", as error messages name a result file.
 std::string result_file_text(const ResultFile& file);
 

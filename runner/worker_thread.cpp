@@ -18,10 +18,8 @@
 
 #include "current_exception.hpp"
 #include "failure_report.hpp"
-#include "gild/decimal.hpp"
 #include "gild/text.hpp"
 #include "never_destroyed.hpp"
-#include "settings.hpp"
 
 namespace gild {
 namespace {
@@ -102,13 +100,6 @@ std::size_t usable_stack_size(std::size_t requested) {
     if (size % page_size != 0 && size <= SIZE_MAX - page_size) size += page_size - size % page_size;
   }
   return size;
-}
-
-std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
-  if (!value) return default_worker_stack_size;
-  const Expected<std::uint64_t, DecimalError> bytes = parse_u64(*value);
-  if (!bytes || *bytes > SIZE_MAX) return default_worker_stack_size;
-  return static_cast<std::size_t>(*bytes);
 }
 
 std::size_t kernel_thread_name_length(std::string_view name) noexcept {

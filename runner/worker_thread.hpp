@@ -20,9 +20,6 @@
 
 namespace gild {
 
-// The stack size a GILD_MIN_STACK value asks for (none or unreadable:
-// default_worker_stack_size, settings.hpp).
-std::size_t stack_size_from_setting(const std::optional<std::string>& value);
 // A stack size that pthreads accept: at least the system's minimum, in
 // whole pages.
 std::size_t usable_stack_size(std::size_t requested);

@@ -21,6 +21,7 @@
 #include "failure_report.hpp"
 #include "gild/bench.hpp"
 #include "gild/failure.hpp"
+#include "settings.hpp"
 #include "worker_thread.hpp"
 
 // The C++ runtime never frees a thrown object whose destructor threw (the

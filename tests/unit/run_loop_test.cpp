@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gild/failure.hpp"
+#include "judge.hpp"
 #include "log_file.hpp"
 #include "reporter.hpp"
 #include "session.hpp"
