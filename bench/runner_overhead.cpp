@@ -25,9 +25,9 @@
 
 #include "generated_suite.hpp"
 #include "gild/gild.hpp"
-#include "settings.hpp"
-#include "thread_count.hpp"
-#include "worker_thread.hpp"
+#include "options/settings.hpp"
+#include "options/thread_count.hpp"
+#include "process/worker_thread.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "report/run_tally.hpp"
 #include "report/sink.hpp"
-#include "run_tally.hpp"
 
 namespace gild {
 

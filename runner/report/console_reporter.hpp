@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "report/console.hpp"
-#include "reporter.hpp"
+#include "report/reporter.hpp"
 
 namespace gild {
 

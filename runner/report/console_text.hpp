@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "case/outcome.hpp"
 #include "gild/bench.hpp"
-#include "outcome.hpp"
-#include "settings.hpp"
+#include "options/settings.hpp"
 
 namespace gild {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "reporter.hpp"
+#include "report/reporter.hpp"
 
 namespace gild {
 

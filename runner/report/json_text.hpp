@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "gild/json_string.hpp"
-#include "settings.hpp"
+#include "options/settings.hpp"
 
 namespace gild {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
+#include "options/settings.hpp"
+#include "report/reporter.hpp"
 #include "report/sink.hpp"
-#include "reporter.hpp"
-#include "settings.hpp"
 
 namespace gild {
 

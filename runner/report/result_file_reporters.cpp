@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "gild/error.hpp"
+#include "options/result_files.hpp"
 #include "report/console_text.hpp"
 #include "report/reporters.hpp"
 #include "report/sink.hpp"
-#include "result_files.hpp"
 
 namespace gild {
 namespace {

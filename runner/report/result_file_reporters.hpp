@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "reporter.hpp"
-#include "settings.hpp"
+#include "options/settings.hpp"
+#include "report/reporter.hpp"
 
 namespace gild {
 

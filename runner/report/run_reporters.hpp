@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "options/settings.hpp"
+#include "report/reporter.hpp"
 #include "report/result_file_reporters.hpp"
 #include "report/sink.hpp"
-#include "reporter.hpp"
-#include "settings.hpp"
 
 namespace gild {
 

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "console_flush.hpp"
 #include "gild/file_io.hpp"
+#include "process/console_flush.hpp"
 
 namespace gild {
 

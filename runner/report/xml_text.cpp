@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "byte_escapes.hpp"
+#include "base/byte_escapes.hpp"
 #include "gild/text.hpp"
 #include "gild/white_space.hpp"
 

@@ -125,7 +125,7 @@ class EnvironmentValues(unittest.TestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertRegex(
                     result.stderr,
-                    rb"^\nthread 'main' \(\d+\) failed at runner/options\.cpp:\d+:\d+:\n"
+                    rb"^\nthread 'main' \(\d+\) failed at runner/options/options\.cpp:\d+:\d+:\n"
                     + re.escape(message.encode()) + rb"\n",
                 )
                 self.assertEqual(result.returncode, 101)

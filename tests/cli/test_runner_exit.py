@@ -72,7 +72,7 @@ class BadThreadCount(unittest.TestCase):
                 self.assertEqual(result.returncode, 101)
                 self.assertEqual(result.stdout, b"")
                 stderr = normalise(result.stderr)
-                self.assertRegex(stderr, rb"^\nthread 'main' \(TID\) failed at runner/[a-z_]+\.cpp:\d+:COL:\n")
+                self.assertRegex(stderr, rb"^\nthread 'main' \(TID\) failed at runner/[a-z_]+/[a-z_]+\.cpp:\d+:COL:\n")
                 self.assertTrue(
                     stderr.endswith(
                         b":\nGILD_TEST_THREADS is `%s`, should be a positive integer.\n"

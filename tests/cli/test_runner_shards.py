@@ -54,7 +54,7 @@ def stops_with(test, result, message):
     test.assertEqual(result.returncode, 101)
     test.assertEqual(result.stdout, b"")
     stderr = normalise(result.stderr)
-    test.assertRegex(stderr, rb"^\nthread 'main' \(TID\) failed at runner/[a-z_]+\.cpp:\d+:COL:\n")
+    test.assertRegex(stderr, rb"^\nthread 'main' \(TID\) failed at runner/[a-z_]+/[a-z_]+\.cpp:\d+:COL:\n")
     test.assertTrue(stderr.endswith(b":\n" + message.encode() + b"\n" + HINT), stderr)
 
 

@@ -38,7 +38,7 @@ CASES = [
         "throw_throwing_destructor",
         None,
         # The destructor's exception leaves the case body after capture ended.
-        rb"\A\nthread 'throw_throwing_destructor' \(TID\) failed at runner/worker_thread\.cpp:\d+:COL:\n"
+        rb"\A\nthread 'throw_throwing_destructor' \(TID\) failed at runner/process/worker_thread\.cpp:\d+:COL:\n"
         rb"thrown by a destructor\n\Z",
     ),
 ]

@@ -47,7 +47,13 @@ class SourceLists(unittest.TestCase):
     def test_every_directory_of_sources_and_tests_has_its_list(self):
         self.assertEqual(sorted(self.lists), [
             "bench/*.cpp",
-            "runner/*.cpp runner/report/*.cpp",
+            "runner/base/*.cpp",
+            "runner/case/*.cpp",
+            "runner/options/*.cpp",
+            "runner/process/*.cpp",
+            "runner/report/*.cpp",
+            "runner/session/*.cpp",
+            "runner/suite/*.cpp",
             "runner/support/*.cpp",
             "tests/authoring/*.cpp",
             "tests/authoring/test_*.py",

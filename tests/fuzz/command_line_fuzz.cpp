@@ -19,8 +19,8 @@
 
 #include "fuzz/checks/require.hpp"
 #include "fuzz/checks/utf8_reference.hpp"
-#include "options.hpp"
-#include "options_table.hpp"
+#include "options/options.hpp"
+#include "options/options_table.hpp"
 
 namespace {
 

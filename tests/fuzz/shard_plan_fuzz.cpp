@@ -22,12 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine_variables.hpp"
 #include "fuzz/checks/byte_reader.hpp"
 #include "fuzz/checks/require.hpp"
 #include "fuzz/checks/shard_reference.hpp"
 #include "gild/gild.hpp"
-#include "shard.hpp"
+#include "options/engine_variables.hpp"
+#include "options/shard.hpp"
 
 namespace {
 

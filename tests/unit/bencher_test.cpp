@@ -1,5 +1,5 @@
-#include "bench_summary.hpp"
 #include "gild/bench.hpp"
+#include "suite/bench_summary.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "byte_escapes.hpp"
+#include "base/byte_escapes.hpp"
 
 #include <gtest/gtest.h>
 

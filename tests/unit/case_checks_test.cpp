@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "case_checks.hpp"
 #include "gild/test.hpp"
+#include "suite/case_checks.hpp"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <new>
 #include <optional>
 
-#include "capture.hpp"
-#include "case_run.hpp"
-#include "crash_wrapper.hpp"
-#include "worker_thread.hpp"
+#include "case/case_run.hpp"
+#include "process/capture.hpp"
+#include "process/crash_wrapper.hpp"
+#include "process/worker_thread.hpp"
 
 namespace {
 

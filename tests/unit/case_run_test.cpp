@@ -1,4 +1,4 @@
-#include "case_run.hpp"
+#include "case/case_run.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -17,12 +17,12 @@
 #include <string>
 #include <thread>
 
-#include "crash_wrapper.hpp"
-#include "failure_report.hpp"
 #include "gild/bench.hpp"
 #include "gild/failure.hpp"
-#include "settings.hpp"
-#include "worker_thread.hpp"
+#include "options/settings.hpp"
+#include "process/crash_wrapper.hpp"
+#include "process/failure_report.hpp"
+#include "process/worker_thread.hpp"
 
 // The C++ runtime never frees a thrown object whose destructor threw (the
 // free comes after the destructor): LeakSanitizer is told that this leak is
@@ -449,7 +449,7 @@ TEST_F(CaseRun, LostReceiverEndsTheWorkerByFailure) {
   EXPECT_TRUE(worker->join());
   // Capture had stopped: the internal failure goes to standard error.
   const std::string err = console_err_.str();
-  std::string start = header("orphan", "runner/case_run.cpp");
+  std::string start = header("orphan", "runner/case/case_run.cpp");
   start.resize(start.size() - 2);  // the position's line and column follow
   EXPECT_EQ(err.substr(0, start.size()), start) << err;
   const std::string end =

@@ -1,4 +1,4 @@
-#include "channel.hpp"
+#include "case/channel.hpp"
 
 #include <gtest/gtest.h>
 

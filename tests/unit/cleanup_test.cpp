@@ -11,9 +11,9 @@
 #include <thread>
 #include <utility>
 
-#include "cleanup_registry.hpp"
-#include "escapable_call.hpp"
 #include "gild/failure.hpp"
+#include "process/cleanup_registry.hpp"
+#include "process/escapable_call.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "report/reporters.hpp"
 #include "report/sink.hpp"
-#include "session_events.hpp"
+#include "session/session_events.hpp"
 #include "tally_fixture.hpp"
 
 namespace console_events {

@@ -1,4 +1,4 @@
-#include "console_flush.hpp"
+#include "process/console_flush.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "current_exception.hpp"
+#include "base/current_exception.hpp"
 
 #include <gtest/gtest.h>
 

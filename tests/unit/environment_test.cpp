@@ -1,4 +1,4 @@
-#include "environment.hpp"
+#include "options/environment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine_variables.hpp"
 #include "gild/file_io.hpp"
-#include "isolation_settings.hpp"
-#include "options_table.hpp"
-#include "result_files.hpp"
-#include "shard.hpp"
-#include "thread_count.hpp"
-#include "variables.hpp"
+#include "options/engine_variables.hpp"
+#include "options/isolation_settings.hpp"
+#include "options/options_table.hpp"
+#include "options/result_files.hpp"
+#include "options/shard.hpp"
+#include "options/thread_count.hpp"
+#include "options/variables.hpp"
 
 namespace {
 

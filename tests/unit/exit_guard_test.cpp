@@ -1,4 +1,4 @@
-#include "exit_guard.hpp"
+#include "process/exit_guard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "capture.hpp"
-#include "running_cases.hpp"
+#include "process/capture.hpp"
+#include "process/running_cases.hpp"
 
 namespace {
 

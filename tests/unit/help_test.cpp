@@ -1,11 +1,11 @@
-#include "help.hpp"
+#include "options/help.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "options_table.hpp"
+#include "options/options_table.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "case_record.hpp"
-#include "child_process.hpp"
-#include "isolated_case.hpp"
-#include "isolation_settings.hpp"
+#include "case/case_record.hpp"
+#include "case/isolated_case.hpp"
+#include "options/isolation_settings.hpp"
+#include "process/child_process.hpp"
 
 namespace {
 

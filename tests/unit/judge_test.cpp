@@ -1,4 +1,4 @@
-#include "judge.hpp"
+#include "case/judge.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "never_destroyed.hpp"
+#include "base/never_destroyed.hpp"
 
 #include <gtest/gtest.h>
 

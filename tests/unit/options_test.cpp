@@ -1,4 +1,4 @@
-#include "options.hpp"
+#include "options/options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "help.hpp"
+#include "options/help.hpp"
 
 namespace {
 
@@ -556,7 +556,7 @@ TEST(ParseCommandLine, BadEnvironmentValuesStopWithTheirExactText) {
     EXPECT_EQ(outcome.output, "");
 
     // The position is the parser's own check, relative to the project root.
-    ASSERT_EQ(std::string(outcome.where.file_name()), "runner/options.cpp");
+    ASSERT_EQ(std::string(outcome.where.file_name()), "runner/options/options.cpp");
     std::ifstream source(source_dir + "/" + outcome.where.file_name());
     std::string line;
     for (std::uint_least32_t n = 0; n < outcome.where.line() && std::getline(source, line); ++n) {

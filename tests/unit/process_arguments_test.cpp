@@ -1,4 +1,4 @@
-#include "process_arguments.hpp"
+#include "process/process_arguments.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "process_end.hpp"
+#include "process/process_end.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

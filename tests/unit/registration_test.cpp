@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gild/gild.hpp"
-#include "registry_checks.hpp"
+#include "suite/registry_checks.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "result_files.hpp"
+#include "options/result_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "golden_scratch.hpp"
-#include "shard.hpp"
+#include "options/shard.hpp"
 
 namespace {
 

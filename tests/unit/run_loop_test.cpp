@@ -1,6 +1,6 @@
 // The execution loop driven through the session's drive_run, with real worker
 // threads and a recording reporter.
-#include "run_loop.hpp"
+#include "session/run_loop.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "case/judge.hpp"
 #include "gild/failure.hpp"
-#include "judge.hpp"
-#include "log_file.hpp"
-#include "reporter.hpp"
-#include "session.hpp"
-#include "shuffle.hpp"
+#include "options/shuffle.hpp"
+#include "report/log_file.hpp"
+#include "report/reporter.hpp"
+#include "session/session.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "selection.hpp"
+#include "options/selection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The session's parts that need no worker: the report driver's order of log,
 // reporter and tally, the log lines, and the choice of colour and reporter.
-#include "session.hpp"
+#include "session/session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gild/entry.hpp"
+#include "report/reporter.hpp"
 #include "report/run_reporters.hpp"
-#include "reporter.hpp"
-#include "session_events.hpp"
+#include "session/session_events.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shard.hpp"
+#include "options/shard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_variables.hpp"
-#include "selection.hpp"
+#include "options/engine_variables.hpp"
+#include "options/selection.hpp"
 
 namespace {
 
@@ -41,8 +41,8 @@ std::string plan_text(const std::optional<ShardPlan>& plan) {
 
 // The line of shard.cpp that `where` names must be the one that built the problem.
 void expect_raised_by_a_check(const EnvironmentProblem& problem) {
-  ASSERT_EQ(std::string(problem.where.file_name()), "runner/shard.cpp");
-  std::ifstream source(std::string(GILD_SOURCE_DIR) + "/runner/shard.cpp");
+  ASSERT_EQ(std::string(problem.where.file_name()), "runner/options/shard.cpp");
+  std::ifstream source(std::string(GILD_SOURCE_DIR) + "/runner/options/shard.cpp");
   std::string line;
   for (std::uint_least32_t n = 0; n < problem.where.line() && std::getline(source, line); ++n) {
   }
@@ -357,7 +357,7 @@ TEST(AddEngineVariables, ABadShardValueIsTheProblem) {
 TEST(WithEngineVariablesDeathTest, ABadValueFailsOnTheMainThread) {
   const Env env = {{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "5"}};
   EXPECT_EXIT((void)gild::with_engine_variables(RunSettings{}, lookup(env)), testing::ExitedWithCode(101),
-              "thread 'main' \\([0-9]+\\) failed at runner/shard\\.cpp:[0-9]+:[0-9]+:\n"
+              "thread 'main' \\([0-9]+\\) failed at runner/options/shard\\.cpp:[0-9]+:[0-9]+:\n"
               "GILD_SHARD_INDEX is `5`, should be below GILD_TOTAL_SHARDS \\(3\\)\\.\n");
 }
 

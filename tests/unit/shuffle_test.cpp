@@ -1,4 +1,4 @@
-#include "shuffle.hpp"
+#include "options/shuffle.hpp"
 
 #include <gtest/gtest.h>
 

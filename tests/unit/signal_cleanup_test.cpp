@@ -1,4 +1,4 @@
-#include "signal_cleanup.hpp"
+#include "process/signal_cleanup.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "reporter.hpp"
+#include "report/reporter.hpp"
 
 namespace gild::testing {
 

@@ -1,4 +1,4 @@
-#include "thread_count.hpp"
+#include "options/thread_count.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,33 @@
+#pragma once
+// The runner's side of process isolation: each case started in a process of
+// its own (child_process.hpp), told which case through GILD_ISOLATED_CASE
+// (isolated_case.hpp), and its record and output turned into the
+// FinishedTest that a case's thread would have sent. A thread per case waits
+// for its process, so the execution loop schedules, waits and abandons
+// exactly as in thread mode.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+#include "case/channel.hpp"
+#include "case/outcome.hpp"
+#include "options/settings.hpp"
+#include "process/worker_thread.hpp"
+
+namespace gild {
+
+// What every isolated case of one run shares: the arguments and environment
+// its processes get, the running process groups, and a clean-up that ends
+// them when the run's process ends first.
+class CaseProcesses;
+
+std::shared_ptr<CaseProcesses> make_case_processes(const RunSettings& settings);
+
+// As run_case (case_run.hpp), with the case in a process of its own.
+std::optional<WorkerThread> run_case_in_process(const std::shared_ptr<CaseProcesses>& processes,
+                                                const RunSettings& settings, bool force_ignore,
+                                                std::size_t id, const CaseEntry& entry,
+                                                const std::shared_ptr<ResultChannel>& sender);
+
+}  // namespace gild

@@ -1,0 +1,53 @@
+#include "options/environment.hpp"
+
+#include <cstdlib>
+
+#include "gild/text.hpp"
+#include "options/variables.hpp"
+#include "process/failure_report.hpp"
+
+namespace gild {
+
+bool switched_on(const EnvLookup& env, std::string_view variable) {
+  const std::optional<std::string> value = env(variable);
+  return value.has_value() && *value != "0";
+}
+
+std::string non_utf8_variable_message(std::string_view name) {
+  return "the value of " + std::string(name) + " is not valid UTF-8";
+}
+
+Expected<EnvironmentSnapshot, NonUtf8Variable> EnvironmentSnapshot::take(const RawLookup& read) {
+  EnvironmentSnapshot snapshot;
+  const std::span<const VariableRow> table = variable_table();
+  snapshot.values_.reserve(table.size());
+  for (const VariableRow& row : table) {
+    const std::string_view name = row.name;
+    const char* raw = read(std::string(name).c_str());
+    if (raw == nullptr) {
+      snapshot.values_.emplace_back(name, std::nullopt);
+      continue;
+    }
+    if (!is_valid_utf8(raw)) return NonUtf8Variable{name};
+    snapshot.values_.emplace_back(name, std::string(raw));
+  }
+  return snapshot;
+}
+
+Expected<EnvironmentSnapshot, NonUtf8Variable> EnvironmentSnapshot::take_from_process() {
+  return take([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+std::optional<std::string> EnvironmentSnapshot::value(std::string_view name) const {
+  for (const auto& [known, value] : values_) {
+    if (known == name) return value;
+  }
+  fail_on_main_thread("internal error: the runner reads " + std::string(name) +
+                      ", which is missing from its list of variables");
+}
+
+EnvLookup EnvironmentSnapshot::lookup() const {
+  return [this](std::string_view name) { return value(name); };
+}
+
+}  // namespace gild

@@ -1,0 +1,32 @@
+#pragma once
+// The environment's say on isolation and the hard limit of a case's time,
+// and the text that a case cut off at that limit fails with.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gild/expected.hpp"
+#include "gild/run_options.hpp"
+#include "options/environment.hpp"
+#include "options/settings.hpp"
+#include "options/variables.hpp"
+
+namespace gild {
+
+// Seconds as a decimal number: digits, optionally a point and up to nine more
+// digits (2, 0.5, 10.25); more than zero. None when the text is not one.
+std::optional<Duration> parse_seconds(std::string_view text);
+
+// The seconds of `duration` with no trailing zeros after the point: 2, 0.5.
+std::string seconds_text(Duration duration);
+
+// "the test exceeded its time limit of <seconds> s"
+std::string time_limit_exceeded_text(Duration limit);
+
+// Sets settings.isolation (the variable wins over `options`) and
+// settings.case_timeout; the error is the line to stop with.
+Expected<void, std::string> read_isolation_settings(const EnvLookup& env, const RunOptions& options,
+                                                    RunSettings& settings);
+
+}  // namespace gild

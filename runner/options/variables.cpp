@@ -1,0 +1,63 @@
+#include "options/variables.hpp"
+
+#include <array>
+
+namespace gild {
+namespace {
+
+constexpr std::string_view switch_grammar = "set and not `0` switches it on";
+constexpr std::string_view time_pair_grammar = "`WARN,CRITICAL`, milliseconds";
+constexpr std::string_view path_grammar = "a path; empty counts as unset";
+constexpr std::string_view shard_count_grammar = "a decimal number";
+
+constexpr std::array rows{
+    VariableRow{unstable_gate_variable, "any value", "allows `-Z unstable-options`", "Options"},
+    VariableRow{no_capture_variable, switch_grammar, "`--no-capture` when it is absent", "Options"},
+    VariableRow{shuffle_variable, switch_grammar, "`--shuffle` when unstable options are on", "Options"},
+    VariableRow{shuffle_seed_variable, "a decimal number", "`--shuffle-seed` when it is absent", "Options"},
+    VariableRow{unit_time_variable, time_pair_grammar, "the time limits of unit tests", "Options"},
+    VariableRow{integration_time_variable, time_pair_grammar, "the time limits of integration tests",
+                "Options"},
+    VariableRow{doc_example_time_variable, time_pair_grammar, "the time limits of documentation examples",
+                "Options"},
+    VariableRow{thread_count_variable, "a positive decimal number", "`--test-threads` when it is absent",
+                "Options"},
+    VariableRow{min_stack_variable, "a decimal number of bytes", "the stack size of a case's thread",
+                "Options"},
+    VariableRow{backtrace_variable, switch_grammar, "a backtrace in failure reports", "Options"},
+    VariableRow{isolation_variable, "`thread` or `process`",
+                "where each case runs; wins over the suite's own choice", "Writing a suite"},
+    VariableRow{case_timeout_variable, "seconds, a decimal number above zero",
+                "a hard limit on each case's time", "Writing a suite"},
+    VariableRow{isolated_case_variable, "set by the runner only", "the one case a case's own process runs",
+                "Writing a suite"},
+    VariableRow{gild_total_shards_variable, shard_count_grammar, "the number of shards",
+                "Running across machines"},
+    VariableRow{gild_shard_index_variable, shard_count_grammar, "the shard this process runs",
+                "Running across machines"},
+    VariableRow{gild_shard_status_variable, path_grammar, "a file touched to say that sharding is understood",
+                "Running across machines"},
+    VariableRow{bazel_total_shards_variable, shard_count_grammar,
+                "the same, when no GILD_ shard variable is set", "Running across machines"},
+    VariableRow{bazel_shard_index_variable, shard_count_grammar,
+                "the same, when no GILD_ shard variable is set", "Running across machines"},
+    VariableRow{bazel_shard_status_variable, path_grammar, "the same, when no GILD_ shard variable is set",
+                "Running across machines"},
+    VariableRow{junit_file_variable, path_grammar, "a JUnit document of the run, written when it ends",
+                "Running across machines"},
+    VariableRow{xml_output_variable, path_grammar, "the same, when GILD_JUNIT_FILE is unset",
+                "Running across machines"},
+    VariableRow{warnings_file_variable, path_grammar, "a line for each case running for over 60 seconds",
+                "Running across machines"},
+    VariableRow{premature_exit_variable, path_grammar, "a file that exists while the run is in progress",
+                "Running across machines"},
+    VariableRow{test_filter_variable, "a name filter; empty counts as unset",
+                "the filter when the command line has none", "Running across machines"},
+    VariableRow{terminal_variable, "a terminfo name", "the escape sequences of colours", "Options"},
+};
+
+}  // namespace
+
+std::span<const VariableRow> variable_table() { return rows; }
+
+}  // namespace gild

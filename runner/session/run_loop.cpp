@@ -1,0 +1,280 @@
+#include "session/run_loop.hpp"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "case/case_process.hpp"
+#include "case/case_run.hpp"
+#include "case/channel.hpp"
+#include "case/judge.hpp"
+#include "options/isolation_settings.hpp"
+#include "options/selection.hpp"
+#include "options/shuffle.hpp"
+#include "process/failure_report.hpp"
+#include "process/running_cases.hpp"
+
+namespace gild {
+namespace {
+
+using Clock = ResultChannel::Clock;
+
+struct ScheduledCase {
+  std::size_t id = 0;
+  CaseEntry entry;
+};
+
+struct Schedule {
+  std::deque<ScheduledCase> cases;
+  std::vector<ScheduledCase> benchmarks;
+  std::size_t selected = 0;
+};
+
+Schedule build_schedule(const RunSettings& settings, std::span<const TestEntry> entries) {
+  Schedule schedule;
+  std::size_t next_id = 0;
+  for (TestEntry& entry : select_entries(settings, entries)) {
+    ++schedule.selected;
+    // Without --bench a benchmark runs its body once as an ordinary case.
+    if (settings.run_benchmarks && entry.run.is_benchmark()) {
+      schedule.benchmarks.push_back({next_id++, CaseEntry{std::move(entry), NamePadding::PadOnRight}});
+    } else {
+      schedule.cases.push_back({next_id++, CaseEntry{std::move(entry), NamePadding::None}});
+    }
+  }
+  return schedule;
+}
+
+// Joins the case's worker; a thread that failed after its case passed turns
+// the pass into a failure.
+void check_worker(std::optional<WorkerThread>& worker, FinishedTest& record) {
+  if (worker) apply_worker_end(worker->join(), record.outcome);
+}
+
+class Loop {
+ public:
+  Loop(const RunSettings& settings, const LoopConfig& config, const RunEventHandler& handle)
+      : settings_(settings), config_(config), handle_(handle), channel_(std::make_shared<ResultChannel>()),
+        force_ignore_(!settings.run_tests),
+        processes_(settings.isolation == Isolation::Process ? make_case_processes(settings) : nullptr) {
+    // A process is ended at its limit by the thread that waits for it; a
+    // thread cannot be ended, only left behind.
+    if (!processes_) hard_limit_ = settings.case_timeout;
+  }
+
+  // The number of cases abandoned.
+  std::size_t run(std::span<const TestEntry> entries) {
+    Schedule schedule = build_schedule(settings_, entries);
+    if (emit(FilteredOut{entries.size() - schedule.selected})) return abandoned();
+    const std::optional<std::uint64_t> seed = run_shuffle_seed(settings_);
+    if (emit(RunStart{schedule.selected, seed})) return abandoned();
+    if (seed) {
+      shuffle_order(*seed, schedule.cases, [](const ScheduledCase& item) { return item.entry.name; });
+    }
+    const bool finished = config_.workers <= 1 ? run_one_at_a_time(schedule.cases) : run_many(schedule.cases);
+    if (finished && settings_.run_benchmarks) run_benchmarks(schedule.benchmarks);
+    return abandoned();
+  }
+
+ private:
+  // Cases cut off at their hard limit are abandoned too: their threads run on.
+  std::size_t abandoned() const { return abandoned_ + cut_off_.size(); }
+
+  std::optional<WorkerThread> start(const ScheduledCase& next, bool force_ignore) {
+    if (processes_) {
+      return run_case_in_process(processes_, settings_, force_ignore, next.id, next.entry, channel_);
+    }
+    return run_case(settings_, force_ignore, next.id, next.entry, channel_);
+  }
+
+  // The failure of a case whose thread outlived the hard limit, with what it
+  // has printed so far; its record, should it ever come, is dropped.
+  FinishedTest cut_off(std::size_t id, const CaseEntry& entry) {
+    cut_off_.insert(id);
+    std::string output;
+    for (RunningCaseCopy& running : running_cases()) {
+      if (running.name == entry.name) output = std::move(running.output);
+    }
+    std::optional<Duration> exec_time;
+    if (settings_.time_limits) exec_time = *hard_limit_;
+    return {id, entry, TestOutcome::failed_with_message(time_limit_exceeded_text(*hard_limit_)), exec_time,
+            std::move(output)};
+  }
+
+  FinishedTest receive_live() {
+    for (;;) {
+      FinishedTest record = channel_->receive();
+      if (!cut_off_.contains(record.id)) return record;
+    }
+  }
+
+  std::optional<FinishedTest> receive_live_until(Clock::time_point deadline) {
+    for (;;) {
+      std::optional<FinishedTest> record = channel_->receive_until(deadline);
+      if (!record || !cut_off_.contains(record->id)) return record;
+    }
+  }
+
+  // True when the handler failed; the loop then ends and stops listening, so
+  // late deliveries of abandoned workers fail.
+  bool emit(RunEvent&& event) {
+    if (handle_(std::move(event))) {
+      channel_->release_receiver();
+      return true;
+    }
+    return false;
+  }
+
+  FinishedTest receive_from(std::size_t expected_id) {
+    FinishedTest record = receive_live();
+    if (record.id != expected_id) {
+      fail_on_main_thread("internal error: received the result of case " + std::to_string(record.id) +
+                          " while case " + std::to_string(expected_id) + " was running");
+    }
+    return record;
+  }
+
+  // Returns false when the loop ended early (error or fail-fast stop).
+  bool run_one_at_a_time(std::deque<ScheduledCase>& cases) {
+    while (!cases.empty()) {
+      ScheduledCase next = std::move(cases.front());
+      cases.pop_front();
+      if (emit(CaseStarted{next.entry})) return false;
+      std::optional<WorkerThread> worker = start(next, force_ignore_);
+      FinishedTest record;
+      if (hard_limit_) {
+        const Clock::time_point limit =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(*hard_limit_);
+        if (std::optional<FinishedTest> arrived = receive_live_until(limit)) {
+          record = std::move(*arrived);
+          check_worker(worker, record);
+        } else {
+          record = cut_off(next.id, next.entry);
+          worker.reset();
+        }
+      } else {
+        // The thread sends its record before it ends, so joining it first
+        // waits no longer and takes the record without a second sleep.
+        const bool thread_failed = worker && worker->join();
+        record = receive_from(next.id);
+        apply_worker_end(thread_failed, record.outcome);
+      }
+      const bool stop = settings_.fail_fast && record.outcome.is_failure();
+      if (emit(CaseFinished{std::move(record)})) return false;
+      if (stop) return false;
+    }
+    return true;
+  }
+
+  struct Deadline {
+    std::size_t id = 0;
+    CaseEntry entry;
+    Clock::time_point at;
+  };
+
+  bool run_many(std::deque<ScheduledCase>& cases) {
+    std::unordered_map<std::size_t, std::optional<WorkerThread>> running;
+    std::deque<Deadline> deadlines;  // start order, so the front is the earliest
+    std::deque<Deadline> hard_deadlines;
+    const auto abandon = [&] {
+      abandoned_ = running.size();
+      return false;
+    };
+    while (!running.empty() || !cases.empty()) {
+      while (running.size() < config_.workers && !cases.empty()) {
+        ScheduledCase next = std::move(cases.front());
+        cases.pop_front();
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(config_.long_running_mark);
+        if (emit(CaseStarted{next.entry})) return abandon();
+        std::optional<WorkerThread> worker = start(next, force_ignore_);
+        running.emplace(next.id, std::move(worker));
+        if (hard_limit_) {
+          hard_deadlines.push_back(
+              {next.id, next.entry,
+               Clock::now() + std::chrono::duration_cast<Clock::duration>(*hard_limit_)});
+        }
+        deadlines.push_back({next.id, std::move(next.entry), deadline});
+      }
+
+      std::optional<FinishedTest> record;
+      bool cut_any = false;
+      while (!record && !cut_any) {
+        std::optional<Clock::time_point> wake;
+        if (!deadlines.empty()) wake = deadlines.front().at;
+        if (!hard_deadlines.empty() && (!wake || hard_deadlines.front().at < *wake)) {
+          wake = hard_deadlines.front().at;
+        }
+        if (!wake) {
+          record = receive_live();
+          break;
+        }
+        record = receive_live_until(*wake);
+        if (record) break;
+        const Clock::time_point now = Clock::now();
+        while (!deadlines.empty() && deadlines.front().at <= now) {
+          Deadline due = std::move(deadlines.front());
+          deadlines.pop_front();
+          if (running.contains(due.id) && emit(CaseTimeout{std::move(due.entry)})) return abandon();
+        }
+        while (!hard_deadlines.empty() && hard_deadlines.front().at <= now) {
+          Deadline due = std::move(hard_deadlines.front());
+          hard_deadlines.pop_front();
+          if (running.erase(due.id) == 0) continue;
+          cut_any = true;
+          if (emit(CaseFinished{cut_off(due.id, due.entry)})) return abandon();
+          if (settings_.fail_fast) return abandon();
+        }
+      }
+      if (!record) continue;
+
+      const auto found = running.find(record->id);
+      if (found == running.end()) {
+        fail_on_main_thread("internal error: received the result of case " + std::to_string(record->id) +
+                            ", which is not running");
+      }
+      std::optional<WorkerThread> worker = std::move(found->second);
+      running.erase(found);
+      check_worker(worker, *record);
+      const bool stop = settings_.fail_fast && record->outcome.is_failure();
+      if (emit(CaseFinished{std::move(*record)})) return abandon();
+      if (stop) return abandon();
+    }
+    return true;
+  }
+
+  // One at a time, in selection order; fail-fast does not apply here.
+  void run_benchmarks(std::vector<ScheduledCase>& benchmarks) {
+    for (ScheduledCase& next : benchmarks) {
+      if (emit(CaseStarted{next.entry})) return;
+      std::optional<WorkerThread> worker = start(next, false);
+      FinishedTest record = receive_from(next.id);
+      check_worker(worker, record);
+      if (emit(CaseFinished{std::move(record)})) return;
+    }
+  }
+
+  const RunSettings& settings_;
+  const LoopConfig& config_;
+  const RunEventHandler& handle_;
+  // Workers hold copies; the loop keeps its own for the whole run.
+  std::shared_ptr<ResultChannel> channel_;
+  const bool force_ignore_;
+  std::shared_ptr<CaseProcesses> processes_;
+  std::optional<Duration> hard_limit_;  // thread mode only
+  std::unordered_set<std::size_t> cut_off_;
+  std::size_t abandoned_ = 0;
+};
+
+}  // namespace
+
+std::size_t run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
+                               const LoopConfig& config, const RunEventHandler& handle) {
+  return Loop(settings, config, handle).run(entries);
+}
+
+}  // namespace gild

@@ -1,0 +1,233 @@
+#include "session/session.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "case/isolated_case.hpp"
+#include "gild/error.hpp"
+#include "gild/file_io.hpp"
+#include "gild/text.hpp"
+#include "options/engine_variables.hpp"
+#include "options/environment.hpp"
+#include "options/isolation_settings.hpp"
+#include "options/options.hpp"
+#include "options/options_table.hpp"
+#include "options/result_files.hpp"
+#include "options/selection.hpp"
+#include "options/shard.hpp"
+#include "options/thread_count.hpp"
+#include "process/console_flush.hpp"
+#include "process/failure_report.hpp"
+#include "process/park_forever.hpp"
+#include "process/process_end.hpp"
+#include "process/worker_thread.hpp"
+#include "report/run_reporters.hpp"
+#include "session/run_scope.hpp"
+#include "session/session_events.hpp"
+
+namespace gild {
+namespace {
+
+void write_error_line(std::string_view text) {
+  // Once the process is ending, its last words are someone else's.
+  if (process_end_claimed()) park_forever();
+  flush_standard_streams();
+  // Best effort: what fails here has no other place to be reported.
+  (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
+}
+
+int list_with_status(const RunSettings& settings, std::span<const TestEntry> entries) {
+  if (const std::optional<std::string> error = list_selection(settings, entries)) {
+    write_error_line("io error when listing tests: " + *error);
+    return status_failure;
+  }
+  return status_success;
+}
+
+int run_with_status(const RunSettings& settings, std::span<const TestEntry> entries, RunScope& scope) {
+  scope.begin_cases(!settings.no_capture);
+  RunEnd end = run_selection(settings, entries);
+  scope.end_cases(end.abandoned > 0);
+
+  int status = status_failure;
+  if (!end.succeeded) {
+    write_error_line("io error when running tests: " +
+                     end.file_error.value_or(describe_error(end.succeeded.error())));
+  } else if (end.file_error) {
+    write_error_line("io error when running tests: " + *end.file_error);
+  } else if (*end.succeeded) {
+    status = status_success;
+  }
+  if (end.abandoned > 0) scope.end_with_abandoned_workers(status);
+  return status;
+}
+
+// A result file that could not be made: the error, and its description
+// naming the file.
+struct FileFailure {
+  std::error_code error;
+  std::string text;
+};
+
+FileFailure file_failure(const ResultFile& file, std::error_code error) {
+  return {error, result_file_text(file) + ": " + describe_error(error)};
+}
+
+// The log file when the settings ask for one, and the shard's status file:
+// both exist before anything is reported.
+Expected<std::optional<LogFile>, FileFailure> open_run_files(const RunSettings& settings) {
+  std::optional<LogFile> log;
+  if (settings.log_file) {
+    Expected<LogFile> created = LogFile::create(settings.log_file->path);
+    if (!created) return file_failure(*settings.log_file, created.error());
+    log.emplace(std::move(created).value());
+  }
+  if (settings.shard && settings.shard->status_file) {
+    if (const std::error_code error = touch_status_file(*settings.shard)) {
+      return file_failure(*settings.shard->status_file, error);
+    }
+  }
+  return log;
+}
+
+// Arguments and environment to settings, or the status to end with.
+Expected<RunSettings, int> settings_for(const std::vector<std::string>& args, const RunOptions& options,
+                                        std::string& output, std::optional<std::string>& isolated_case) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!is_valid_utf8(args[i])) {
+      write_error_line("argument " + std::to_string(i) + " is not valid UTF-8");
+      return status_failure;
+    }
+  }
+  // Read once: nothing later reads the environment, which a case may change.
+  const Expected<EnvironmentSnapshot, NonUtf8Variable> environment = EnvironmentSnapshot::take_from_process();
+  if (!environment) {
+    write_error_line(non_utf8_variable_message(environment.error().name));
+    return status_failure;
+  }
+  const EnvLookup env = environment->lookup();
+  set_backtraces_enabled(switched_on(env, backtrace_variable));
+
+  CommandLineOutcome outcome = parse_command_line(args, env);
+  switch (outcome.kind) {
+    case CommandLineOutcome::Kind::HelpShown:
+      flush_standard_streams();
+      (void)write_all(STDOUT_FILENO, outcome.output);
+      return status_success;
+    case CommandLineOutcome::Kind::UsageError: write_error_line(outcome.message); return status_failure;
+    case CommandLineOutcome::Kind::EnvironmentError: fail_on_main_thread(outcome.message, outcome.where);
+    case CommandLineOutcome::Kind::Settings: break;
+  }
+  RunSettings settings = with_engine_variables(std::move(outcome.settings), env);
+  if (!settings.list && !settings.test_threads) settings.test_threads = thread_count(env);
+  settings.worker_stack_size = usable_stack_size(stack_size_from_setting(env(min_stack_variable)));
+  settings.terminal = env(terminal_variable);
+  if (Expected<void, std::string> read = read_isolation_settings(env, options, settings); !read) {
+    write_error_line(read.error());
+    return status_failure;
+  }
+  settings.arguments = args;
+  isolated_case = env(isolated_case_variable);
+  output = std::move(outcome.output);
+  return settings;
+}
+
+}  // namespace
+
+int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args,
+                const RunOptions& options) {
+  RunScope scope;
+
+  std::string output;
+  std::optional<std::string> isolated_case;
+  Expected<RunSettings, int> settled = settings_for(args, options, output, isolated_case);
+  if (!settled) return settled.error();
+  RunSettings& settings = *settled;
+  if (isolated_case) return run_isolated_case(settings, entries, *isolated_case);
+  if (Expected<void, std::string> checked = settle_result_files(settings); !checked) {
+    write_error_line(checked.error());
+    return status_failure;
+  }
+  if (const std::error_code error = scope.mark_premature_exit(settings.premature_exit_file)) {
+    write_error_line("io error when creating the premature-exit file: " +
+                     file_failure(*settings.premature_exit_file, error).text);
+    return status_failure;
+  }
+  flush_standard_streams();
+  (void)write_all(STDOUT_FILENO, output);
+  return settings.list ? list_with_status(settings, entries) : run_with_status(settings, entries, scope);
+}
+
+RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
+  const std::size_t workers = static_cast<std::size_t>(settings.test_threads.value_or(1));
+  const bool color = use_color(settings.color, settings.no_capture, ::isatty(STDOUT_FILENO) == 1);
+  // Without colour the terminal description would go unused: skip reading it.
+  ConsoleSink sink =
+      color ? ConsoleSink::standard_output(settings.terminal) : ConsoleSink::plain_standard_output();
+  RunReporters reporters =
+      make_run_reporters(settings, std::move(sink), color, name_width(entries), workers > 1);
+  if (!reporters.reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
+
+  Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
+  if (!log) return {log.error().error, 0, log.error().text};
+  LogFile* log_file = *log ? &**log : nullptr;
+  RunEnd end = drive_run(settings, entries, *reporters.reporter, log_file, LoopConfig{workers});
+  if (!end.succeeded && log_file != nullptr && log_file->failed()) {
+    end.file_error = file_failure(*settings.log_file, end.succeeded.error()).text;
+  }
+  for (const ResultFileReporter* file : reporters.result_files) {
+    if (!end.file_error) end.file_error = file->file_error();
+  }
+  return end;
+}
+
+std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
+  std::unique_ptr<Reporter> reporter = make_listing_reporter(settings, ConsoleSink::plain_standard_output());
+  if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
+  Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
+  if (!log) return log.error().text;
+
+  if (const std::error_code error = reporter->listing_started()) return describe_error(error);
+  ListingTally tally;
+  for (const TestEntry& entry : select_entries(settings, entries)) {
+    const bool benchmark = entry.run.is_benchmark();
+    const std::string_view kind_word = benchmark ? "benchmark" : "test";
+    ++(benchmark ? tally.benchmarks : tally.tests);
+    if (entry.ignore) ++tally.ignored;
+    if (const std::error_code error = reporter->test_listed(entry, kind_word)) return describe_error(error);
+    if (*log) {
+      if (const std::error_code error = (*log)->write(listing_log_line(entry, kind_word))) {
+        return file_failure(*settings.log_file, error).text;
+      }
+    }
+  }
+  if (const std::error_code error = reporter->listing_finished(tally)) return describe_error(error);
+  return std::nullopt;
+}
+
+RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
+                 LogFile* log, const LoopConfig& config) {
+  ReportDriver driver(reporter, log, settings.show_output);
+  const auto start = std::chrono::steady_clock::now();
+  const std::size_t abandoned = run_execution_loop(
+      settings, entries, config, [&](RunEvent&& event) { return driver.handle(std::move(event)); });
+  if (const std::error_code error = driver.error()) return {error, abandoned, std::nullopt};
+
+  RunTally& tally = driver.tally();
+  tally.exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
+  const std::size_t reported = tally.passed + tally.failed + tally.ignored + tally.measured;
+  if (!settings.fail_fast && reported != tally.total) {
+    fail_on_main_thread("internal error: " + std::to_string(reported) + " cases were reported, but " +
+                        std::to_string(tally.total) + " were selected");
+  }
+  return {reporter.run_finished(tally), abandoned, std::nullopt};
+}
+
+}  // namespace gild

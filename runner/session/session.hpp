@@ -1,0 +1,69 @@
+#pragma once
+// A session: one invocation of the runner, from the process's arguments to its
+// exit status.
+//
+// The arguments are parsed together with the runner's environment variables
+// (options.hpp) and a test engine's (engine_variables.hpp). Help is printed
+// with status 0; a usage error is one "error: ..." line on standard error with
+// status 101; a bad environment value fails on the main thread (status 101).
+// Otherwise the session lists the selected entries or runs them.
+//
+// A run: the reporter that the format names, wrapped with the result files a
+// test engine asked for; the log file; then the execution loop (run_loop.hpp),
+// which schedules the cases and hands each event to the ReportDriver
+// (session_events.hpp), the only owner of the tally and the log while the loop
+// runs. After the loop come the run's time, the tally check and run_finished,
+// whose verdict is the status: 0 when no case failed, 101 otherwise. An I/O
+// error of the report, the log or a result file ends the run at once with an
+// "error: io error when running tests: ..." line and status 101. Cases still
+// running then (and after a fail-fast stop) are abandoned: the process ends
+// without waiting for them.
+//
+// A listing: the selected entries, a report line and a log line each; nothing
+// runs.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "gild/entry.hpp"
+#include "gild/expected.hpp"
+#include "options/settings.hpp"
+#include "process/exit_status.hpp"
+#include "report/log_file.hpp"
+#include "report/reporter.hpp"
+#include "report/sink.hpp"
+#include "session/run_loop.hpp"
+
+namespace gild {
+
+// Arguments (program name first) to exit status. May end the process itself:
+// on a main-thread failure, and after a run that abandoned cases.
+int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args,
+                const RunOptions& options = {});
+
+struct RunEnd {
+  Expected<bool> succeeded;   // the reporter's verdict (true: no case failed), or the run's I/O error
+  std::size_t abandoned = 0;  // workers left running (fail-fast stop, I/O error)
+  // "<variable> <path>: <error>" when the I/O error was a result file's, or
+  // the first result file that could not be written while the run went on.
+  std::optional<std::string> file_error;
+};
+
+// One run of the selection, reported on standard output in the chosen format.
+RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries);
+
+// One listing of the selection on standard output; the description of its
+// I/O error, if one ended it.
+std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries);
+
+// The run once its reporter and log exist: the loop, the run's time, the tally
+// check and run_finished.
+RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
+                 LogFile* log, const LoopConfig& config);
+
+}  // namespace gild
