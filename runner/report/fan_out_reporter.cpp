@@ -44,6 +44,13 @@ std::error_code FanOutReporter::test_finished(const FinishedTest& finished, cons
   return each([&](Reporter& reporter) { return reporter.test_finished(finished, tally); });
 }
 
+bool FanOutReporter::reads_every_case() const {
+  for (const std::unique_ptr<Reporter>& reporter : reporters_) {
+    if (reporter->reads_every_case()) return true;
+  }
+  return false;
+}
+
 Expected<bool> FanOutReporter::run_finished(const RunTally& tally) {
   std::optional<bool> verdict;
   const std::error_code error = each([&](Reporter& reporter) -> std::error_code {

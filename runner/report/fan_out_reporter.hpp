@@ -23,6 +23,7 @@ class FanOutReporter final : public Reporter {
   std::error_code test_timeout(const CaseEntry& entry) override;
   std::error_code test_finished(const FinishedTest& finished, const RunTally& tally) override;
   Expected<bool> run_finished(const RunTally& tally) override;
+  bool reads_every_case() const override;
 
  private:
   template <class Operation>

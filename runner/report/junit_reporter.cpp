@@ -21,6 +21,8 @@ class JunitReporter final : public Reporter {
   }
 
   // The cases come from the tally, which keeps them in completion order.
+  bool reads_every_case() const override { return true; }
+
   Expected<bool> run_finished(const RunTally& tally) override {
     write_document_body(tally);
     if (const std::error_code error = sink_.flush()) return error;

@@ -36,6 +36,12 @@ class Reporter {
   virtual std::error_code test_finished(const FinishedTest&, const RunTally& /*tally*/) { return {}; }
   // The verdict: true when the run succeeded, that is when no case failed.
   virtual Expected<bool> run_finished(const RunTally& tally) { return tally.failed == 0; }
+
+  // True for a report that lists every case at the end, passed ones too
+  // (RunTally::completed). Otherwise the tally only counts passed cases
+  // unless their output is to be shown, and a large run keeps no record
+  // of each.
+  virtual bool reads_every_case() const { return false; }
 };
 
 }  // namespace gild

@@ -29,6 +29,8 @@ class JunitFileReporter final : public ResultFileReporter {
     return verdict;
   }
 
+  bool reads_every_case() const override { return true; }
+
  private:
   ResultFile file_;
   std::string document_;  // the JUnit reporter's sink writes here, so it is declared first

@@ -5,6 +5,10 @@
 namespace gild {
 
 void RunTally::record(FinishedTest finished) {
+  if (finished.outcome.kind == OutcomeKind::Passed && !keep_passes) {
+    ++passed;
+    return;
+  }
   CaseOutput kept{std::move(finished.entry), std::move(finished.captured_output), {}, {}, finished.exec_time};
   std::vector<CaseOutput> RunTally::*list = nullptr;
   switch (finished.outcome.kind) {

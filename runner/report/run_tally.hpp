@@ -40,6 +40,9 @@ struct RunTally {
   std::vector<CaseOutput> time_failures;
   std::vector<CaseOutput> benchmarks;
   bool show_output = false;
+  // Off: a passed case is counted, and neither listed in `passes` nor in
+  // `completed` (no report reads them).
+  bool keep_passes = true;
 
   // Every finished case in completion order: the list that keeps it, and
   // where in that list.

@@ -57,6 +57,7 @@ std::string listing_log_line(const TestEntry& entry, std::string_view kind_word)
 ReportDriver::ReportDriver(Reporter& reporter, LogFile* log, bool show_output)
     : reporter_(reporter), log_(log) {
   tally_.show_output = show_output;
+  tally_.keep_passes = show_output || reporter.reads_every_case();
 }
 
 std::error_code ReportDriver::handle(RunEvent&& event) {

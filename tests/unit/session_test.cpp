@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gild/entry.hpp"
+#include "report/fan_out_reporter.hpp"
 #include "report/reporter.hpp"
 #include "report/run_reporters.hpp"
 #include "session/session_events.hpp"
@@ -129,7 +131,44 @@ TEST(ReportDriver, ReporterSeesTheTallyBeforeTheCaseAndAnErrorIsKept) {
   EXPECT_EQ(driver.error(), broken);
   EXPECT_EQ(reporter.passed_before, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(driver.tally().passed, 2u);
-  EXPECT_EQ(driver.tally().passes.size(), 2u);
+}
+
+// A passed case is kept (its record in `passes` and `completed`) only where a
+// report reads it: a report of every case (JUnit, alone or beside another) or
+// shown output. Otherwise it is only counted; other outcomes are always kept.
+TEST(ReportDriver, KeepsPassedCasesOnlyForAReportThatReadsThem) {
+  struct EveryCase final : gild::Reporter {
+    bool reads_every_case() const override { return true; }
+  };
+  const auto fan_out = [](bool with_every_case) {
+    std::vector<std::unique_ptr<gild::Reporter>> reporters;
+    reporters.push_back(std::make_unique<gild::Reporter>());
+    if (with_every_case) reporters.push_back(std::make_unique<EveryCase>());
+    return std::make_unique<gild::FanOutReporter>(std::move(reporters));
+  };
+  const struct {
+    std::unique_ptr<gild::Reporter> reporter;
+    bool show_output;
+    std::size_t kept_passes;
+  } table[] = {
+      {std::make_unique<gild::Reporter>(), false, 0},
+      {std::make_unique<gild::Reporter>(), true, 2},
+      {std::make_unique<EveryCase>(), false, 2},
+      {fan_out(false), false, 0},
+      {fan_out(true), false, 2},
+  };
+  for (const auto& row : table) {
+    gild::ReportDriver driver(*row.reporter, nullptr, row.show_output);
+    for (const char* name : {"a", "b"}) {
+      EXPECT_FALSE(driver.handle(gild::CaseFinished{finished(name, TestOutcome::passed())}));
+    }
+    EXPECT_FALSE(driver.handle(gild::CaseFinished{finished("f", TestOutcome::failed())}));
+    const gild::RunTally& tally = driver.tally();
+    EXPECT_EQ(tally.passed, 2u);
+    EXPECT_EQ(tally.passes.size(), row.kept_passes) << row.show_output;
+    ASSERT_EQ(tally.completed.size(), row.kept_passes + 1);
+    EXPECT_EQ(tally.case_at(tally.completed.back()).entry.name, "f");
+  }
 }
 
 TEST(ColorDecision, AlwaysNeverOrTerminalWithCapture) {
