@@ -1,10 +1,9 @@
 #include "options/environment.hpp"
 
-#include <cstdlib>
-
 #include "gild/text.hpp"
 #include "options/variables.hpp"
 #include "process/failure_report.hpp"
+#include "process/start_environment.hpp"
 
 namespace gild {
 
@@ -35,7 +34,8 @@ Expected<EnvironmentSnapshot, NonUtf8Variable> EnvironmentSnapshot::take(const R
 }
 
 Expected<EnvironmentSnapshot, NonUtf8Variable> EnvironmentSnapshot::take_from_process() {
-  return take([](const char* name) -> const char* { return std::getenv(name); });
+  capture_start_environment();
+  return take(captured_environment_value);
 }
 
 std::optional<std::string> EnvironmentSnapshot::value(std::string_view name) const {

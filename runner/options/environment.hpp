@@ -35,12 +35,13 @@ std::string non_utf8_variable_message(std::string_view name);
 
 class EnvironmentSnapshot {
  public:
-  // How a variable is read: getenv, or a table in tests.
+  // How a variable is read: the process's environment, or a table in tests.
   using RawLookup = std::function<const char*(const char* name)>;
 
   // Reads every runner variable; the first whose value is not UTF-8 is the error.
   static Expected<EnvironmentSnapshot, NonUtf8Variable> take(const RawLookup& read);
-  // The same from the process's environment.
+  // The same from the process's environment, copied now for the support tier
+  // too (gild/start_environment.hpp).
   static Expected<EnvironmentSnapshot, NonUtf8Variable> take_from_process();
 
   // A name that is not one of the runner's is a programming error: it fails

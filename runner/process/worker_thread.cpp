@@ -43,6 +43,10 @@ class AltSignalStack {
     if (installed_) ::sigaltstack(&previous_, nullptr);
     installed_ = false;
   }
+  // The thread had a stack of someone else's before (a sanitizer's runtime
+  // gives each thread one and frees whatever is installed when the thread
+  // ends): it must get it back.
+  bool replaced_another() const noexcept { return installed_ && (previous_.ss_flags & SS_DISABLE) == 0; }
 
  private:
   stack_t previous_{};
@@ -51,8 +55,9 @@ class AltSignalStack {
 
 // A joined thread is gone, and its signal stack with it, so a thread that
 // will be joined ends with the stack installed: one system call less per
-// case. Only a thread whose handle let it go (an abandoned worker) takes the
-// stack down, since the memory goes with its last reference.
+// case. A thread whose handle let it go (an abandoned worker) takes the stack
+// down, since the memory goes with its last reference; so does a thread that
+// had another stack before ours.
 class ThreadEnd {
  public:
   ThreadEnd(std::atomic<WorkerThread::EndState>& state, AltSignalStack& stack) noexcept
@@ -60,8 +65,9 @@ class ThreadEnd {
   ThreadEnd(const ThreadEnd&) = delete;
   ThreadEnd& operator=(const ThreadEnd&) = delete;
   ~ThreadEnd() {
-    if (state_.exchange(WorkerThread::EndState::finished) == WorkerThread::EndState::abandoned)
-      stack_.uninstall();
+    const bool abandoned =
+        state_.exchange(WorkerThread::EndState::finished) == WorkerThread::EndState::abandoned;
+    if (abandoned || stack_.replaced_another()) stack_.uninstall();
   }
 
  private:

@@ -57,7 +57,6 @@ std::string listing_log_line(const TestEntry& entry, std::string_view kind_word)
 ReportDriver::ReportDriver(Reporter& reporter, LogFile* log, bool show_output)
     : reporter_(reporter), log_(log) {
   tally_.show_output = show_output;
-  tally_.keep_passes = show_output || reporter.reads_every_case();
 }
 
 std::error_code ReportDriver::handle(RunEvent&& event) {
@@ -87,6 +86,7 @@ std::error_code ReportDriver::case_finished(FinishedTest&& record) {
     if (const std::error_code error = log_->write(log_line(record))) return error;
   }
   if (const std::error_code error = reporter_.test_finished(record, tally_)) return error;
+  tally_.keep_passes = tally_.show_output || reporter_.reads_every_case();
   tally_.record(std::move(record));
   return {};
 }

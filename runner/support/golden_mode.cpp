@@ -1,6 +1,9 @@
 #include "gild/support/golden_mode.hpp"
 
-#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "gild/start_environment.hpp"
 
 namespace gild::support {
 
@@ -15,8 +18,10 @@ GoldenMode golden_mode(const char* record_value, const char* ci_value) noexcept 
   return ci_value == nullptr ? GoldenMode::Record : GoldenMode::Refused;
 }
 
-GoldenMode golden_mode_from_environment(const char* record_variable) noexcept {
-  return golden_mode(std::getenv(record_variable), std::getenv("CI"));
+GoldenMode golden_mode_from_environment(const char* record_variable) {
+  const std::optional<std::string> record = gild::start_environment_value(record_variable);
+  const std::optional<std::string> ci = gild::start_environment_value("CI");
+  return golden_mode(record ? record->c_str() : nullptr, ci ? ci->c_str() : nullptr);
 }
 
 }  // namespace gild::support

@@ -5,13 +5,15 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
+#include <optional>
 #include <random>
+#include <string>
 #include <system_error>
 
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "gild/file_io.hpp"
+#include "gild/start_environment.hpp"
 #include "gild/support/closed_descriptors.hpp"
 #include "gild/support/remove_tree.hpp"
 
@@ -72,8 +74,8 @@ void remove_home_at_exit(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path temp_directory() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::filesystem::path directory = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
+  const std::optional<std::string> tmpdir = gild::start_environment_value("TMPDIR");
+  std::filesystem::path directory = (tmpdir && !tmpdir->empty()) ? *tmpdir : "/tmp";
   std::error_code ignored;  // a relative path that cannot be made absolute fails at mkdir
   std::filesystem::path absolute = std::filesystem::absolute(directory, ignored);
   return absolute.empty() ? directory : absolute;

@@ -60,6 +60,7 @@ class Forwarding final : public gild::Reporter {
   std::error_code test_finished(const gild::FinishedTest& finished, const gild::RunTally& tally) override {
     return target_->test_finished(finished, tally);
   }
+  bool reads_every_case() const override { return target_->reads_every_case(); }
 
  private:
   const std::unique_ptr<gild::Reporter>& target_;

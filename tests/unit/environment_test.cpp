@@ -1,6 +1,7 @@
 #include "options/environment.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "gild/file_io.hpp"
+#include "gild/start_environment.hpp"
 #include "options/engine_variables.hpp"
 #include "options/isolation_settings.hpp"
 #include "options/options_table.hpp"
@@ -79,6 +81,38 @@ std::vector<std::string_view> table_names() {
   std::vector<std::string_view> names;
   for (const gild::VariableRow& row : gild::variable_table()) names.push_back(row.name);
   return names;
+}
+
+// Code inside cases reads the environment as the run started: a case's
+// setenv() changes nothing it sees, and reading races with nobody. Before any
+// run the value is read as it is now. One test, since the order matters: the
+// process's first snapshot ends the "before any run" state.
+TEST(StartEnvironment, LiveBeforeTheFirstRunThenAsTheRunStarted) {
+  ::setenv("GILD_TEST_START_A", "before", 1);
+  ::unsetenv("GILD_TEST_START_B");
+  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "before");
+  ::setenv("GILD_TEST_START_A", "still live", 1);
+  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "still live");
+  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), std::nullopt);
+  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START"), std::nullopt);  // a prefix is not a name
+
+  ::setenv("GILD_MIN_STACK", "65536", 1);  // any of the runner's variables
+  const auto snapshot = EnvironmentSnapshot::take_from_process();
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_EQ(snapshot->value("GILD_MIN_STACK"), "65536");
+
+  ::setenv("GILD_TEST_START_A", "changed by a case", 1);
+  ::setenv("GILD_TEST_START_B", "set by a case", 1);
+  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "still live");
+  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), std::nullopt);
+
+  // The next run starts from the environment as it is then.
+  ASSERT_TRUE(EnvironmentSnapshot::take_from_process().has_value());
+  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "changed by a case");
+  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), "set by a case");
+  ::unsetenv("GILD_TEST_START_A");
+  ::unsetenv("GILD_TEST_START_B");
+  ::unsetenv("GILD_MIN_STACK");
 }
 
 TEST(VariableTable, ListsEveryVariableTheRunnerNamesOnce) {

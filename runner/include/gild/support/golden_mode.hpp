@@ -23,7 +23,8 @@ std::string record_refused_message(std::string_view record_variable);
 // asks to record; CI counts whenever it is set, even to an empty value.
 GoldenMode golden_mode(const char* record_value, const char* ci_value) noexcept;
 
-// From the environment's `record_variable` and CI, read on every call.
-GoldenMode golden_mode_from_environment(const char* record_variable) noexcept;
+// From the values `record_variable` and CI had when the run started
+// (gild/start_environment.hpp; outside a run, their values now).
+GoldenMode golden_mode_from_environment(const char* record_variable);
 
 }  // namespace gild::support

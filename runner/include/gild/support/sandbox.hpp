@@ -60,7 +60,8 @@ class SandboxHome {
   OwnedDirectory directory_;
 };
 
-// The system's temporary directory, made absolute.
+// The system's temporary directory (TMPDIR as the run started, else /tmp),
+// made absolute.
 std::filesystem::path temp_directory();
 
 }  // namespace gild::support

@@ -1,0 +1,17 @@
+#pragma once
+// The process's environment as it stood when the run started, for code that
+// runs inside cases (the support tier, a suite's own helpers). getenv() is not
+// safe while another thread calls setenv(), and a case may do just that; this
+// copy, taken on the main thread before the first case, is.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gild {
+
+// The value `name` had when the current (or last) run started; before any run
+// has started, its value now. None when it was not set.
+std::optional<std::string> start_environment_value(std::string_view name);
+
+}  // namespace gild
