@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gild/start_environment.hpp"
 #include "base/never_destroyed.hpp"
+#include "gild/start_environment.hpp"
 
 namespace gild {
 namespace {
