@@ -13,6 +13,7 @@
 #include "case/case_run.hpp"
 #include "case/isolated_case.hpp"
 #include "gild/error.hpp"
+#include "gild/start_environment.hpp"
 #include "options/isolation_settings.hpp"
 #include "process/child_groups.hpp"
 #include "process/child_process.hpp"
@@ -29,8 +30,7 @@ class CaseProcesses {
       : arguments(settings.arguments), capture_output(!settings.no_capture),
         measure_time(settings.time_limits.has_value()), time_limit(settings.case_timeout) {
     const std::string own_prefix = std::string(isolated_case_variable) + "=";
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      std::string text(*variable);
+    for (std::string& text : start_environment()) {
       if (text.rfind(own_prefix, 0) != 0) environment.push_back(std::move(text));
     }
     // The clean-ups run once the process is ending: then no case starts, and

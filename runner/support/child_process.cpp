@@ -14,6 +14,7 @@
 
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
+#include "gild/start_environment.hpp"
 #include "gild/support/closed_descriptors.hpp"
 
 // POSIX leaves the declaration to the program; glibc declares it only with
@@ -88,8 +89,8 @@ class SpawnAttributes {
 
 std::vector<std::string> child_environment(const std::vector<EnvVar>& extra) {
   std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
+  for (const std::string& entry : gild::start_environment()) {
+    const std::string_view text(entry);
     const std::string_view name = text.substr(0, text.find('='));
     bool replaced = false;
     for (const EnvVar& var : extra) replaced = replaced || var.name == name;

@@ -105,11 +105,19 @@ TEST(StartEnvironment, LiveBeforeTheFirstRunThenAsTheRunStarted) {
   ::setenv("GILD_TEST_START_B", "set by a case", 1);
   EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "still live");
   EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), std::nullopt);
+  // What children inherit is that copy too.
+  const std::vector<std::string> entries = gild::start_environment();
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "GILD_TEST_START_A=still live"), entries.end());
+  EXPECT_EQ(std::find_if(entries.begin(), entries.end(),
+                         [](const std::string& entry) { return entry.starts_with("GILD_TEST_START_B="); }),
+            entries.end());
 
   // The next run starts from the environment as it is then.
   ASSERT_TRUE(EnvironmentSnapshot::take_from_process().has_value());
   EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "changed by a case");
   EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), "set by a case");
+  const std::vector<std::string> next = gild::start_environment();
+  EXPECT_NE(std::find(next.begin(), next.end(), "GILD_TEST_START_B=set by a case"), next.end());
   ::unsetenv("GILD_TEST_START_A");
   ::unsetenv("GILD_TEST_START_B");
   ::unsetenv("GILD_MIN_STACK");

@@ -7,11 +7,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gild {
 
 // The value `name` had when the current (or last) run started; before any run
 // has started, its value now. None when it was not set.
 std::optional<std::string> start_environment_value(std::string_view name);
+
+// Every "NAME=value" entry, in the environment's order, as the current (or
+// last) run started; before any run has started, as it is now. What a child
+// process inherits.
+std::vector<std::string> start_environment();
 
 }  // namespace gild

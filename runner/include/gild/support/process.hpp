@@ -21,7 +21,8 @@ struct Command {
   // Look the program up on PATH as a shell would; otherwise it is a path.
   bool search_path = false;
   std::vector<std::string> args;
-  // Set on top of the inherited environment, replacing variables of the same name.
+  // Set on top of the environment the run started with (gild/start_environment.hpp),
+  // replacing variables of the same name.
   std::vector<EnvVar> env;
 };
 
