@@ -1,5 +1,6 @@
 #include "gild/support/golden_files.hpp"
 
+#include <chrono>
 #include <string>
 #include <variant>
 
@@ -7,6 +8,7 @@
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "gild/file_io.hpp"
+#include "gild/support/closed_descriptors.hpp"
 #include "gild/text.hpp"
 #include "gild/white_space.hpp"
 
@@ -18,10 +20,24 @@ namespace {
   gild::fail("Failed to read " + path.string() + ": " + gild::error_text(error), where);
 }
 
+// A case short of a descriptor for the read waits, as a home's removal does,
+// for another case to close one: the read is the case's own business, the
+// shortage its neighbours'.
+constexpr std::chrono::seconds golden_read_descriptor_wait{5};
+
 std::string read_or_fail(const std::filesystem::path& path, const gild::SourceLocation& where) {
-  auto content = gild::read_whole_file(path);
-  if (!content) fail_read(path, content.error(), where);
-  return std::move(content).value();
+  std::string content;
+  const std::error_code error = retry_while_out_of_descriptors(
+      [&] {
+        gild::Expected<std::string> read = gild::read_whole_file(path);
+        if (!read) return read.error();
+        content = std::move(read).value();
+        return std::error_code();
+      },
+      std::chrono::steady_clock::now() + golden_read_descriptor_wait);
+  note_descriptors_closed();
+  if (error) fail_read(path, error, where);
+  return content;
 }
 
 }  // namespace
