@@ -150,7 +150,7 @@ class Paths(Scratch):
         os.mkfifo(ready)
         process = subprocess.Popen(
             [HOSTILE, "--exact", "cleanups_then_wait"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE,
+            stderr=subprocess.PIPE, bufsize=0,
             env=clean_environment({"TEST_PREMATURE_EXIT_FILE": str(marker),
                                    "HOSTILE_MARKER": str(self.root / "unused")}))
         self.assertEqual(process.stderr.readline(), b"clean-ups registered\n")

@@ -17,9 +17,11 @@ BOUND = 5
 SLACK = 20
 
 
-def start(args, env):
+def start(args, env, pass_fds=()):
+    # Unbuffered: the first line is read on its own, and what came with it
+    # stays in the pipe for communicate() instead of in a reader's buffer.
     return subprocess.Popen([HOSTILE, *args], env=clean_environment(env), stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0, pass_fds=pass_fds)
 
 
 def finish(process):
@@ -102,15 +104,21 @@ class SignalDuringTheCleanUps(unittest.TestCase):
 
     def test_a_signal_while_an_exit_path_clean_up_blocks_changes_nothing(self):
         marker = marker_file(self)
-        process = start(["--test-threads=2", "--exact", "cleanups_then_wait", "exits_zero"],
-                        {"HOSTILE_MARKER": marker, "HOSTILE_CLEANUP": "block"})
+        blocking_read, blocking_write = os.pipe()
+        self.addCleanup(os.close, blocking_read)
+        try:
+            process = start(["--test-threads=2", "--exact", "cleanups_then_wait", "exits_zero"],
+                            {"HOSTILE_MARKER": marker, "HOSTILE_CLEANUP": "block",
+                             "HOSTILE_BLOCKING_FD": str(blocking_write)}, pass_fds=(blocking_write,))
+        finally:
+            os.close(blocking_write)
         self.assertEqual(process.stderr.readline(), REGISTERED)
-        # The exit path is blocked in the clean-up by now, or soon.
-        time.sleep(0.5)
+        # Nothing (the end of the file) if the process ended without blocking.
+        self.assertEqual(os.read(blocking_read, 1), b"b", "the exit path never reached the blocking clean-up")
         send_signal(process, signal.SIGTERM)
         status, stdout, stderr = finish(process)
         self.assertEqual(status, 101, stdout + stderr)
-        self.assertTrue(stderr.endswith(b"error: test exits_zero called exit(0) while the run was in progress\n"))
+        self.assertEqual(stderr, b"error: test exits_zero called exit(0) while the run was in progress\n")
 
 
 if __name__ == "__main__":

@@ -16,9 +16,11 @@ READY = b"clean-up registered\n"
 
 
 def start(args, env, preexec_fn=None, stdin=subprocess.DEVNULL):
+    # Unbuffered: the first line is read on its own, and what came with it
+    # stays in the pipe for communicate() instead of in a reader's buffer.
     return subprocess.Popen(
         [MISBEHAVE, *args], env=clean_environment(env),
-        stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn,
+        stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn, bufsize=0,
     )
 
 

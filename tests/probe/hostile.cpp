@@ -9,6 +9,8 @@
 //                    clean-ups removes
 //   HOSTILE_CLEANUP  what the newer one does: exit, quick_exit, abort, segv,
 //                    block (for ever), or nothing when unset
+//   HOSTILE_BLOCKING_FD a descriptor to which the blocking clean-up writes
+//                    one byte as it starts to block
 //   HOSTILE_CHDIR    the directory changes_directory moves into
 //   HOSTILE_MEGABYTES how much prints_megabytes prints
 // cleanups_then_wait writes "clean-ups registered" to standard error once
@@ -105,12 +107,21 @@ void wait_for_cleanups() {
   for (;;) ::pause();
 }
 
-void hostile_cleanup(const std::string& what) {
+// Read before the clean-up runs: by then the process is ending.
+int blocking_fd() {
+  const char* fd = std::getenv("HOSTILE_BLOCKING_FD");
+  return fd != nullptr ? std::atoi(fd) : -1;
+}
+
+void hostile_cleanup(const std::string& what, int tell_blocking) {
   if (what == "exit") std::exit(0);
   if (what == "quick_exit") std::quick_exit(0);
   if (what == "abort") std::abort();
   if (what == "segv") std::raise(SIGSEGV);
-  if (what == "block") wait_for_ever();
+  if (what == "block") {
+    if (tell_blocking >= 0) (void)!::write(tell_blocking, "b", 1);
+    wait_for_ever();
+  }
 }
 
 // A case that forks, lets `child` run in the child, and passes only when the
@@ -140,8 +151,9 @@ GILD_TEST(cleanups_then_wait) {
   const char* hostile = std::getenv("HOSTILE_CLEANUP");
   const gild::CleanupRegistration older =
       gild::register_cleanup([path = std::string(marker)] { ::unlink(path.c_str()); });
-  const gild::CleanupRegistration newer = gild::register_cleanup(
-      [what = std::string(hostile != nullptr ? hostile : "")] { hostile_cleanup(what); });
+  const gild::CleanupRegistration newer =
+      gild::register_cleanup([what = std::string(hostile != nullptr ? hostile : ""),
+                              tell_blocking = blocking_fd()] { hostile_cleanup(what, tell_blocking); });
   say("clean-ups registered\n");
   {
     const std::lock_guard lock(g_registered.mutex);
