@@ -285,8 +285,14 @@ TEST(SelectEntries, ShardsDealTheSelectionAfterEveryOtherStep) {
 std::string settings_text(const RunSettings& s) {
   std::string text = "filters=";
   for (const std::string& filter : s.filters) text += "[" + filter + "]";
+  // Appended piece by piece: g++ 12 at -O3 misreads "[" + std::string&& as an
+  // overflowing copy (-Wstringop-overflow).
   const auto file_text = [](const std::optional<gild::ResultFile>& file) {
-    return file ? "[" + gild::result_file_text(*file) + "]" : std::string("none");
+    if (!file) return std::string("none");
+    std::string bracketed = "[";
+    bracketed += gild::result_file_text(*file);
+    bracketed += ']';
+    return bracketed;
   };
   text += " junit=" + file_text(s.junit_file);
   text += " warnings=" + file_text(s.warnings_file);
