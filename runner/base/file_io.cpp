@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -14,7 +15,7 @@
 namespace gild {
 namespace {
 
-// Most files read whole are small: one read usually takes all of it.
+// For a file whose size stat cannot tell (/proc, a pipe).
 constexpr std::size_t file_read_size = 16384;
 
 UniqueFd open_file(const std::filesystem::path& path, int flags) {
@@ -62,9 +63,15 @@ std::error_code write_all(int fd, std::string_view bytes) noexcept {
 Expected<std::string> read_whole_file(const std::filesystem::path& path) {
   const UniqueFd file = open_file(path, O_RDONLY);
   if (!file) return last_system_error();
+  // Room for the whole file and one byte more: the first read takes it all
+  // and the second sees the end without growing the string.
+  struct stat status {};
+  const bool sized = ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
   std::string content;
+  content.reserve(sized ? static_cast<std::size_t>(status.st_size) + 1 : file_read_size);
   for (;;) {
-    const ssize_t count = retry_on_eintr([&] { return read_append(file.get(), content, file_read_size); });
+    const std::size_t room = std::max<std::size_t>(content.capacity() - content.size(), 1);
+    const ssize_t count = retry_on_eintr([&] { return read_append(file.get(), content, room); });
     if (count == 0) return content;
     if (count < 0) return last_system_error();
   }

@@ -15,9 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A pipe holds 64 KiB unless its writer asked for more.
-constexpr std::size_t pipe_read_size = 65536;
-
 // Milliseconds until `deadline`, rounded up so that poll never wakes early
 // and spins; 0 once it has passed.
 int poll_timeout(Clock::time_point deadline) {
@@ -39,6 +36,19 @@ std::error_code read_what_is_there(int fd, std::vector<std::uint8_t>& sink) {
   return {};
 }
 
+// One read of what the pipe holds, so that a tool that prints a line costs a
+// line of memory, not a pipe's capacity; a readable pipe that holds nothing
+// is at its end, which a read of one byte shows.
+ssize_t read_held(int fd, std::vector<std::uint8_t>& sink) {
+  int held = 0;
+  if (::ioctl(fd, FIONREAD, &held) != 0) return -1;
+  if (held > 0) return gild::read_append(fd, sink, static_cast<std::size_t>(held));
+  std::uint8_t byte = 0;
+  const ssize_t count = ::read(fd, &byte, 1);
+  if (count == 1) sink.push_back(byte);
+  return count;
+}
+
 }  // namespace
 
 std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>& stdout_bytes,
@@ -58,8 +68,7 @@ std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>
     }
     for (int i = 0; i < 2; ++i) {
       if (polled[i].fd < 0 || polled[i].revents == 0) continue;
-      const ssize_t count =
-          gild::retry_on_eintr([&] { return gild::read_append(polled[i].fd, *sinks[i], pipe_read_size); });
+      const ssize_t count = gild::retry_on_eintr([&] { return read_held(polled[i].fd, *sinks[i]); });
       if (count == 0) {
         polled[i].fd = -1;
       } else if (count < 0 && errno != EAGAIN) {

@@ -1,12 +1,10 @@
 #include "gild/support/sandbox.hpp"
 
-#include <sys/stat.h>
+#include <stdlib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -20,32 +18,18 @@
 namespace gild::support {
 namespace {
 
-std::string random_suffix() {
-  static constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  std::string suffix(6, ' ');
-  for (char& c : suffix) c = alphabet[pick(generator)];
-  return suffix;
-}
-
 [[noreturn]] void fail_creating(const std::filesystem::path& path, const std::error_code& error,
                                 const gild::SourceLocation& where) {
   gild::fail_unexpected(path.string() + ": " + gild::describe_error(error), where);
 }
 
-// mkdir refuses an existing name, so a clash with another case only costs a retry.
+// mkdtemp draws the six characters from the kernel's random bytes and tries
+// again on a clash with another case; a generator of our own would have to be
+// seeded on every case's new thread.
 std::filesystem::path make_unique_directory(const gild::SourceLocation& where) {
-  const std::filesystem::path parent = temp_directory();
-  std::filesystem::path candidate;
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 64 && error == EEXIST; ++attempt) {
-    candidate = parent / (".tmp" + random_suffix());
-    if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
-    error = errno;
-  }
-  fail_creating(candidate, gild::system_error_code(error), where);
+  std::string name = (temp_directory() / ".tmpXXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) fail_creating(name, gild::last_system_error(), where);
+  return name;
 }
 
 // Straight to descriptor 2: while a case runs, the standard streams may be

@@ -125,6 +125,24 @@ TEST(WholeFile, WrittenBytesReadBackUnchanged) {
   }
 }
 
+// Room for the file as stat gives its size, so a small file costs little
+// more than its bytes; a file whose size stat cannot tell is still read to
+// its end.
+TEST(WholeFile, TakesRoomForTheFileItself) {
+  const ScratchDir dir;
+  const std::filesystem::path path = dir.path() / "file";
+  ASSERT_FALSE(gild::write_whole_file(path, "0\n"));
+  const gild::Expected<std::string> small = gild::read_whole_file(path);
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(*small, "0\n");
+  EXPECT_LT(small->capacity(), 64u);
+
+  const gild::Expected<std::string> unsized = gild::read_whole_file("/proc/self/status");
+  ASSERT_TRUE(unsized.has_value()) << unsized.error().message();
+  EXPECT_TRUE(unsized->starts_with("Name:")) << *unsized;
+  EXPECT_NE(unsized->find("\nPid:"), std::string::npos) << *unsized;
+}
+
 TEST(WholeFile, WritingEmptiesTheOldContentFirst) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "file";

@@ -24,8 +24,9 @@ std::error_code write_all(int fd, std::string_view bytes) noexcept;
 
 // One read(2) of at most `limit` bytes from `fd` straight onto the end of
 // `bytes` (a std::string or a byte vector): no buffer in between, and the
-// capacity doubles when it runs short. Only the part about to be read is
-// resized into, so no memory is touched beyond what arrives. Returns what
+// capacity doubles when it runs short. The part about to be read (up to
+// `limit` bytes) is zeroed first, as resizing does, so a caller that knows
+// how much is coming passes that, not a large round figure. Returns what
 // read returned: the count, 0 at end of file, -1 with errno set.
 template <class Bytes>
 ssize_t read_append(int fd, Bytes& bytes, std::size_t limit) {
