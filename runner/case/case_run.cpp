@@ -42,6 +42,7 @@ struct CaseJob final : WorkerThread::Task, std::enable_shared_from_this<CaseJob>
 
   std::string_view name() const noexcept override { return entry.name; }
   void run() override;
+  bool finish(bool run_failed) override;
 
   bool no_capture = false;
   std::optional<TimeLimits> time_limits;
@@ -50,6 +51,9 @@ struct CaseJob final : WorkerThread::Task, std::enable_shared_from_this<CaseJob>
   std::shared_ptr<ResultChannel> sender;
   CaptureBuffer buffer;
   std::unique_ptr<ResultSlot> slot;  // the record's, taken by the delivery
+  // The judged record, sent by finish() once the thread's end is known: the
+  // loop then needs no join before it reports the case and starts the next.
+  std::unique_ptr<ResultSlot> judged;
 };
 
 void report_at(const TestEntry& entry, const char* file, std::uint32_t line, std::uint32_t column,
@@ -162,12 +166,22 @@ void run_case_body(const std::shared_ptr<CaseJob>& job_owner) {
   TestOutcome outcome = judge_case(entry, failure, job.time_limits, exec_time);
   failure.reset();
   FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, job.buffer.take_contents()};
-  if (!delivery.deliver(std::move(record))) {
-    fail("failed to deliver the test's result: " + describe_error(make_error_code(Errc::receiver_gone)));
-  }
+  job.judged = delivery.keep(std::move(record));
 }
 
 void CaseJob::run() { run_case_body(shared_from_this()); }
+
+// A failure that escaped the case body after its record was judged (a
+// throwing destructor, say) turns a pass into a failure before the record
+// leaves.
+bool CaseJob::finish(bool run_failed) {
+  if (judged == nullptr) return false;
+  apply_worker_end(run_failed, judged->record.outcome);
+  if (sender->send(std::move(judged))) return false;
+  return run_guarded(entry.name, [] {
+    fail("failed to deliver the test's result: " + describe_error(make_error_code(Errc::receiver_gone)));
+  });
+}
 
 // Benchmarks are measured on the calling thread so that other threads of the
 // runner do not disturb the timing.
@@ -219,7 +233,7 @@ std::optional<WorkerThread> run_case(const RunSettings& settings, bool force_ign
   if (started) return std::move(started).value();
   if (started.error() == std::errc::resource_unavailable_try_again) {
     // Out of threads for now: run it here rather than not at all.
-    run_guarded(entry.name, [&job] { job->run(); });
+    (void)job->run_here();
     return std::nullopt;
   }
   fail_on_main_thread("failed to spawn thread to run test: " + describe_error(started.error()));

@@ -9,7 +9,6 @@
 #include "case/case_record.hpp"
 #include "case/case_run.hpp"
 #include "case/channel.hpp"
-#include "case/judge.hpp"
 #include "gild/decimal.hpp"
 #include "gild/file_io.hpp"
 #include "gild/unique_fd.hpp"
@@ -100,9 +99,8 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
     // case registered before the process ends.
     const RunGuard guard;
     std::optional<WorkerThread> worker = run_case(own, false, 0, entry, channel);
-    const bool thread_failed = worker && worker->join();
     FinishedTest received = channel->receive();
-    apply_worker_end(thread_failed, received.outcome);
+    if (worker) (void)worker->join();
     return received;
   }();
 

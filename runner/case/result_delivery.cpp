@@ -13,11 +13,11 @@ ResultDelivery::ResultDelivery(std::size_t id, const CaseEntry& entry, std::shar
 
 void ResultDelivery::start_clock() noexcept { start_ = std::chrono::steady_clock::now(); }
 
-bool ResultDelivery::deliver(FinishedTest record) {
+std::unique_ptr<ResultSlot> ResultDelivery::keep(FinishedTest record) {
   attempted_ = true;
-  if (slot_ == nullptr) return sender_->send(std::move(record));
-  slot_->record = std::move(record);
-  return sender_->send(std::move(slot_));
+  std::unique_ptr<ResultSlot> slot = slot_ != nullptr ? std::move(slot_) : std::make_unique<ResultSlot>();
+  slot->record = std::move(record);
+  return slot;
 }
 
 ResultDelivery::~ResultDelivery() {

@@ -1,10 +1,11 @@
 #pragma once
 // Exactly one record per case, whichever way the case's thread leaves the
-// case body: deliver() sends the judged record; when the body is left without
-// it (pthread_exit() unwinds the thread, an exception escapes the handler
-// that caught the case's failure), the destructor sends a failure that keeps
-// what the case had captured, so the run never waits for a record that will
-// not come.
+// case body: keep() hands the judged record back in its slot, for the
+// thread to send once its own end is known; when the body is left without it
+// (pthread_exit() unwinds the thread, an exception escapes the handler that
+// caught the case's failure), the destructor sends a failure that keeps what
+// the case had captured, so the run never waits for a record that will not
+// come.
 
 #include <chrono>
 #include <cstddef>
@@ -23,7 +24,7 @@ inline constexpr std::string_view thread_ended_without_result_text =
 
 class ResultDelivery {
  public:
-  // `slot` carries the record, so that delivering allocates nothing; it is
+  // `slot` carries the record, so that sending it allocates nothing; it is
   // made by the thread that started the case.
   ResultDelivery(std::size_t id, const CaseEntry& entry, std::shared_ptr<ResultChannel> sender,
                  std::shared_ptr<const CaptureBuffer> buffer, std::unique_ptr<ResultSlot> slot) noexcept;
@@ -35,9 +36,9 @@ class ResultDelivery {
   // by the destructor carries it too.
   void start_clock() noexcept;
 
-  // Sends `record`; false when the loop no longer receives. Either way the
+  // `record` in the slot that carries it, to be sent by the caller; the
   // destructor sends nothing more.
-  bool deliver(FinishedTest record);
+  std::unique_ptr<ResultSlot> keep(FinishedTest record);
 
  private:
   std::size_t id_;

@@ -157,8 +157,13 @@ void* WorkerThread::thread_main(void* argument) {
   ::pthread_setname_np(::pthread_self(), name);
   AltSignalStack signal_stack(task.signal_stack_, sizeof task.signal_stack_);
   const ThreadEnd thread_end(task.end_state_, signal_stack);
-  task.ended_by_failure_ = run_guarded(task_name, [&task] { task.run(); });
+  task.ended_by_failure_ = task.run_here();
   return nullptr;
+}
+
+bool WorkerThread::Task::run_here() {
+  const bool run_failed = run_guarded(name(), [this] { run(); });
+  return finish(run_failed) || run_failed;
 }
 
 Expected<WorkerThread> WorkerThread::start(std::shared_ptr<Task> task, std::size_t stack_size) {

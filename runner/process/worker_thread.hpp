@@ -58,6 +58,15 @@ class WorkerThread {
     // The thread's name; valid while the task lives.
     virtual std::string_view name() const noexcept = 0;
     virtual void run() = 0;
+    // Called on the thread once run() has returned or thrown (not when the
+    // thread is unwound by cancellation), with whether something escaped
+    // it: what the task hands over once its thread's end is known goes here.
+    // True when this failed too.
+    virtual bool finish(bool /*run_failed*/) { return false; }
+
+    // Runs the task on the calling thread as a worker would: run(), then
+    // finish(); true when either failed.
+    bool run_here();
 
    private:
     friend class WorkerThread;

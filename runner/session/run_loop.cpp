@@ -49,11 +49,27 @@ Schedule build_schedule(const RunSettings& settings, std::span<const TestEntry> 
   return schedule;
 }
 
-// Joins the case's worker; a thread that failed after its case passed turns
-// the pass into a failure.
-void check_worker(std::optional<WorkerThread>& worker, FinishedTest& record) {
-  if (worker) apply_worker_end(worker->join(), record.outcome);
-}
+// Threads whose records have arrived, and so are ending: each sent its record
+// with its own end judged in, so nothing waits for them before the case is
+// reported and the next one starts. Joined once that is under way.
+class EndingWorkers {
+ public:
+  EndingWorkers() = default;
+  EndingWorkers(const EndingWorkers&) = delete;
+  EndingWorkers& operator=(const EndingWorkers&) = delete;
+  ~EndingWorkers() { join_all(); }
+
+  void add(std::optional<WorkerThread> worker) {
+    if (worker) workers_.push_back(std::move(*worker));
+  }
+  void join_all() {
+    for (WorkerThread& worker : workers_) (void)worker.join();
+    workers_.clear();
+  }
+
+ private:
+  std::vector<WorkerThread> workers_;
+};
 
 class Loop {
  public:
@@ -140,28 +156,27 @@ class Loop {
 
   // Returns false when the loop ended early (error or fail-fast stop).
   bool run_one_at_a_time(std::deque<ScheduledCase>& cases) {
+    EndingWorkers ending;
     while (!cases.empty()) {
       ScheduledCase next = std::move(cases.front());
       cases.pop_front();
       if (emit(CaseStarted{next.entry})) return false;
       std::optional<WorkerThread> worker = start(next, force_ignore_);
+      ending.join_all();
       FinishedTest record;
       if (hard_limit_) {
         const Clock::time_point limit =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(*hard_limit_);
         if (std::optional<FinishedTest> arrived = receive_live_until(limit)) {
           record = std::move(*arrived);
-          check_worker(worker, record);
+          ending.add(std::move(worker));
         } else {
           record = cut_off(next.id, next.entry);
           worker.reset();
         }
       } else {
-        // The thread sends its record before it ends, so joining it first
-        // waits no longer and takes the record without a second sleep.
-        const bool thread_failed = worker && worker->join();
         record = receive_from(next.id);
-        apply_worker_end(thread_failed, record.outcome);
+        ending.add(std::move(worker));
       }
       const bool stop = settings_.fail_fast && record.outcome.is_failure();
       if (emit(CaseFinished{std::move(record)})) return false;
@@ -177,6 +192,7 @@ class Loop {
   };
 
   bool run_many(std::deque<ScheduledCase>& cases) {
+    EndingWorkers ending;
     std::unordered_map<std::size_t, std::optional<WorkerThread>> running;
     std::deque<Deadline> deadlines;  // start order, so the front is the earliest
     std::deque<Deadline> hard_deadlines;
@@ -200,6 +216,7 @@ class Loop {
         }
         deadlines.push_back({next.id, std::move(next.entry), deadline});
       }
+      ending.join_all();
 
       std::optional<FinishedTest> record;
       bool cut_any = false;
@@ -237,9 +254,8 @@ class Loop {
         fail_on_main_thread("internal error: received the result of case " + std::to_string(record->id) +
                             ", which is not running");
       }
-      std::optional<WorkerThread> worker = std::move(found->second);
+      ending.add(std::move(found->second));
       running.erase(found);
-      check_worker(worker, *record);
       const bool stop = settings_.fail_fast && record->outcome.is_failure();
       if (emit(CaseFinished{std::move(*record)})) return abandon();
       if (stop) return abandon();
@@ -253,7 +269,7 @@ class Loop {
       if (emit(CaseStarted{next.entry})) return;
       std::optional<WorkerThread> worker = start(next, false);
       FinishedTest record = receive_from(next.id);
-      check_worker(worker, record);
+      if (worker) (void)worker->join();
       if (emit(CaseFinished{std::move(record)})) return;
     }
   }

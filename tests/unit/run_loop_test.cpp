@@ -108,6 +108,10 @@ class Gate {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return open_; });
   }
+  bool wait_for(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return open_; });
+  }
 
  private:
   std::mutex mutex_;
@@ -119,6 +123,7 @@ Gate first_gate;
 Gate second_gate;
 Gate abandoned_done;
 std::atomic<int> calls_made{0};
+std::atomic<int> waited_for_the_next{0};
 constexpr auto short_mark = 50ms;
 
 void passes() { ++calls_made; }
@@ -138,6 +143,22 @@ void runs_past_the_mark() {
   std::this_thread::sleep_for(3 * short_mark);
 }
 void sleeps_past_the_mark() { std::this_thread::sleep_for(3 * short_mark); }
+// Its thread's end (a thread-local's destructor) waits until a later case
+// has started: a loop that joined the thread before starting another would
+// wait the whole limit.
+struct WaitsForALaterCase {
+  WaitsForALaterCase() = default;
+  WaitsForALaterCase(const WaitsForALaterCase&) = delete;
+  WaitsForALaterCase& operator=(const WaitsForALaterCase&) = delete;
+  ~WaitsForALaterCase() {
+    if (second_gate.wait_for(10s)) ++waited_for_the_next;
+  }
+};
+void ends_once_a_later_case_started() {
+  thread_local const WaitsForALaterCase waiter;
+  ++calls_made;
+}
+void lets_earlier_cases_end() { second_gate.open(); }
 void bench_body(gild::Bencher& bencher) {
   ++calls_made;
   bencher.iter([] { return 1; });
@@ -173,6 +194,7 @@ class RunLoop : public testing::Test {
     second_gate.close();
     abandoned_done.close();
     calls_made = 0;
+    waited_for_the_next = 0;
   }
 };
 
@@ -187,6 +209,30 @@ TEST_F(RunLoop, OneWorkerAlternatesInSelectionOrder) {
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 3 none", "started a", "finished a Passed",
                                                       "started b", "finished b Failed", "started c",
                                                       "finished c Passed", "run_finished"}));
+}
+
+// A case's record carries its thread's end already: the loop reports the case
+// and starts the next without waiting for the thread to be gone.
+TEST_F(RunLoop, TheNextCaseStartsWhileTheLastOnesThreadIsStillEnding) {
+  const struct {
+    std::size_t workers;
+    int waiting_cases;
+  } rows[] = {{1, 1}, {2, 2}};
+  for (const auto& row_case : rows) {
+    SetUp();
+    std::vector<TestEntry> entries;
+    for (int i = 0; i < row_case.waiting_cases; ++i) {
+      entries.push_back(row(i == 0 ? "a" : "b", gild::test<ends_once_a_later_case_started>()));
+    }
+    entries.push_back(row("z", gild::test<lets_earlier_cases_end>()));
+    RecordingReporter reporter;
+    const gild::RunEnd end = drive(quiet_settings(), entries, reporter, row_case.workers);
+    ASSERT_TRUE(end.succeeded.has_value());
+    EXPECT_TRUE(*end.succeeded) << row_case.workers;
+    EXPECT_EQ(calls_made.load(), row_case.waiting_cases) << row_case.workers;
+    // Every waiting thread had ended by the time the run was over.
+    EXPECT_EQ(waited_for_the_next.load(), row_case.waiting_cases) << row_case.workers;
+  }
 }
 
 TEST_F(RunLoop, SeveralWorkersStartUpToNThenReportInCompletionOrder) {
