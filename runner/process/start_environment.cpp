@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,10 +13,13 @@
 namespace gild {
 namespace {
 
+using Entries = std::vector<std::string>;  // "NAME=value", in the environment's order
+
 struct StartEnvironment {
   std::mutex mutex;
-  bool captured = false;
-  std::vector<std::string> entries;  // "NAME=value", in the environment's order
+  // Shared with whoever reads them: a later run takes a new copy and leaves
+  // these be.
+  std::shared_ptr<const Entries> entries;
 };
 
 // Never destroyed: clean-ups and abandoned cases may look up a value while
@@ -26,7 +30,7 @@ StartEnvironment& start_environment_state() {
 }
 
 // The value part of the first entry named `name`, as getenv() finds it.
-const char* find_value(const std::vector<std::string>& entries, std::string_view name) {
+const char* find_value(const Entries& entries, std::string_view name) {
   for (const std::string& entry : entries) {
     const std::string_view text(entry);
     if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=') {
@@ -36,8 +40,8 @@ const char* find_value(const std::vector<std::string>& entries, std::string_view
   return nullptr;
 }
 
-std::vector<std::string> environment_now() {
-  std::vector<std::string> entries;
+Entries environment_now() {
+  Entries entries;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) entries.emplace_back(*entry);
   return entries;
 }
@@ -45,32 +49,32 @@ std::vector<std::string> environment_now() {
 }  // namespace
 
 void capture_start_environment() {
-  std::vector<std::string> entries = environment_now();
+  auto entries = std::make_shared<const Entries>(environment_now());
   StartEnvironment& environment = start_environment_state();
   const std::lock_guard lock(environment.mutex);
   environment.entries = std::move(entries);
-  environment.captured = true;
 }
 
 const char* captured_environment_value(const char* name) {
   StartEnvironment& environment = start_environment_state();
   const std::lock_guard lock(environment.mutex);
-  return find_value(environment.entries, name);
+  return environment.entries != nullptr ? find_value(*environment.entries, name) : nullptr;
+}
+
+std::shared_ptr<const std::vector<std::string>> start_environment_entries() {
+  StartEnvironment& environment = start_environment_state();
+  const std::lock_guard lock(environment.mutex);
+  if (environment.entries != nullptr) return environment.entries;
+  return std::make_shared<const Entries>(environment_now());
 }
 
 std::optional<std::string> start_environment_value(std::string_view name) {
-  StartEnvironment& environment = start_environment_state();
-  const std::lock_guard lock(environment.mutex);
-  const std::vector<std::string> now = environment.captured ? std::vector<std::string>() : environment_now();
-  const char* value = find_value(environment.captured ? environment.entries : now, name);
+  const std::shared_ptr<const Entries> entries = start_environment_entries();
+  const char* value = find_value(*entries, name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 
-std::vector<std::string> start_environment() {
-  StartEnvironment& environment = start_environment_state();
-  const std::lock_guard lock(environment.mutex);
-  return environment.captured ? environment.entries : environment_now();
-}
+std::vector<std::string> start_environment() { return *start_environment_entries(); }
 
 }  // namespace gild

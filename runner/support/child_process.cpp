@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,10 +17,6 @@
 #include "gild/error.hpp"
 #include "gild/start_environment.hpp"
 #include "gild/support/closed_descriptors.hpp"
-
-// POSIX leaves the declaration to the program; glibc declares it only with
-// _GNU_SOURCE.
-extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace gild::support {
 namespace {
@@ -87,19 +84,6 @@ class SpawnAttributes {
   int error_ = 0;
 };
 
-std::vector<std::string> child_environment(const std::vector<EnvVar>& extra) {
-  std::vector<std::string> entries;
-  for (const std::string& entry : gild::start_environment()) {
-    const std::string_view text(entry);
-    const std::string_view name = text.substr(0, text.find('='));
-    bool replaced = false;
-    for (const EnvVar& var : extra) replaced = replaced || var.name == name;
-    if (!replaced) entries.emplace_back(text);
-  }
-  for (const EnvVar& var : extra) entries.push_back(var.name + "=" + var.value);
-  return entries;
-}
-
 // The null-terminated pointer array that exec wants; points into `strings`.
 std::vector<char*> pointer_array(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -108,6 +92,34 @@ std::vector<char*> pointer_array(std::vector<std::string>& strings) {
   pointers.push_back(nullptr);
   return pointers;
 }
+
+// The child's environment: the run's start environment with `extra` on top.
+// The inherited entries are pointed at where the shared copy holds them
+// rather than copied for every child.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(const std::vector<EnvVar>& extra)
+      : inherited_(gild::start_environment_entries()) {
+    for (const EnvVar& var : extra) extra_.push_back(var.name + "=" + var.value);
+    pointers_.reserve(inherited_->size() + extra_.size() + 1);
+    for (const std::string& entry : *inherited_) {
+      const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+      bool replaced = false;
+      for (const EnvVar& var : extra) replaced = replaced || var.name == name;
+      // exec reads the entries and never writes them.
+      if (!replaced) pointers_.push_back(const_cast<char*>(entry.c_str()));
+    }
+    for (std::string& entry : extra_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+  }
+
+  char* const* get() const noexcept { return pointers_.data(); }
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> inherited_;
+  std::vector<std::string> extra_;
+  std::vector<char*> pointers_;
+};
 
 // A descriptor that polls readable when the process ends. Called through
 // syscall(2): the C library's declaration lacks C linkage for C++ callers.
@@ -191,14 +203,13 @@ gild::Expected<ChildProcess> spawn_child(const Command& command) {
 
   std::vector<std::string> argv_strings{command.program};
   argv_strings.insert(argv_strings.end(), command.args.begin(), command.args.end());
-  std::vector<std::string> env_strings = child_environment(command.env);
+  const ChildEnvironment environment(command.env);
   const std::vector<char*> argv = pointer_array(argv_strings);
-  const std::vector<char*> envp = pointer_array(env_strings);
 
   ChildHandles handles;
   const auto spawn = command.search_path ? ::posix_spawnp : ::posix_spawn;
   if (const int error = spawn(&handles.pid, command.program.c_str(), actions.get(), attributes.get(),
-                              argv.data(), envp.data())) {
+                              argv.data(), environment.get())) {
     return gild::system_error_code(error);
   }
   // The child's input reads end of input at once, and its outputs reach end

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,8 +113,13 @@ TEST(StartEnvironment, LiveBeforeTheFirstRunThenAsTheRunStarted) {
                          [](const std::string& entry) { return entry.starts_with("GILD_TEST_START_B="); }),
             entries.end());
 
-  // The next run starts from the environment as it is then.
+  // The next run starts from the environment as it is then; entries held
+  // from this one stay as they were.
+  const std::shared_ptr<const std::vector<std::string>> held = gild::start_environment_entries();
+  EXPECT_EQ(*held, entries);
   ASSERT_TRUE(EnvironmentSnapshot::take_from_process().has_value());
+  EXPECT_EQ(*held, entries);
+  EXPECT_NE(*gild::start_environment_entries(), entries);
   EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "changed by a case");
   EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), "set by a case");
   const std::vector<std::string> next = gild::start_environment();

@@ -4,6 +4,7 @@
 // safe while another thread calls setenv(), and a case may do just that; this
 // copy, taken on the main thread before the first case, is.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,9 @@ std::optional<std::string> start_environment_value(std::string_view name);
 // last) run started; before any run has started, as it is now. What a child
 // process inherits.
 std::vector<std::string> start_environment();
+
+// The same entries shared instead of copied, for code that starts many
+// processes: they stay as they are while held, whatever a later run takes.
+std::shared_ptr<const std::vector<std::string>> start_environment_entries();
 
 }  // namespace gild
