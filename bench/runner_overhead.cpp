@@ -1,8 +1,9 @@
 // The runner's own cost per case: trivial generated cases through
 // gild::run_main, with one worker and with the default count, the report
 // going to /dev/null, against the floor of what the design requires per
-// case: starting a thread with the workers' stack size, naming it and joining
-// it, with as many in flight as the runner keeps. Floor and runner alternate
+// case: starting a thread with the workers' stack size, naming it, hearing
+// that it is done, and joining it once the next one has started, with as many
+// in flight as the runner keeps. Floor and runner alternate
 // for several rounds, so that load from elsewhere on the machine hits both;
 // min and median are printed. Prints figures; it is not a test.
 //
@@ -16,9 +17,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,18 +58,44 @@ double timed_run(const Suite& suite, std::size_t workers) {
   return seconds;
 }
 
-void* named_trivial(void*) {
+// Where the floor's threads say that they are done, as a case's thread sends
+// its record: the loop starts the next one before joining the one that ended.
+struct Endings {
+  std::mutex mutex;
+  std::condition_variable said;
+  std::deque<std::size_t> slots;  // of the threads that are done, in order
+};
+
+struct FloorSlot {
+  Endings* endings = nullptr;
+  std::size_t index = 0;
+  pthread_t thread{};
+};
+
+void* named_trivial(void* argument) {
   ::pthread_setname_np(::pthread_self(), "generated::case");
+  const FloorSlot& slot = *static_cast<FloorSlot*>(argument);
+  {
+    const std::lock_guard lock(slot.endings->mutex);
+    slot.endings->slots.push_back(slot.index);
+  }
+  slot.endings->said.notify_one();
   return nullptr;
 }
 
-pthread_t start_floor_thread(pthread_attr_t* attributes) {
-  pthread_t thread{};
-  if (::pthread_create(&thread, attributes, &named_trivial, nullptr) != 0) {
+void start_floor_thread(pthread_attr_t* attributes, FloorSlot& slot) {
+  if (::pthread_create(&slot.thread, attributes, &named_trivial, &slot) != 0) {
     std::fprintf(stderr, "pthread_create failed\n");
     std::exit(1);
   }
-  return thread;
+}
+
+std::size_t next_ending(Endings& endings) {
+  std::unique_lock lock(endings.mutex);
+  endings.said.wait(lock, [&] { return !endings.slots.empty(); });
+  const std::size_t index = endings.slots.front();
+  endings.slots.pop_front();
+  return index;
 }
 
 // The workers' stack size, as the runner reads it.
@@ -76,22 +105,28 @@ std::size_t worker_stack_size() {
       gild::stack_size_from_setting(setting != nullptr ? std::optional<std::string>(setting) : std::nullopt));
 }
 
-// The floor: `count` threads of the workers' stack size, each naming itself,
-// at most `in_flight` at a time, joined oldest first.
+// The floor: `count` threads of the workers' stack size, each naming itself
+// and saying that it is done, at most `in_flight` at a time; the thread that
+// said so is joined once the next one has started.
 double timed_floor(std::size_t count, std::size_t in_flight) {
   pthread_attr_t attributes;
   ::pthread_attr_init(&attributes);
   ::pthread_attr_setstacksize(&attributes, worker_stack_size());
-  std::deque<pthread_t> running;
+  Endings endings;
+  std::vector<FloorSlot> slots(std::min(count, in_flight));
   const Clock::time_point start = Clock::now();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (running.size() == in_flight) {
-      ::pthread_join(running.front(), nullptr);
-      running.pop_front();
-    }
-    running.push_back(start_floor_thread(&attributes));
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    slots[i] = FloorSlot{&endings, i, {}};
+    start_floor_thread(&attributes, slots[i]);
   }
-  for (const pthread_t thread : running) ::pthread_join(thread, nullptr);
+  for (std::size_t started = slots.size(); started < count; ++started) {
+    FloorSlot& slot = slots[next_ending(endings)];
+    const pthread_t ended = slot.thread;
+    start_floor_thread(&attributes, slot);
+    ::pthread_join(ended, nullptr);
+  }
+  for (std::size_t left = slots.size(); left > 0; --left)
+    ::pthread_join(slots[next_ending(endings)].thread, nullptr);
   const double seconds = seconds_since(start);
   ::pthread_attr_destroy(&attributes);
   return seconds;
