@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """The golden job against its floor: the floor program in ../shared/bench
 (limit.c: the nine cases' launches and file work on N threads, no reporting)
-and golden_tavik, both on the release build's tool, in interleaved rounds
-with one and with two workers. Prints run.py's table for each worker count:
-median, min and max wall time, and each median as a ratio to the floor.
+and the release build's golden_tavik, in interleaved rounds with one and
+with two workers. Prints run.py's table for each worker count: median, min
+and max wall time, and each median as a ratio to the floor.
 
-Build the release tree first (cmake --preset release && cmake --build
---preset release). Measure on a quiet machine: under load from other jobs
-the ratio drifts towards 1 and hides the runner's own cost.
+Both start the same binary: the debug build's tool, which the suite's
+delivery pipelines start whatever TAVIK_BINARY says, so the floor gets it for
+every launch and the suite for the others too.
+
+Build the release tree and the debug tool first (cmake --preset release &&
+cmake --build --preset release; cmake --workflow --preset golden). Measure
+on a quiet machine: under load from other jobs the ratio drifts towards 1
+and hides the runner's own cost.
 
 Usage: python3 bench/golden_floor.py [--rounds 30] [--warmup 3] [--threads 1,2]
 """
@@ -36,7 +41,7 @@ def main():
     arguments = parser.parse_args()
 
     build_dir = Path(arguments.build)
-    tool = build_dir / "tavik.exe"
+    tool = ROOT / "target" / "debug" / "tavik.exe"
     suite = build_dir / "golden_tavik"
     for needed in (tool, suite, SHARED_BENCH / "limit.c", SHARED_BENCH / "run.py"):
         if not needed.exists():
