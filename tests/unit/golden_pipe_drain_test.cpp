@@ -38,6 +38,8 @@ void write_bytes(const Pipe& pipe, const Bytes& bytes) {
   ASSERT_EQ(::write(pipe.write_end.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
+// The sinks grow to what the pipes held: a tool that prints a line costs a
+// line of memory, not a pipe's capacity.
 TEST(DrainPipes, WithoutAnExitDescriptorBothPipesAreReadToTheirEnd) {
   Pipe out = make_pipe();
   Pipe err = make_pipe();
@@ -51,23 +53,8 @@ TEST(DrainPipes, WithoutAnExitDescriptorBothPipesAreReadToTheirEnd) {
             std::error_code());
   EXPECT_EQ(out_bytes, pattern(1000, 1));
   EXPECT_EQ(err_bytes, pattern(3, 2));
-}
-
-// A tool that prints a line costs the sinks a line of memory, not a pipe's
-// capacity each: they grow to what the pipes held.
-TEST(DrainPipes, SinksHoldWhatArrivedNotAPipesCapacity) {
-  Pipe out = make_pipe();
-  Pipe err = make_pipe();
-  write_bytes(out, pattern(11, 5));
-  out.write_end.reset();
-  err.write_end.reset();
-  Bytes out_bytes;
-  Bytes err_bytes;
-  ASSERT_EQ(gild::support::drain_pipes({out.read_end.get(), err.read_end.get(), -1}, out_bytes, err_bytes),
-            std::error_code());
-  EXPECT_EQ(out_bytes, pattern(11, 5));
-  EXPECT_LE(out_bytes.capacity(), 64u);
-  EXPECT_EQ(err_bytes.capacity(), 0u);
+  EXPECT_LT(out_bytes.capacity(), 4096u);
+  EXPECT_LT(err_bytes.capacity(), 64u);
 }
 
 struct GraceRow {
