@@ -171,9 +171,9 @@ void run_case_body(const std::shared_ptr<CaseJob>& job_owner) {
 
 void CaseJob::run() { run_case_body(shared_from_this()); }
 
-// A failure that escaped the case body after its record was judged (a
-// throwing destructor, say) turns a pass into a failure before the record
-// leaves.
+// A failure that escaped the thread's run after the record was judged turns
+// a pass into a failure before the record leaves, so the loop need not learn
+// the thread's end by joining it.
 bool CaseJob::finish(bool run_failed) {
   if (judged == nullptr) return false;
   apply_worker_end(run_failed, judged->record.outcome);
