@@ -9,6 +9,11 @@ Both start the same binary: the debug build's tool, which the suite's
 delivery pipelines start whatever TAVIK_BINARY says, so the floor gets it for
 every launch and the suite for the others too.
 
+A third row, the floor with a thread per case, runs the same program with
+each case on a thread of its own, started and then joined (the workers'
+default stack of 2 MiB): the least that a thread per case costs here, which
+no runner that keeps one can go below.
+
 Build the release tree and the debug tool first (cmake --preset release &&
 cmake --build --preset release; cmake --workflow --preset golden). Measure
 on a quiet machine: under load from other jobs the ratio drifts towards 1
@@ -28,8 +33,32 @@ ROOT = Path(__file__).resolve().parent.parent
 SHARED_BENCH = ROOT.parent / "shared" / "bench"
 
 
+# The floor's worker loop, and the same loop with each case on a thread of its
+# own.
+FLOOR_LOOP = "while ((i = atomic_fetch_add(&g_next, 1)) < 9) run_case(i);"
+THREAD_PER_CASE_LOOP = """while ((i = atomic_fetch_add(&g_next, 1)) < 9) {
+        pthread_attr_t attributes;
+        pthread_t thread;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 2u << 20);
+        pthread_create(&thread, &attributes, run_case_on_its_thread, (void *)(long)i);
+        pthread_join(thread, NULL);
+        pthread_attr_destroy(&attributes);
+    }"""
+CASE_THREAD = "static void *run_case_on_its_thread(void *arg) { run_case((int)(long)arg); return NULL; }\n\n"
+
+
 def build(source, output, *flags):
     subprocess.run(["cc", "-O2", *flags, "-o", str(output), str(source)], check=True)
+
+
+def thread_per_case_source(floor_text):
+    """The floor's source with a thread per case, or None when its worker loop
+    is no longer the one this script knows."""
+    if floor_text.count(FLOOR_LOOP) != 1 or floor_text.count("static void *worker(") != 1:
+        return None
+    text = floor_text.replace(FLOOR_LOOP, THREAD_PER_CASE_LOOP)
+    return text.replace("static void *worker(", CASE_THREAD + "static void *worker(")
 
 
 def main():
@@ -53,14 +82,25 @@ def main():
         shim = Path(scratch) / "rusage-run"
         build(SHARED_BENCH / "limit.c", limit, "-pthread")
         build(SHARED_BENCH / "rusage-run.c", shim, "-static")
+        per_case_text = thread_per_case_source((SHARED_BENCH / "limit.c").read_text())
+        per_case = Path(scratch) / "limit_thread_per_case"
+        if per_case_text is None:
+            print("golden_floor: limit.c's worker loop has changed; no row for a thread per case", flush=True)
+        else:
+            (Path(scratch) / "limit_thread_per_case.c").write_text(per_case_text)
+            build(Path(scratch) / "limit_thread_per_case.c", per_case, "-pthread")
         for threads in arguments.threads.split(","):
             print("== %s worker(s), %d rounds, load average before: %s"
                   % (threads, arguments.rounds, " ".join(map("{:.2f}".format, os.getloadavg()))), flush=True)
+            floor_env = "LIMIT_THREADS=%s TOOL=%s GOLDEN_DIR=%s" % (threads, tool, golden_dir)
+            commands = ["floor=%s %s" % (floor_env, limit)]
+            if per_case_text is not None:
+                commands.append("floor_thread_per_case=%s %s" % (floor_env, per_case))
+            commands.append("gild=GILD_TEST_THREADS=%s TAVIK_BINARY=%s %s" % (threads, tool, suite))
             subprocess.run([
                 sys.executable, str(SHARED_BENCH / "run.py"), "--shim", str(shim),
                 "--rounds", str(arguments.rounds), "--warmup", str(arguments.warmup), "--ref", "floor",
-                "floor=LIMIT_THREADS=%s TOOL=%s GOLDEN_DIR=%s %s" % (threads, tool, golden_dir, limit),
-                "gild=GILD_TEST_THREADS=%s TAVIK_BINARY=%s %s" % (threads, tool, suite),
+                *commands,
             ], check=True)
 
 
