@@ -214,24 +214,23 @@ TEST_F(RunLoop, OneWorkerAlternatesInSelectionOrder) {
 // A case's record carries its thread's end already: the loop reports the case
 // and starts the next without waiting for the thread to be gone.
 TEST_F(RunLoop, TheNextCaseStartsWhileTheLastOnesThreadIsStillEnding) {
+  const TestEntry waits_a = row("a", gild::test<ends_once_a_later_case_started>());
+  const TestEntry waits_b = row("b", gild::test<ends_once_a_later_case_started>());
+  const TestEntry later = row("z", gild::test<lets_earlier_cases_end>());
   const struct {
     std::size_t workers;
-    int waiting_cases;
-  } rows[] = {{1, 1}, {2, 2}};
+    std::vector<TestEntry> entries;
+  } rows[] = {{1, {waits_a, later}}, {2, {waits_a, waits_b, later}}};
   for (const auto& row_case : rows) {
     SetUp();
-    std::vector<TestEntry> entries;
-    for (int i = 0; i < row_case.waiting_cases; ++i) {
-      entries.push_back(row(i == 0 ? "a" : "b", gild::test<ends_once_a_later_case_started>()));
-    }
-    entries.push_back(row("z", gild::test<lets_earlier_cases_end>()));
+    const int waiting_cases = static_cast<int>(row_case.entries.size()) - 1;
     RecordingReporter reporter;
-    const gild::RunEnd end = drive(quiet_settings(), entries, reporter, row_case.workers);
+    const gild::RunEnd end = drive(quiet_settings(), row_case.entries, reporter, row_case.workers);
     ASSERT_TRUE(end.succeeded.has_value());
     EXPECT_TRUE(*end.succeeded) << row_case.workers;
-    EXPECT_EQ(calls_made.load(), row_case.waiting_cases) << row_case.workers;
+    EXPECT_EQ(calls_made.load(), waiting_cases) << row_case.workers;
     // Every waiting thread had ended by the time the run was over.
-    EXPECT_EQ(waited_for_the_next.load(), row_case.waiting_cases) << row_case.workers;
+    EXPECT_EQ(waited_for_the_next.load(), waiting_cases) << row_case.workers;
   }
 }
 
