@@ -6,9 +6,11 @@ import ctypes
 import os
 import pty
 import re
+import select
 import subprocess
 import tempfile
 import termios
+import threading
 from pathlib import Path
 
 # CTest names the project and the executables of its build; run directly, a
@@ -30,12 +32,46 @@ def send_signal(process, signal_number):
     """Sends `signal_number` to a started process, as a terminal or `kill`
     would. Under ThreadSanitizer it goes to the main thread instead: the
     sanitizer's own background thread does not block signals, and one it
-    receives is held for ever, never reaching the program's handler."""
+    receives is held for ever, never reaching the program's handler. And
+    there it is sent again until the process has ended (see
+    _resend_until_ended)."""
     if SANITIZER == "thread":
-        if ctypes.CDLL(None, use_errno=True).tgkill(process.pid, process.pid, int(signal_number)) != 0:
-            raise OSError(ctypes.get_errno(), "tgkill failed")
+        _signal_main_thread(process.pid, signal_number)
+        _resend_until_ended(process.pid, signal_number)
     else:
         process.send_signal(signal_number)
+
+
+def _signal_main_thread(pid, signal_number):
+    if ctypes.CDLL(None, use_errno=True).tgkill(pid, pid, int(signal_number)) != 0:
+        raise OSError(ctypes.get_errno(), "tgkill failed")
+
+
+# ThreadSanitizer takes a signal that arrives while a thread is outside a
+# blocking call and hands it to the program only at that thread's next call
+# into the sanitizer: one that reaches the main thread just as it settles into
+# a wait that lasts (a run waiting for a case that never ends) is held for
+# good. The runner takes a repeat as it takes any later signal, so the signal
+# goes again every few seconds until the process has ended.
+RESEND_SECONDS = 3
+
+
+def _resend_until_ended(pid, signal_number):
+    try:
+        exit_fd = os.pidfd_open(pid)
+    except ProcessLookupError:
+        return
+
+    def resend():
+        try:
+            while not select.select([exit_fd], [], [], RESEND_SECONDS)[0]:
+                _signal_main_thread(pid, signal_number)
+        except OSError:
+            pass  # ended between the wait and the send
+        finally:
+            os.close(exit_fd)
+
+    threading.Thread(target=resend, daemon=True).start()
 PROBE = executable("PROBE", "probe")
 MISBEHAVE = executable("MISBEHAVE", "misbehave")
 HOSTILE = executable("HOSTILE", "hostile")

@@ -36,10 +36,12 @@ class ForkedChild(unittest.TestCase):
         self.assertEqual(result.stderr, b"")
         self.assertIn(b"test fork_child_exits_zero ... ok\n", result.stdout)
 
-    # The AddressSanitizer runtime here takes no allocator lock around fork():
-    # a child forked while another worker allocates may wait for ever on it.
-    # glibc's allocator (every other build) and ThreadSanitizer's are safe.
-    @unittest.skipIf(SANITIZER == "address", "the sanitizer's allocator is not safe to fork with threads")
+    # The sanitizers' allocators here take no lock of theirs around fork(): a
+    # child forked while another worker allocates may wait for ever on one
+    # (seen under ThreadSanitizer too: the child stuck in the allocator's
+    # size-class lock, a few runs in a hundred under load). glibc's allocator,
+    # in every other build, is safe.
+    @unittest.skipIf(SANITIZER in ("address", "thread"), "the sanitizer's allocator is not safe to fork with threads")
     def test_the_child_runs_no_clean_up_and_no_static_destructor_with_several_workers(self):
         result = hostile(["--test-threads=4", "fork_child_"])
         self.assertEqual(result.returncode, 101)
