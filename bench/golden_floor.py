@@ -11,8 +11,8 @@ every launch and the suite for the others too.
 
 A third row, the floor with a thread per case, runs the same program with
 each case on a thread of its own, started and then joined (the workers'
-default stack of 2 MiB): the least that a thread per case costs here, which
-no runner that keeps one can go below.
+default stack of 2 MiB): about what a thread per case costs on the machine
+at hand, which varies with its load.
 
 Build the release tree and the debug tool first (cmake --preset release &&
 cmake --build --preset release; cmake --workflow --preset golden). Measure

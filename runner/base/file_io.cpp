@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -15,7 +14,7 @@
 namespace gild {
 namespace {
 
-// For a file whose size stat cannot tell (/proc, a pipe).
+// A read's size once the file has outgrown what stat said (/proc, a pipe).
 constexpr std::size_t file_read_size = 16384;
 
 UniqueFd open_file(const std::filesystem::path& path, int flags) {
@@ -63,15 +62,19 @@ std::error_code write_all(int fd, std::string_view bytes) noexcept {
 Expected<std::string> read_whole_file(const std::filesystem::path& path) {
   const UniqueFd file = open_file(path, O_RDONLY);
   if (!file) return last_system_error();
-  // Room for the whole file and one byte more: the first read takes it all
-  // and the second sees the end without growing the string.
+  // Room for the file as stat gives its size and one byte more: the first
+  // read takes it all and the second sees the end without growing the
+  // string. A file stat calls empty (an empty one, or one of /proc's) is
+  // tried in the string's own room first, so an empty file costs nothing.
   struct stat status {};
-  const bool sized = ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
   std::string content;
-  content.reserve(sized ? static_cast<std::size_t>(status.st_size) + 1 : file_read_size);
+  if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    content.reserve(static_cast<std::size_t>(status.st_size) + 1);
+  }
   for (;;) {
-    const std::size_t room = std::max<std::size_t>(content.capacity() - content.size(), 1);
-    const ssize_t count = retry_on_eintr([&] { return read_append(file.get(), content, room); });
+    const std::size_t room = content.capacity() - content.size();
+    const ssize_t count =
+        retry_on_eintr([&] { return read_append(file.get(), content, room > 0 ? room : file_read_size); });
     if (count == 0) return content;
     if (count < 0) return last_system_error();
   }

@@ -136,6 +136,11 @@ TEST(WholeFile, TakesRoomForTheFileItself) {
   ASSERT_TRUE(small.has_value());
   EXPECT_EQ(*small, "0\n");
   EXPECT_LT(small->capacity(), 64u);
+  ASSERT_FALSE(gild::write_whole_file(path, ""));
+  const gild::Expected<std::string> empty = gild::read_whole_file(path);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(*empty, "");
+  EXPECT_LT(empty->capacity(), 64u);
 
   const gild::Expected<std::string> unsized = gild::read_whole_file("/proc/self/status");
   ASSERT_TRUE(unsized.has_value()) << unsized.error().message();
