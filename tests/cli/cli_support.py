@@ -75,6 +75,9 @@ def _resend_until_ended(pid, signal_number):
 PROBE = executable("PROBE", "probe")
 MISBEHAVE = executable("MISBEHAVE", "misbehave")
 HOSTILE = executable("HOSTILE", "hostile")
+STRAY_THREADS = executable("STRAY_THREADS", "stray_threads")
+LEFTOVERS = executable("LEFTOVERS", "leftovers")
+TOOL_LEFTOVERS = executable("TOOL_LEFTOVERS", "tool_leftovers")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
 TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
 # Where the golden suite starts the tool when TAVIK_BINARY does not say.
@@ -103,7 +106,8 @@ HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a bac
 # Variables of the runner, of the test suites and of the golden suite (which
 # could make it record) that would change a run; TERM goes too, so that colour
 # depends on what a test asks for alone.
-_OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "GOLDEN_TAVIK_")
+_OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "STRAY_THREADS_", "LEFTOVERS_",
+                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_")
 
 
 def clean_environment(extra=None):
