@@ -12,13 +12,11 @@
 #
 # gild_discover_tests calls this for the suites it registers.
 #
-# Run as a script (cmake -DGILD_SOURCES=<files> -P GildCheckCaseMacros.cmake),
-# it checks the files, ;-separated.
+# Run as a script (cmake -DGILD_SOURCE_LIST=<files> -P GildCheckCaseMacros.cmake),
+# it checks the files, |-separated.
 
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.21)
-
-set(_gild_check_case_macros_script "${CMAKE_CURRENT_LIST_FILE}")
 
 function(gild_check_case_macros target)
   get_target_property(imported ${target} IMPORTED)
@@ -40,8 +38,11 @@ function(gild_check_case_macros target)
     return()
   endif()
   list(JOIN files "|" joined)
+  # This file itself, found from the function: a variable set when the file
+  # was included would belong to the directory that included it, which is
+  # not the caller's when gild comes in through FetchContent.
   add_custom_command(TARGET ${target} PRE_LINK
-    COMMAND "${CMAKE_COMMAND}" "-DGILD_SOURCE_LIST=${joined}" -P "${_gild_check_case_macros_script}"
+    COMMAND "${CMAKE_COMMAND}" "-DGILD_SOURCE_LIST=${joined}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
     VERBATIM)
 endfunction()
 

@@ -4,8 +4,9 @@
 // later would race with a case that calls setenv on another thread (getenv is
 // not safe against that), and would let a case change the run under itself.
 //
-// A value that is not valid UTF-8 is not taken as unset: it stops the
-// session, like any other bad value.
+// A value that is not valid UTF-8 stops the session, like any other bad
+// value, for the variables whose row says so; for the others it counts as
+// unset (variables.hpp).
 
 #include <functional>
 #include <optional>
@@ -38,7 +39,8 @@ class EnvironmentSnapshot {
   // How a variable is read: the process's environment, or a table in tests.
   using RawLookup = std::function<const char*(const char* name)>;
 
-  // Reads every runner variable; the first whose value is not UTF-8 is the error.
+  // Reads every runner variable; the first whose value is not UTF-8, and
+  // whose row makes that an error, is the error.
   static Expected<EnvironmentSnapshot, NonUtf8Variable> take(const RawLookup& read);
   // The same from the process's environment, copied now for the support tier
   // too (gild/start_environment.hpp).

@@ -9,22 +9,25 @@ constexpr std::string_view switch_grammar = "set and not `0` switches it on";
 constexpr std::string_view time_pair_grammar = "`WARN,CRITICAL`, milliseconds";
 constexpr std::string_view path_grammar = "a path; empty counts as unset";
 constexpr std::string_view shard_count_grammar = "a decimal number";
+constexpr NotUtf8 absent = NotUtf8::CountsAsAbsent;
 
 constexpr std::array rows{
-    VariableRow{unstable_gate_variable, "any value", "allows `-Z unstable-options`", "Options"},
-    VariableRow{no_capture_variable, switch_grammar, "`--no-capture` when it is absent", "Options"},
-    VariableRow{shuffle_variable, switch_grammar, "`--shuffle` when unstable options are on", "Options"},
-    VariableRow{shuffle_seed_variable, "a decimal number", "`--shuffle-seed` when it is absent", "Options"},
-    VariableRow{unit_time_variable, time_pair_grammar, "the time limits of unit tests", "Options"},
+    VariableRow{unstable_gate_variable, "any value", "allows `-Z unstable-options`", "Options", absent},
+    VariableRow{no_capture_variable, switch_grammar, "`--no-capture` when it is absent", "Options", absent},
+    VariableRow{shuffle_variable, switch_grammar, "`--shuffle` when unstable options are on", "Options",
+                absent},
+    VariableRow{shuffle_seed_variable, "a decimal number", "`--shuffle-seed` when it is absent", "Options",
+                absent},
+    VariableRow{unit_time_variable, time_pair_grammar, "the time limits of unit tests", "Options", absent},
     VariableRow{integration_time_variable, time_pair_grammar, "the time limits of integration tests",
-                "Options"},
+                "Options", absent},
     VariableRow{doc_example_time_variable, time_pair_grammar, "the time limits of documentation examples",
-                "Options"},
+                "Options", absent},
     VariableRow{thread_count_variable, "a positive decimal number", "`--test-threads` when it is absent",
-                "Options"},
+                "Options", absent},
     VariableRow{min_stack_variable, "a decimal number of bytes", "the stack size of a case's thread",
-                "Options"},
-    VariableRow{backtrace_variable, switch_grammar, "a backtrace in failure reports", "Options"},
+                "Options", absent},
+    VariableRow{backtrace_variable, switch_grammar, "a backtrace in failure reports", "Options", absent},
     VariableRow{isolation_variable, "`thread` or `process`",
                 "where each case runs; wins over the suite's own choice", "Writing a suite"},
     VariableRow{case_timeout_variable, "seconds, a decimal number above zero",
@@ -53,7 +56,7 @@ constexpr std::array rows{
                 "Running across machines"},
     VariableRow{test_filter_variable, "a name filter; empty counts as unset",
                 "the filter when the command line has none", "Running across machines"},
-    VariableRow{terminal_variable, "a terminfo name", "the escape sequences of colours", "Options"},
+    VariableRow{terminal_variable, "a terminfo name", "the escape sequences of colours", "Options", absent},
 };
 
 }  // namespace

@@ -47,11 +47,23 @@ inline constexpr std::string_view test_filter_variable = "TESTBRIDGE_TEST_ONLY";
 // The terminal's description, for colours.
 inline constexpr std::string_view terminal_variable = "TERM";
 
+// What a value that is not valid UTF-8 means.
+enum class NotUtf8 {
+  // An error that stops the run: the variables that choose cases, shards and
+  // result files, where a dropped value would run the wrong cases or lose a
+  // result.
+  Stops,
+  // As if the variable were unset: the command line's fallbacks and the
+  // switches of how a case runs and reads, which have a safe default.
+  CountsAsAbsent,
+};
+
 struct VariableRow {
   std::string_view name;
   std::string_view grammar;     // the values it takes
   std::string_view sets;        // what it changes
   std::string_view documented;  // the README section that describes it
+  NotUtf8 not_utf8 = NotUtf8::Stops;
 };
 
 std::span<const VariableRow> variable_table();

@@ -7,6 +7,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import subprocess
 import tempfile
 import termios
@@ -17,6 +18,43 @@ from pathlib import Path
 # module falls back to the debug build.
 ROOT = Path(os.environ.get("PROJECT_ROOT") or Path(__file__).resolve().parents[2])
 DEBUG_BUILD = ROOT / "target" / "debug"
+
+
+# The JUnit schema that the machine reports are checked against. It lies
+# beside the checkout, not in it: a clone on its own skips the check.
+JUNIT_SCHEMA = ROOT.parent / "shared" / "junit" / "junit-10.xsd"
+
+
+def junit_schema_unavailable():
+    """Why documents cannot be checked against the JUnit schema here, or None."""
+    if not JUNIT_SCHEMA.is_file():
+        return "no JUnit schema at %s" % JUNIT_SCHEMA
+    if shutil.which("xmllint") is None:
+        return "xmllint is not installed"
+    return None
+
+
+def check_junit_schema(test, document):
+    """Checks a JUnit document (bytes, or the path of a file) against the
+    schema with xmllint, in a subtest of its own: where the schema or xmllint
+    is missing, that subtest is skipped with the reason and the rest of `test`
+    still runs."""
+    with test.subTest(check="JUnit schema"):
+        reason = junit_schema_unavailable()
+        if reason is not None:
+            test.skipTest(reason)
+        checked = junit_schema_verdict(document)
+        test.assertEqual(checked.returncode, 0, checked.stderr)
+
+
+def junit_schema_verdict(document):
+    """xmllint's verdict on a document (bytes, or a path) against the schema,
+    which must be there."""
+    if isinstance(document, bytes):
+        return subprocess.run(["xmllint", "--noout", "--schema", str(JUNIT_SCHEMA), "-"],
+                              input=document, capture_output=True, timeout=60)
+    return subprocess.run(["xmllint", "--noout", "--schema", str(JUNIT_SCHEMA), str(document)],
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
 
 
 def executable(variable, name):

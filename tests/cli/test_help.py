@@ -93,12 +93,13 @@ class UsageErrors(unittest.TestCase):
                 self.assertEqual(result.stderr, b"error: " + message.encode() + b"\n")
                 self.assertEqual(result.returncode, 101)
 
-    def test_gate_that_is_not_utf8_is_an_error(self):
+    def test_gate_that_is_not_utf8_counts_as_absent(self):
         env = {k.encode(): v.encode() for k, v in clean_environment().items()}
         env[b"GILD_ALLOW_UNSTABLE"] = b"\xff"
         result = run_suite(["-Zunstable-options"], env=env)
         self.assertEqual(result.stdout, b"")
-        self.assertEqual(result.stderr, b"error: the value of GILD_ALLOW_UNSTABLE is not valid UTF-8\n")
+        self.assertEqual(result.stderr, b"error: the option `Z` is not accepted by this build; set "
+                                        b"GILD_ALLOW_UNSTABLE to allow it\n")
         self.assertEqual(result.returncode, 101)
 
     def test_unstable_value_is_checked_once_the_gate_is_open(self):

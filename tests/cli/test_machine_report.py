@@ -14,10 +14,10 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import cli_support
-from cli_support import GOLDEN_TAVIK, PROBE, PROBE_NAMES, ROOT, TAVIK_BUILT, probe_name_line
+from cli_support import (GOLDEN_TAVIK, PROBE, PROBE_NAMES, TAVIK_BUILT, check_junit_schema,
+                         junit_schema_unavailable, junit_schema_verdict, probe_name_line)
 from report_normaliser import normalise
 
-SCHEMA = ROOT.parent / "shared" / "junit" / "junit-10.xsd"
 
 UNSTABLE = ["-Z", "unstable-options"]
 JSON = UNSTABLE + ["--format", "json"]
@@ -114,11 +114,6 @@ def suite_start(failures, tests, skipped):
             'skipped="%d" >' % (failures, tests, skipped))
 
 
-def xmllint(document):
-    return subprocess.run(["xmllint", "--noout", "--schema", str(SCHEMA), "-"],
-                          input=document, capture_output=True, timeout=60)
-
-
 def xmllint_string(document, xpath):
     """The string value of `xpath` in the document as xmllint reads it."""
     result = subprocess.run(["xmllint", "--xpath", "string(%s)" % xpath, "-"],
@@ -130,13 +125,12 @@ def xmllint_string(document, xpath):
 
 class JunitDocuments(unittest.TestCase):
     def test_documents_validate_against_the_schema(self):
-        if not SCHEMA.is_file():
-            self.skipTest("no JUnit schema at %s" % SCHEMA)
-        if shutil.which("xmllint") is None:
-            self.skipTest("xmllint is not installed")
+        reason = junit_schema_unavailable()
+        if reason is not None:
+            self.skipTest(reason)
         # The schema must be able to say no: a testsuite without its counts.
         broken = DECLARATION.encode() + b'<testsuites><testsuite name="test"></testsuite></testsuites>\n'
-        self.assertNotEqual(xmllint(broken).returncode, 0)
+        self.assertNotEqual(junit_schema_verdict(broken).returncode, 0)
         runs = [
             (PROBE, [], 1, {}),
             (PROBE, ["--show-output"], 1, {}),
@@ -150,8 +144,7 @@ class JunitDocuments(unittest.TestCase):
         for program, args, threads, extra in runs:
             with self.subTest(program=program.rsplit("/", 1)[-1], args=args):
                 document = run(program, JUNIT + args, threads=threads, **extra).stdout
-                checked = xmllint(document)
-                self.assertEqual(checked.returncode, 0, checked.stderr)
+                check_junit_schema(self, document)
 
     def test_parsers_read_names_and_outputs_back_exactly(self):
         # Line ends of every kind, an output's own section start before a line
@@ -178,9 +171,7 @@ class JunitDocuments(unittest.TestCase):
                 if have_xmllint:
                     self.assertEqual(xmllint_string(document, "//testcase/@name"), 'weird "name" <&>\tend')
                     self.assertEqual(xmllint_string(document, "//testcase/system-out"), read_back)
-                    if SCHEMA.is_file():
-                        checked = xmllint(document)
-                        self.assertEqual(checked.returncode, 0, checked.stderr)
+                check_junit_schema(self, document)
 
     def test_time_limit_exceeded(self):
         result = run(PROBE, JUNIT + ["--ensure-time", "--exact", "slow"], PROBE_SLOW_MS="40",

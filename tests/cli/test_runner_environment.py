@@ -1,12 +1,14 @@
-"""The runner reads its environment once, before the first case: a value that
-is not UTF-8 is an error naming its variable, never a silently dropped
-setting, and a case that changes the environment while others fail cannot
-crash the run."""
+"""The runner reads its environment once, before the first case. A value that
+is not UTF-8 is an error naming its variable where a dropped value would run
+the wrong cases or lose a result (filters, shards, result files); for the
+command line's fallbacks and the switches of how a case runs, it counts as
+unset. A case that changes the environment while others fail cannot crash
+the run."""
 
 import subprocess
 import unittest
 
-from cli_support import HOSTILE, PROBE, clean_environment
+from cli_support import HINT, HOSTILE, PROBE, clean_environment
 
 
 def run_with_bytes(exe, args, extra):
@@ -24,8 +26,6 @@ class NotUtf8(unittest.TestCase):
             ({b"XML_OUTPUT_FILE": b"\xc3"}, ["--exact", "pass_quiet"]),
             ({b"GILD_TOTAL_SHARDS": b"2\x80", b"GILD_SHARD_INDEX": b"0"}, ["--list"]),
             ({b"TEST_SHARD_INDEX": b"\xed\xa0\x80", b"TEST_TOTAL_SHARDS": b"2"}, ["--list"]),
-            ({b"GILD_TEST_THREADS": b"\xff"}, ["--exact", "pass_quiet"]),
-            ({b"GILD_NOCAPTURE": b"\xff"}, ["--exact", "pass_quiet"]),
             ({b"TEST_PREMATURE_EXIT_FILE": b"/tmp/\xff"}, ["--list"]),
         ]
         for extra, args in table:
@@ -35,6 +35,37 @@ class NotUtf8(unittest.TestCase):
                 self.assertEqual(result.returncode, 101)
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(result.stderr, b"error: the value of %s is not valid UTF-8\n" % name)
+
+    def test_a_value_that_is_not_utf8_counts_as_unset_for_the_fallbacks_and_switches(self):
+        # Each variable set to a value that would change the run were it read.
+        unstable = ["-Z", "unstable-options"]
+        quiet = ["--exact", "pass_quiet"]
+        passed = b"\ntest pass_quiet ... ok\n"
+        table = [
+            # Unset, the gate refuses -Z.
+            ({b"GILD_ALLOW_UNSTABLE": b"\xff"}, unstable + quiet, 101, b"",
+             b"error: the option `Z` is not accepted by this build; set GILD_ALLOW_UNSTABLE to allow it\n"),
+            # Capture stays on: the passing case's output is not shown.
+            ({b"GILD_NOCAPTURE": b"\xff"}, ["--exact", "pass_prints"], 0, b"\ntest pass_prints ... ok\n", b""),
+            ({b"GILD_TEST_THREADS": b"\xff"}, quiet, 0, passed, b""),
+            ({b"GILD_ALLOW_UNSTABLE": b"1", b"GILD_SHUFFLE": b"\xff"}, unstable + quiet, 0,
+             b"\nrunning 1 test\n" + passed[1:], b""),
+            ({b"GILD_ALLOW_UNSTABLE": b"1", b"GILD_SHUFFLE_SEED": b"\xff"}, unstable + quiet, 0,
+             b"\nrunning 1 test\n" + passed[1:], b""),
+            ({b"GILD_ALLOW_UNSTABLE": b"1", b"GILD_TEST_TIME_UNIT": b"1,\xff"},
+             unstable + ["--report-time"] + quiet, 0, b"\ntest pass_quiet ... ok <", b""),
+            ({b"GILD_MIN_STACK": b"\xff"}, quiet, 0, passed, b""),
+            # Backtraces stay off: the failure report ends with the hint.
+            ({b"GILD_BACKTRACE": b"\xff"}, ["--exact", "fail_quiet"], 101, b"quiet failure\n" + HINT, b""),
+            ({b"TERM": b"xterm\xff"}, ["--color=always"] + quiet, 0, b"running 1 test\n", b""),
+        ]
+        for extra, args, status, shown, stderr in table:
+            with self.subTest(variables=list(extra)):
+                result = run_with_bytes(PROBE, args, extra)
+                self.assertEqual((result.returncode, result.stderr), (status, stderr))
+                self.assertIn(shown, result.stdout)
+                self.assertNotIn(b"hello from", result.stdout)
+                self.assertNotIn(b"shuffle seed", result.stdout)
 
     def test_other_variables_are_none_of_the_runners_business(self):
         result = run_with_bytes(PROBE, ["--exact", "pass_quiet"], {b"SOMETHING_ELSE": b"\xff"})

@@ -13,10 +13,10 @@ import unittest
 from unittest import mock
 
 import approve_reports
-from cli_support import GOLDEN_TAVIK, MISBEHAVE, PROBE, ROOT, clean_environment, executable, run, send_signal
+from cli_support import (GOLDEN_TAVIK, MISBEHAVE, PROBE, check_junit_schema, clean_environment, executable, run,
+                         send_signal)
 
 CRASHERS = executable("CRASHERS", "crashers")
-SCHEMA = ROOT.parent / "shared" / "junit" / "junit-10.xsd"
 UNSTABLE = {"GILD_ALLOW_UNSTABLE": "1"}
 PROCESS = {"GILD_ISOLATION": "process", "GILD_CASE_TIMEOUT": "2"}
 THREAD = {"GILD_ISOLATION": "thread"}
@@ -47,11 +47,6 @@ PRINTED = {
     "fails_a_check": "checking\n",
     "hangs": "about to hang\n",
 }
-
-
-def xmllint(document):
-    return subprocess.run(["xmllint", "--noout", "--schema", str(SCHEMA), "-"],
-                          input=document, capture_output=True, timeout=60)
 
 
 def has_ended(pid):
@@ -104,8 +99,7 @@ class CrashersInProcessMode(unittest.TestCase):
                         if fmt != "junit":
                             self.assertIn(shown, result.stdout, name)
                     if fmt == "junit":
-                        checked = xmllint(result.stdout)
-                        self.assertEqual(checked.returncode, 0, checked.stderr)
+                        check_junit_schema(self, result.stdout)
                     else:
                         summary = b"5 failed; 0 ignored; 0 measured; 0 filtered out" if fmt != "json" else \
                             b'"passed": 3, "failed": 5'

@@ -6,16 +6,14 @@ marker and the engine's test filter."""
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 from xml.etree import ElementTree
 
-from cli_support import (GOLDEN_NAMES, GOLDEN_TAVIK, HINT, PROBE, PROBE_NAMES, ROOT, TAVIK_BUILT, normalise,
-                         run, unstable)
+from cli_support import (GOLDEN_NAMES, GOLDEN_TAVIK, HINT, PROBE, PROBE_NAMES, ROOT, TAVIK_BUILT, check_junit_schema,
+                         normalise, run, unstable)
 
-SCHEMA = ROOT.parent / "shared" / "junit" / "junit-10.xsd"
 SUMMARY = re.compile(rb"\ntest result: (?:ok|FAILED)\. (\d+) passed; (\d+) failed; (\d+) ignored; "
                      rb"(\d+) measured; (\d+) filtered out; finished in \d+\.\d\ds\n\n\Z")
 SUITES = {
@@ -39,14 +37,6 @@ def summary_counts(stdout):
     passed, failed, ignored, measured, filtered_out = map(int, found.groups())
     return {"passed": passed, "failed": failed, "ignored": ignored, "measured": measured,
             "filtered_out": filtered_out}
-
-
-def schema_check(test, document):
-    if not SCHEMA.is_file() or shutil.which("xmllint") is None:
-        return
-    checked = subprocess.run(["xmllint", "--noout", "--schema", str(SCHEMA), "-"], input=document,
-                             capture_output=True, timeout=60)
-    test.assertEqual(checked.returncode, 0, checked.stderr)
 
 
 def stops_with(test, result, message):
@@ -112,7 +102,7 @@ class SimulatedEngine(unittest.TestCase):
                     self.assertFalse(files.premature.exists(), "premature-exit file left behind")
 
                     document = files.xml.read_bytes()
-                    schema_check(self, document)
+                    check_junit_schema(self, document)
                     suite = ElementTree.fromstring(document)[0]
                     self.assertEqual(int(suite.get("tests")), len(share))
                     self.assertEqual(int(suite.get("failures")), counts["failed"])
@@ -269,7 +259,7 @@ class JunitFile(unittest.TestCase):
                 "XML_OUTPUT_FILE": str(Path(root, "bazel.xml"))}, cwd=ROOT)
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(os.listdir(root), ["gild.xml"])
-            schema_check(self, Path(root, "gild.xml").read_bytes())
+            check_junit_schema(self, Path(root, "gild.xml").read_bytes())
 
     def test_a_listing_writes_no_file(self):
         with tempfile.TemporaryDirectory(prefix="junit-") as root:

@@ -13,11 +13,10 @@ from pathlib import Path
 
 from xml.etree import ElementTree
 
-from cli_support import GOLDEN_TAVIK, HINT, PROBE, ROOT, TAVIK_BUILT, run
+from cli_support import GOLDEN_TAVIK, HINT, PROBE, ROOT, TAVIK_BUILT, check_junit_schema, run
 
 CHECK = ROOT / "scripts" / "check-shard-results"
 MERGE = ROOT / "scripts" / "merge-junit"
-SCHEMA = ROOT.parent / "shared" / "junit" / "junit-10.xsd"
 
 
 def check(shards, testlogs):
@@ -116,10 +115,7 @@ class MergeJunit(unittest.TestCase):
             self.assertGreater(int(got.get("skipped")), 1)
             self.assertEqual(case_facts(got), case_facts(expected))
             self.assertEqual([child.tag for child in got][-2:], ["system-out", "system-err"])
-            if SCHEMA.is_file() and shutil.which("xmllint"):
-                checked = subprocess.run(["xmllint", "--noout", "--schema", str(SCHEMA), str(merged)],
-                                         capture_output=True, timeout=60)
-                self.assertEqual(checked.returncode, 0, checked.stderr)
+            check_junit_schema(self, merged)
 
     def test_an_unreadable_shard_is_an_error(self):
         with tempfile.TemporaryDirectory(prefix="merge-") as root:

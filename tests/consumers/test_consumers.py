@@ -72,6 +72,20 @@ class Consumers(unittest.TestCase):
         self.assertIn("100% tests passed, 0 tests failed out of 1", ran.stdout)
         self.check_compile_lines(consumer_flags)
         self.check_relative_positions()
+        self.check_a_spaced_case_macro_stops_the_build()
+
+    def check_a_spaced_case_macro_stops_the_build(self):
+        # The same build tree with one more source: only it compiles again.
+        configured = self.configure_consumer("-DSPACED_CASE=ON")
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+        built = subprocess.run([CMAKE, "--build", str(self.build), "-j", "2"], env=clean_environment(),
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=1800)
+        self.assertNotEqual(built.returncode, 0, built.stdout + built.stderr)
+        self.assertIn("%s:5: GILD_TEST( spaced ): write the first argument right after the parenthesis, the "
+                      "parenthesis right after the last argument and single spaces between: the case's "
+                      "columns would be wrong\n" % (PROJECT / "spaced_case.cpp"), built.stdout + built.stderr)
+        self.assertIn("gild: case macros written so that their columns cannot be known",
+                      built.stdout + built.stderr)
 
     def check_compile_lines(self, consumer_flags):
         # The consumer's own flags are its business: what remains must hold

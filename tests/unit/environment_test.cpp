@@ -54,7 +54,7 @@ TEST(EnvironmentSnapshot, AValueThatIsNotUtf8IsAnErrorNamingItsVariable) {
       {{{"TESTBRIDGE_TEST_ONLY", "\xFF"}}, "TESTBRIDGE_TEST_ONLY"},
       {{{"GILD_JUNIT_FILE", "report\xC3.xml"}}, "GILD_JUNIT_FILE"},
       {{{"GILD_TOTAL_SHARDS", "2\x80"}, {"TERM", "\xFE"}}, "GILD_TOTAL_SHARDS"},
-      {{{"TERM", "xterm\xED\xA0\x80"}}, "TERM"},  // an encoded surrogate
+      {{{"TEST_SHARD_INDEX", "\xED\xA0\x80"}}, "TEST_SHARD_INDEX"},  // an encoded surrogate
   };
   for (const auto& row : rows) {
     const auto snapshot = EnvironmentSnapshot::take(reader(row.values));
@@ -62,6 +62,34 @@ TEST(EnvironmentSnapshot, AValueThatIsNotUtf8IsAnErrorNamingItsVariable) {
     EXPECT_EQ(snapshot.error().name, row.named);
     EXPECT_EQ(gild::non_utf8_variable_message(snapshot.error().name),
               "the value of " + std::string(row.named) + " is not valid UTF-8");
+  }
+}
+
+// The command line's fallbacks and the switches of how a case runs: such a
+// value is as if the variable were unset.
+TEST(EnvironmentSnapshot, AValueThatIsNotUtf8CountsAsUnsetWhereItsRowSaysSo) {
+  const std::string_view absent[] = {
+      "GILD_ALLOW_UNSTABLE",
+      "GILD_NOCAPTURE",
+      "GILD_SHUFFLE",
+      "GILD_SHUFFLE_SEED",
+      "GILD_TEST_TIME_UNIT",
+      "GILD_TEST_TIME_INTEGRATION",
+      "GILD_TEST_TIME_DOCEXAMPLE",
+      "GILD_TEST_THREADS",
+      "GILD_MIN_STACK",
+      "GILD_BACKTRACE",
+      "TERM",
+  };
+  for (const gild::VariableRow& row : gild::variable_table()) {
+    const bool counts_as_absent =
+        std::find(std::begin(absent), std::end(absent), row.name) != std::end(absent);
+    EXPECT_EQ(row.not_utf8 == gild::NotUtf8::CountsAsAbsent, counts_as_absent) << row.name;
+    if (!counts_as_absent) continue;
+    const Values values{{std::string(row.name), "xterm\xED\xA0\x80"}, {"GILD_NOCAPTURE", "\xFF"}};
+    const auto snapshot = EnvironmentSnapshot::take(reader(values));
+    ASSERT_TRUE(snapshot) << row.name;
+    EXPECT_EQ(snapshot->value(row.name), std::nullopt) << row.name;
   }
 }
 
