@@ -31,8 +31,9 @@ namespace {
 // Trivially destructible, so that a thread that never runs a case pays nothing.
 thread_local CaseThreadState* g_state = nullptr;
 
-// Every suite that runs a case links this file: with it, the one that makes
-// the threads a case starts the case's.
+// Names the object that makes the threads a case starts the case's
+// (thread_start.cpp), so that a static link takes it along with this one,
+// which every suite needs.
 [[gnu::used]] const char* const g_keeps_thread_start = &thread_start_anchor;
 
 // A body whose sections never finish (a section named anew on every run)
