@@ -14,7 +14,9 @@ namespace {
 using gild::detail::RecordedFailure;
 using gild::detail::RecordedFailures;
 
-constexpr gild::SourceLocation at_line(std::uint_least32_t line) { return gild::SourceLocation("a.cpp", line, 5); }
+constexpr gild::SourceLocation at_line(std::uint_least32_t line) {
+  return gild::SourceLocation("a.cpp", line, 5);
+}
 
 TEST(RecordedFailures, KeepsTheFirstOnesAndCountsTheRest) {
   RecordedFailures failures(2);
@@ -50,13 +52,13 @@ TEST(RecordedFailures, TheMessageGivesTheTotalAndWhatWasLeftOut) {
   const Row rows[] = {
       {2, "2 failures:\na.cpp:1:5: failure 0\ncase.cpp:9:1: failure 1"},
       {3, "3 failures:\na.cpp:1:5: failure 0\ncase.cpp:9:1: failure 1\n... and 1 more failure"},
-      {1000002, "1000002 failures:\na.cpp:1:5: failure 0\ncase.cpp:9:1: failure 1\n... and 1000000 more failures"},
+      {1000002,
+       "1000002 failures:\na.cpp:1:5: failure 0\ncase.cpp:9:1: failure 1\n... and 1000000 more failures"},
   };
   for (const Row& row : rows) {
     RecordedFailures failures(2);
     for (int i = 0; i < row.added; ++i) {
-      const std::optional<gild::SourceLocation> where =
-          i % 2 == 0 ? std::optional(at_line(1)) : std::nullopt;
+      const std::optional<gild::SourceLocation> where = i % 2 == 0 ? std::optional(at_line(1)) : std::nullopt;
       failures.add({"failure " + std::to_string(i), where});
     }
     EXPECT_EQ(gild::detail::several_failures_text(failures, "case.cpp:9:1"), row.message) << row.added;
