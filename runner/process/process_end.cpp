@@ -17,6 +17,7 @@
 #include "process/escapable_call.hpp"
 #include "process/park_forever.hpp"
 #include "process/signal_default.hpp"
+#include "process/thread_create.hpp"
 
 namespace gild {
 namespace {
@@ -71,7 +72,8 @@ void start_watchdog(ProcessEnding ending) noexcept {
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
   pthread_t watchdog{};
-  (void)::pthread_create(&watchdog, &attributes, &watch_the_end, nullptr);
+  // The runner's, even when a case's exit() claimed the end.
+  (void)create_thread_directly(&watchdog, &attributes, &watch_the_end, nullptr);
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::pthread_attr_destroy(&attributes);
 }

@@ -20,6 +20,7 @@
 #include "base/never_destroyed.hpp"
 #include "gild/text.hpp"
 #include "process/failure_report.hpp"
+#include "process/thread_create.hpp"
 
 namespace gild {
 namespace {
@@ -173,7 +174,8 @@ Expected<WorkerThread> WorkerThread::start(std::shared_ptr<Task> task, std::size
 
   task->thread_reference_ = task;
   pthread_t handle{};
-  status = ::pthread_create(&handle, attributes.get(), &thread_main, task.get());
+  // A worker started from inside a case (a run nested in one) is still the runner's.
+  status = create_thread_directly(&handle, attributes.get(), &thread_main, task.get());
   if (status != 0) {
     task->thread_reference_.reset();
     return std::error_code(status, std::system_category());

@@ -31,6 +31,7 @@
 #include "report/run_reporters.hpp"
 #include "session/run_scope.hpp"
 #include "session/session_events.hpp"
+#include "suite/unowned_failures.hpp"
 
 namespace gild {
 namespace {
@@ -65,6 +66,9 @@ int run_with_status(const RunSettings& settings, std::span<const TestEntry> entr
   } else if (*end.succeeded) {
     status = status_success;
   }
+  // A failure that no case could take (its error line went out as it
+  // happened) fails the run, though the reports say that every case passed.
+  if (detail::unowned_failure_count() > 0) status = status_failure;
   if (end.abandoned > 0) scope.end_with_abandoned_workers(status);
   return status;
 }

@@ -13,14 +13,16 @@
 // which schedules the cases and hands each event to the ReportDriver
 // (session_events.hpp), the only owner of the tally and the log while the loop
 // runs. After the loop come the run's time, the tally check and run_finished,
-// whose verdict is the status: 0 when no case failed, 101 otherwise. An I/O
+// whose verdict is the status: 0 when no case failed and no check failed
+// outside a case (unowned_failures.hpp), 101 otherwise. An I/O
 // error of the report, the log or a result file ends the run at once with an
 // "error: io error when running tests: ..." line and status 101. Cases still
 // running then (and after a fail-fast stop) are abandoned: the process ends
 // without waiting for them.
 //
 // A listing: the selected entries, a report line and a log line each; nothing
-// runs.
+// runs. Its status, as help's, says whether it did its job: a check that
+// failed outside a case before it does not change it.
 
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,6 @@
 #include "suite/case_checks.hpp"
 
 #include <cxxabi.h>
-#include <unistd.h>
 
 #include <exception>
 #include <memory>
@@ -14,13 +13,14 @@
 #include "gild/context.hpp"
 #include "gild/expect.hpp"
 #include "gild/fail.hpp"
-#include "gild/file_io.hpp"
+#include "suite/thread_start.hpp"
+#include "suite/unowned_failures.hpp"
 
 namespace gild::detail {
 
 struct CaseRecord {
   std::mutex mutex;
-  std::vector<RecordedFailure> failures;
+  RecordedFailures failures;
   bool ended = false;
   std::string case_name;
   std::string case_position;  // "path:line:col"
@@ -31,6 +31,11 @@ namespace {
 // Trivially destructible, so that a thread that never runs a case pays nothing.
 thread_local CaseThreadState* g_state = nullptr;
 
+// Names the object that makes the threads a case starts the case's
+// (thread_start.cpp), so that a static link takes it along with this one,
+// which every suite needs.
+[[gnu::used]] const char* const g_keeps_thread_start = &thread_start_anchor;
+
 // A body whose sections never finish (a section named anew on every run)
 // stops after this many runs.
 constexpr std::size_t max_runs = 10000;
@@ -38,28 +43,6 @@ constexpr std::size_t max_runs = 10000;
 std::string entry_position(const TestEntry& entry) {
   return std::string(entry.source_path) + ":" + std::to_string(entry.start_line) + ":" +
          std::to_string(entry.start_col);
-}
-
-std::string position_text(const std::optional<SourceLocation>& where, std::string_view otherwise) {
-  if (!where) return std::string(otherwise);
-  return std::string(where->file_name()) + ":" + std::to_string(where->line()) + ":" +
-         std::to_string(where->column());
-}
-
-std::mutex& warning_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// Best effort: a warning has no other place to go.
-void warn(std::string_view head, const RecordedFailure& failure, std::string_view case_position) {
-  std::string text = "warning: ";
-  text += head;
-  const std::string position = position_text(failure.where, case_position);
-  if (!position.empty()) text += ", at " + position;
-  text += ":\n" + failure.text + "\n";
-  const std::lock_guard lock(warning_mutex());
-  (void)write_all(STDERR_FILENO, text);
 }
 
 // Thrown for failures that stand at the case's own position.
@@ -72,23 +55,10 @@ class CaseFailure : public std::exception {
   std::string message_;
 };
 
-[[noreturn]] void throw_failures(const TestEntry& entry, std::vector<RecordedFailure>& failures) {
-  const std::optional<SourceLocation> where = failures.front().where;
-  std::string text;
-  if (failures.size() == 1) {
-    text = std::move(failures.front().text);
-  } else {
-    const std::string case_position = entry_position(entry);
-    text = std::to_string(failures.size()) + " failures:";
-    for (const RecordedFailure& failure : failures) {
-      // Appended piece by piece: g++ 12 -O3 warns of a false overlap where a
-      // literal goes in front of a std::string.
-      text += '\n';
-      text += position_text(failure.where, case_position);
-      text += ": ";
-      text += failure.text;
-    }
-  }
+[[noreturn]] void throw_failures(const TestEntry& entry, const RecordedFailures& failures) {
+  const std::optional<SourceLocation> where = failures.kept().front().where;
+  std::string text = failures.total() == 1 ? failures.kept().front().text
+                                           : several_failures_text(failures, entry_position(entry));
   if (where) throw Failure(std::move(text), *where);
   throw CaseFailure(std::move(text));
 }
@@ -123,25 +93,30 @@ CaseThreadState::~CaseThreadState() {
   }
 }
 
-std::shared_ptr<CaseRecord> CaseThreadState::lend() {
+CaseRecord& CaseThreadState::record() {
   if (!record_) {
     record_ = std::make_shared<CaseRecord>();
     record_->case_name = std::string(entry_->name);
     record_->case_position = entry_position(*entry_);
   }
+  return *record_;
+}
+
+std::shared_ptr<CaseRecord> CaseThreadState::lend() {
+  (void)record();
   return record_;
 }
 
 void CaseThreadState::add(RecordedFailure failure) {
-  const std::shared_ptr<CaseRecord> record = lend();
-  std::unique_lock lock(record->mutex);
-  if (record->ended) {
+  CaseRecord& record = this->record();
+  std::unique_lock lock(record.mutex);
+  if (record.ended) {
     lock.unlock();
-    warn("a check failed after the case " + quoted_text(record->case_name) + " had ended", failure,
-         record->case_position);
+    note_unowned_failure("a check failed after the case " + quoted_text(record.case_name) + " had ended",
+                         failure, record.case_position);
     return;
   }
-  record->failures.push_back(std::move(failure));
+  record.failures.add(std::move(failure));
 }
 
 void CaseThreadState::add_current_exception() {
@@ -159,7 +134,15 @@ bool CaseThreadState::has_failures() const {
   return !record_->failures.empty();
 }
 
-std::vector<RecordedFailure> CaseThreadState::finish() {
+bool CaseThreadState::count_if_text_dropped() {
+  if (!record_) return false;
+  const std::lock_guard lock(record_->mutex);
+  if (record_->ended || !record_->failures.full()) return false;
+  record_->failures.count_without_text();
+  return true;
+}
+
+RecordedFailures CaseThreadState::finish() {
   if (!record_) return {};
   const std::lock_guard lock(record_->mutex);
   record_->ended = true;
@@ -230,18 +213,34 @@ __attribute__((no_sanitize("null"))) Result run_with_case_checks(const TestEntry
       break;
     }
   }
-  std::vector<RecordedFailure> failures = state.finish();
+  const RecordedFailures failures = state.finish();
   if (failures.empty()) return Result::ok();
   throw_failures(entry, failures);
 }
 
+// The thread's forced unwind binds a null reference, as above.
+__attribute__((no_sanitize("null"))) void* run_for_case(std::shared_ptr<CaseRecord> record,
+                                                        void* (*start)(void*), void* argument) {
+  CaseThreadState state(std::move(record));
+  try {
+    return start(argument);
+  } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+    state.add_current_exception();
+  }
+  return nullptr;
+}
+
 void record_failure(std::string message, SourceLocation where) {
+  // Past the kept failures, the decoration would be dropped with the text.
+  if (g_state != nullptr && g_state->count_if_text_dropped()) return;
   record_raised_failure(decorated_failure_text(std::move(message)), where);
 }
 
 void record_raised_failure(std::string message, SourceLocation where) {
   if (g_state == nullptr) {
-    warn("a check failed on a thread that works for no case", {std::move(message), where}, {});
+    note_unowned_failure("a check failed on a thread that works for no case", {std::move(message), where});
     return;
   }
   g_state->add({std::move(message), where});
@@ -293,14 +292,20 @@ LentCase LentCase::of_this_thread() {
 __attribute__((no_sanitize("null"))) void LentCase::run(void (*call)(void*), void* callable) const {
   const SharedRecord& record = shared_record(record_);
   if (!record) {
+    // Lent by no case: the work is the calling thread's own.
     try {
       call(callable);
     } catch (abi::__forced_unwind&) {
       throw;
     } catch (...) {
+      if (g_state != nullptr) {
+        g_state->add_current_exception();
+        return;
+      }
       CurrentException thrown = take_current_exception();
       const std::optional<SourceLocation> where = thrown.where;
-      warn("a thread that works for no case failed", {std::move(thrown).take_report_text(), where}, {});
+      note_unowned_failure("a thread that works for no case failed",
+                           {std::move(thrown).take_report_text(), where});
     }
     return;
   }

@@ -98,8 +98,8 @@ GILD_TEST(late_b) {
   if (g_lent_to_later) g_lent_to_later();
 }
 
-GILD_TEST(checks_outside_any_case) {
-  std::thread worker([] { gild::expect(false, "on a thread of no case"); });
+GILD_TEST(fails_on_a_thread_it_starts) {
+  std::thread worker([] { gild::expect(false, "on a thread the case started"); });
   worker.join();
 }
 

@@ -83,6 +83,8 @@ class Failures(unittest.TestCase):
                 "in the tear-down of fixture LeakingFixture (its destructor)",
             ),
             "fails_on_a_lent_thread": (at('"checked on the worker"'), "checked on the worker"),
+            "fails_on_a_thread_it_starts": (
+                at('"on a thread the case started"'), "on a thread the case started"),
             "grouped::fails in a group": (
                 at("gild::expect_ne(1, 1);"),
                 "assertion `left != right` failed\n  left: 1\n right: 1",
@@ -120,20 +122,13 @@ class Failures(unittest.TestCase):
                     % (at("gild::expect_eq(i, -1"), i) for i in range(8)]
         self.assertEqual(sorted(entries), sorted(expected))
 
-    def test_a_failure_after_the_case_ended_is_a_warning(self):
+    def test_a_failure_after_the_case_ended_fails_the_run(self):
         result = run(FAILURES, ["--test-threads", "1", "late_"])
-        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(result.returncode, 101, result.stdout)
         self.assertIn(b"test late_a ... ok\ntest late_b ... ok\n", result.stdout)
         self.assertEqual(masked(result.stderr.decode("utf-8")),
-                         'warning: a check failed after the case "late_a" had ended, at %s:\n'
+                         'error: a check failed after the case "late_a" had ended, at %s:\n'
                          "recorded too late\n" % at('"recorded too late"'))
-
-    def test_a_failure_on_a_thread_of_no_case_is_a_warning(self):
-        result = run(FAILURES, ["--exact", "checks_outside_any_case"])
-        self.assertEqual(result.returncode, 0, result.stdout)
-        self.assertEqual(masked(result.stderr.decode("utf-8")),
-                         "warning: a check failed on a thread that works for no case, at %s:\n"
-                         "on a thread of no case\n" % at('"on a thread of no case"'))
 
 
 class Registry(unittest.TestCase):

@@ -1,9 +1,12 @@
 // What the runner does around a case's function: nothing for a case that uses
 // no sections and records no failure (its exception goes on untouched); one
 // run per leaf section; every recorded failure, from the case's thread and
-// from threads it lends itself to, in the failure the case ends with.
+// from threads it starts or lends itself to, in the failure the case ends
+// with; a failure after the case ended counted as no case's.
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <functional>
 #include <stdexcept>
@@ -13,6 +16,7 @@
 
 #include "gild/test.hpp"
 #include "suite/case_checks.hpp"
+#include "suite/unowned_failures.hpp"
 
 namespace {
 
@@ -184,26 +188,82 @@ TEST(CaseChecks, EightThreadsRecordAtOnce) {
     for (std::thread& thread : threads) thread.join();
     return gild::Result::ok();
   });
+  // Past the kept ones, failures are counted whichever thread records them.
+  std::size_t kept = 0;
+  for (std::size_t at = 0; (at = ending.message.find("\ntests/", at)) != std::string::npos; ++at) ++kept;
+  EXPECT_EQ(kept, gild::detail::kept_failure_limit);
   EXPECT_EQ(ending.message.substr(0, ending.message.find('\n')), "401 failures:");
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_NE(ending.message.find("left: " + std::to_string(i * 100 + 49) + "\n"), std::string::npos) << i;
-  }
-  EXPECT_NE(ending.message.find(": fatal on a worker"), std::string::npos);
+  EXPECT_EQ(ending.message.substr(ending.message.rfind('\n')), "\n... and 301 more failures");
 }
 
-TEST(CaseChecks, AFailureAfterTheCaseEndedIsAWarning) {
+TEST(CaseChecks, AFailureAfterTheCaseEndedIsNoCasesAndCounts) {
   std::function<void()> lent;
   const Ending ending = ending_of([&lent] {
     lent = gild::in_this_case([] { gild::expect(false, "too late"); });
     return gild::Result::ok();
   });
   EXPECT_EQ(ending.message, "<ok>");
+  const std::size_t before = gild::detail::unowned_failure_count();
   testing::internal::CaptureStderr();
   lent();
-  const std::string warning = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(warning.substr(0, warning.find(", at ")),
-            "warning: a check failed after the case \"checked\" had ended");
-  EXPECT_EQ(warning.substr(warning.find(":\n")), ":\ntoo late\n");
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error.substr(0, error.find(", at ")),
+            "error: a check failed after the case \"checked\" had ended");
+  EXPECT_EQ(error.substr(error.find(":\n")), ":\ntoo late\n");
+  EXPECT_EQ(gild::detail::unowned_failure_count(), before + 1);
+}
+
+// Threads the case starts itself, without in_this_case: their failures are
+// the case's, and what escapes one ends that thread's work alone.
+TEST(CaseChecks, ThreadsTheCaseStartsRecordIntoIt) {
+  const Ending ending = ending_of([] {
+    std::thread([] {
+      gild::expect_eq(1, 2);
+      std::thread([] { gild::check(false, "fatal on a grandchild"); }).join();
+      throw std::runtime_error("escaped a thread");
+    }).join();
+    gild::expect(false, "after the joins");
+    return gild::Result::ok();
+  });
+  EXPECT_EQ(ending.message.substr(0, ending.message.find('\n')), "4 failures:");
+  const std::size_t equal = ending.message.find(": assertion `left == right` failed\n  left: 1\n right: 2\n");
+  const std::size_t fatal = ending.message.find(": fatal on a grandchild\n");
+  const std::size_t escaped =
+      ending.message.find("\ntests/unit/case_checks_test.cpp:7:3: escaped a thread\n");
+  const std::size_t after = ending.message.find(": after the joins");
+  EXPECT_NE(equal, std::string::npos);
+  EXPECT_LT(equal, fatal);
+  EXPECT_LT(fatal, escaped);
+  EXPECT_LT(escaped, after);
+  EXPECT_NE(after, std::string::npos);
+}
+
+// pthread_exit unwinds through the thread's start as through any frame.
+TEST(CaseChecks, AForcedUnwindOfAStartedThreadIsNoFailure) {
+  static int exit_value = 0;
+  void* returned = nullptr;
+  const Ending ending = ending_of([&returned] {
+    pthread_t thread{};
+    EXPECT_EQ(::pthread_create(
+                  &thread, nullptr, [](void*) -> void* { ::pthread_exit(&exit_value); }, nullptr),
+              0);
+    EXPECT_EQ(::pthread_join(thread, &returned), 0);
+    return gild::Result::ok();
+  });
+  EXPECT_EQ(ending.message, "<ok>");
+  EXPECT_EQ(returned, &exit_value);
+}
+
+// A thread started outside any case belongs to none, and so do the threads
+// it starts.
+TEST(CaseChecks, AThreadOfNoCaseFailsAsNoCases) {
+  const std::size_t before = gild::detail::unowned_failure_count();
+  testing::internal::CaptureStderr();
+  std::thread([] { std::thread([] { gild::expect(false, "of no case"); }).join(); }).join();
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error.substr(0, error.find(", at ")), "error: a check failed on a thread that works for no case");
+  EXPECT_EQ(error.substr(error.find(":\n")), ":\nof no case\n");
+  EXPECT_EQ(gild::detail::unowned_failure_count(), before + 1);
 }
 
 }  // namespace

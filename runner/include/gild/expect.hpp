@@ -12,14 +12,23 @@
 // Each takes the arguments of the check of the same name (checks.hpp,
 // text_checks.hpp, range_checks.hpp) and fails with its text.
 //
-// From other threads: a thread that a case starts records into that case when
-// it runs its work through gild::in_this_case, which also turns a check that
-// throws on that thread into a failure of the case:
+// A case keeps the text of its first 100 failures; the rest are counted, and
+// its message ends with "... and N more failures".
 //
-//   std::thread worker(gild::in_this_case([&] { gild::expect_eq(queue.pop(), 1); }));
+// From other threads: a thread that a case starts (std::thread, pthread_create,
+// from the case's own thread or from another thread that the case started)
+// works for that case from its creation: its failures are the case's, and a
+// check that throws there, or any exception escaping the thread's function,
+// becomes a failure of the case and ends that thread's work alone. Work
+// handed to a thread that the case did not start -- a pool made before the
+// case -- records into the case when it runs through gild::in_this_case:
+//
+//   pool.post(gild::in_this_case([&] { gild::expect_eq(queue.pop(), 1); }));
 //
 // A failure recorded after its case has ended, or on a thread that works for
-// no case, is written to standard error as a warning.
+// no case (a static initialiser, main, a thread no case started), belongs to
+// no case: an error line on standard error says so, and the run ends with
+// status 101.
 
 #include <string>
 #include <string_view>
@@ -72,8 +81,9 @@ class LentCase {
 
 }  // namespace detail
 
-// Wraps `callable` for another thread (std::thread, std::async, a pool): when
-// called, it runs `callable` working for the case that called in_this_case.
+// Wraps `callable` for another thread (a pool's, or one that outlives the
+// case's threads): when called, it runs `callable` working for the case that
+// called in_this_case. A thread the case starts needs none of it.
 template <class F>
 auto in_this_case(F callable) {
   return [lent = detail::LentCase::of_this_thread(), callable = std::move(callable)]() mutable {
