@@ -27,7 +27,8 @@ void fill_without_getrandom(unsigned char (&bytes)[random_bytes]) {
   static thread_local std::uint64_t drawn = 0;
   const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::uint64_t state = now ^ (static_cast<std::uint64_t>(::getpid()) << 32U) ^
-                        static_cast<std::uint64_t>(::gettid()) ^ (++drawn * std::uint64_t{0x9e3779b97f4a7c15});
+                        static_cast<std::uint64_t>(::gettid()) ^
+                        (++drawn * std::uint64_t{0x9e3779b97f4a7c15});
   for (unsigned char& byte : bytes) {
     // splitmix64's step and finaliser.
     state += std::uint64_t{0x9e3779b97f4a7c15};

@@ -102,7 +102,8 @@ TEST(CreateReplacement, ATakenNameIsNeitherOpenedNorRemoved) {
 TEST(CreateReplacement, GivesUpWithEexistWhenEveryNameItDrawsIsTaken) {
   const ScratchDir dir;
   std::ofstream(dir.path() / ".gild-taken.tmp") << "kept\n";
-  ScriptedNames names{std::vector<std::string>(gild::support::replacement_name_attempts + 5, ".gild-taken.tmp")};
+  ScriptedNames names{
+      std::vector<std::string>(gild::support::replacement_name_attempts + 5, ".gild-taken.tmp")};
   const auto replacement = create_replacement(dir.path() / "case.stdout", std::ref(names));
   ASSERT_FALSE(replacement);
   EXPECT_EQ(replacement.error(), std::error_code(EEXIST, std::system_category()));

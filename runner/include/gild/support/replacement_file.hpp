@@ -33,7 +33,7 @@ struct ReplacementFile {
 // not taken. O_EXCL and O_NOFOLLOW: whatever stands under a taken name --
 // another writer's file, one left by an interrupted run, a planted link -- is
 // neither opened nor removed. The error is that of the last attempt.
-gild::Expected<ReplacementFile> create_replacement(const std::filesystem::path& target,
-                                                   const std::function<std::string()>& next_name = replacement_name);
+gild::Expected<ReplacementFile> create_replacement(
+    const std::filesystem::path& target, const std::function<std::string()>& next_name = replacement_name);
 
 }  // namespace gild::support
