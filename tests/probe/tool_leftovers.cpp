@@ -13,9 +13,11 @@
 //                              home's d holds (f0..f2999, e/g0..e/g99), for
 //                              swaps_home_directory_during_removal; the case
 //                              does nothing without it
-//   TOOL_LEFTOVERS_PIDS        the file to which the processes a tool leaves
-//                              behind append their pid (and the swapper
-//                              "swapped" or "missed" once it has tried)
+//   TOOL_LEFTOVERS_PIDS        the file to which the tools append the pids
+//                              of what they leave behind, a line "<what>
+//                              <pid>..." each (and the swapper "swapped" or
+//                              "missed" once it has tried); the cases that
+//                              leave processes do nothing without it
 //
 // Started with TOOL_LEFTOVERS_ROLE set, the executable is a tool instead:
 //   swapper DIR LINK PIDS      leaves a process in a session of its own that
@@ -66,7 +68,7 @@ int swapper(int argc, char** argv) {
   ::setsid();
   const int null = ::open("/dev/null", O_RDWR);
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, fd);
-  append_line(argv[3], std::to_string(::getpid()));
+  append_line(argv[3], "swapper " + std::to_string(::getpid()));
   pollfd polled{watch, POLLIN, 0};
   if (::poll(&polled, 1, 60'000) == 1) {
     const bool swapped = ::renameat2(AT_FDCWD, argv[1], AT_FDCWD, argv[2], RENAME_EXCHANGE) == 0;
@@ -84,6 +86,59 @@ std::string own_executable() {
 
 // Enough files that two processes recording at once overlap many times.
 constexpr int golden_files_recorded = 300;
+
+// A tool that leaves behind, with its output elsewhere so that the case
+// does not wait for them: `script` runs in /bin/sh with the pid file as $0.
+// $(...) returns once the process it starts has written its pid and let go
+// of the pipe, as it goes into `sleep 600`.
+void run_tool(const std::string& script, support::Leftovers leftovers) {
+  const std::optional<std::string> pids = gild::start_environment_value("TOOL_LEFTOVERS_PIDS");
+  const support::Command tool{.program = "/bin/sh",
+                              .search_path = false,
+                              .args = {"-c", script, pids.value_or("/dev/null")},
+                              .env = {},
+                              .leftovers = leftovers};
+  const support::ToolOutput output = support::run_captured(tool, "cannot start /bin/sh");
+  gild::check_eq(support::stderr_text(output), "");
+  gild::check_eq(output.exit_code, 0);
+}
+
+// Starts `sh -c '<prefix> echo $$; exec sleep 600'` in the background, its
+// output elsewhere once it has written its pid.
+std::string sleeper(std::string_view prefix = "") {
+  return "sh -c '" + std::string(prefix) + "echo $$; exec sleep 600 </dev/null >/dev/null 2>&1'";
+}
+
+bool has_pid_file() { return gild::start_environment_value("TOOL_LEFTOVERS_PIDS").has_value(); }
+
+// Two tools, each leaving a sleep in its group; the first also one that left
+// the group (setsid) before the tool ended.
+GILD_TEST(leaves_processes) {
+  if (!has_pid_file()) return;
+  run_tool("in_group=$(" + sleeper() + " &); escaped=$(setsid " + sleeper() +
+               " &); echo \"in-group $in_group\" >>\"$0\"; echo \"escaped $escaped\" >>\"$0\"",
+           support::Leftovers::warn);
+  run_tool("in_group=$(" + sleeper() + " &); echo \"in-group $in_group\" >>\"$0\"", support::Leftovers::warn);
+}
+
+// A tool asked to have what it leaves ended: a sleep that SIGTERM ends, and
+// one that ignores SIGTERM, which SIGKILL ends after the grace.
+GILD_TEST(ends_processes) {
+  if (!has_pid_file()) return;
+  run_tool("term=$(" + sleeper() + " &); stubborn=$(" + sleeper("trap \"\" TERM; ") +
+               " &); echo \"ended $term $stubborn\" >>\"$0\"",
+           support::Leftovers::end);
+}
+
+// What the golden suite does: what the tool leaves is neither named nor ended.
+GILD_TEST(ignores_leftovers) {
+  if (!has_pid_file()) return;
+  run_tool("in_group=$(" + sleeper() + " &); echo \"ignored $in_group\" >>\"$0\"",
+           support::Leftovers::ignore);
+}
+
+// A background process that ends before the tool does leaves nothing.
+GILD_TEST(leaves_nothing) { run_tool("sleep 0 & wait", support::Leftovers::warn); }
 
 // Records each "<tag>-<n>" file pair as a tool that printed "<tag>-<n>" and
 // exited with n would have them.
@@ -127,7 +182,9 @@ GILD_TEST(swaps_home_directory_during_removal) {
   gild::check_eq(output.exit_code, 0);
 }
 
-constexpr auto tool_leftovers_table = gild::table(records_golden_files, swaps_home_directory_during_removal);
+constexpr auto tool_leftovers_table =
+    gild::table(ends_processes, ignores_leftovers, leaves_nothing, leaves_processes, records_golden_files,
+                swaps_home_directory_during_removal);
 
 }  // namespace
 
