@@ -15,7 +15,6 @@
 
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
-#include "gild/support/closed_descriptors.hpp"
 #include "gild/unique_fd.hpp"
 
 namespace gild::support {
@@ -47,6 +46,11 @@ gild::UniqueFd open_directory(int at, const char* name) {
 
 bool is_not_a_directory(int error) noexcept { return error == ENOTDIR || error == ELOOP; }
 
+// As is_out_of_descriptors (closed_descriptors.hpp) says, on the bare number:
+// UndefinedBehaviorSanitizer's check of the error category's virtual call
+// itself needs a descriptor, which is just what is missing here.
+bool is_out_of_descriptor_numbers(int error) noexcept { return error == EMFILE || error == ENFILE; }
+
 struct Entry {
   std::string name;
   unsigned char type;  // a DT_ value
@@ -68,10 +72,11 @@ struct Level {
 // that swaps a directory for a link between the listing and the descent makes
 // the open fail (the link then goes as a link), never leads the walk out of
 // the tree. Only the walk's own descriptor is held between steps, the
-// parent's just while its child is opened; a directory opened again by its
-// path (after the walk let its descriptor go, or with no descriptor to spare
-// for a second one) must be the one the walk saw there, by device and inode,
-// or the walk touches nothing in it.
+// parent's just while its child is opened. Going back up, the parent is
+// opened again through the child's "..", or else by its path (with no
+// descriptor to spare for a second one, the way down goes by path too); a
+// directory reached so must be the one the walk saw there, by device and
+// inode, or the walk touches nothing in it.
 class Walk {
  public:
   explicit Walk(bool make_writable) : make_writable_(make_writable), buffer_(listing_buffer_size) {}
@@ -152,7 +157,7 @@ class Walk {
     std::string path = levels_.back().path + "/" + name;
     gild::UniqueFd child = open_directory(fd_.get(), name.c_str());
     int error = child ? 0 : errno;
-    if (error != 0 && is_out_of_descriptors(gild::system_error_code(error))) {
+    if (is_out_of_descriptor_numbers(error)) {
       // One descriptor is all there is: by path, then, checked against what
       // the parent holds under the name.
       struct stat status {};
