@@ -116,7 +116,8 @@ void end_groups(std::span<const pid_t> groups, std::span<const GroupMember> memb
   for (const GroupMember& member : members) {
     gild::UniqueFd exit_fd = open_exit_descriptor(member.pid);
     // Opened after the listing: the pid must still be a member's.
-    if (exit_fd && ::getpgid(member.pid) == member.group) watched.push_back({member.group, std::move(exit_fd)});
+    if (exit_fd && ::getpgid(member.pid) == member.group)
+      watched.push_back({member.group, std::move(exit_fd)});
   }
   for (const pid_t group : groups) ::kill(-group, SIGTERM);
   wait_for_ends(watched, Clock::now() + grace);
@@ -124,8 +125,9 @@ void end_groups(std::span<const pid_t> groups, std::span<const GroupMember> memb
   for (const pid_t group : groups) {
     // Listed again: members started during the grace count too.
     const bool still_running = !live_group_members(group).empty() ||
-                               std::any_of(watched.begin(), watched.end(),
-                                           [group](const Watched& process) { return process.group == group; });
+                               std::any_of(watched.begin(), watched.end(), [group](const Watched& process) {
+                                 return process.group == group;
+                               });
     if (still_running) {
       ::kill(-group, SIGKILL);
       killed = true;

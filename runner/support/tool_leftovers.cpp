@@ -62,7 +62,8 @@ void CaseTools::settle() noexcept {
       if (members.empty()) continue;
       std::vector<GroupMember>& named = entry.leftovers == Leftovers::end ? to_end : left_running;
       if (entry.leftovers == Leftovers::end) groups_to_end.push_back(entry.tool.group());
-      named.insert(named.end(), std::make_move_iterator(members.begin()), std::make_move_iterator(members.end()));
+      named.insert(named.end(), std::make_move_iterator(members.begin()),
+                   std::make_move_iterator(members.end()));
     }
     if (!groups_to_end.empty()) end_groups(groups_to_end, to_end);
     if (!left_running.empty()) warn(left_running_warning(left_running));

@@ -63,7 +63,8 @@ EndedTool run_unreaped(const std::string& script) {
   EXPECT_TRUE(child);
   std::vector<std::uint8_t> out;
   std::vector<std::uint8_t> err;
-  EXPECT_FALSE(gild::support::drain_pipes({child->stdout_fd(), child->stderr_fd(), child->exit_fd()}, out, err));
+  EXPECT_FALSE(
+      gild::support::drain_pipes({child->stdout_fd(), child->stderr_fd(), child->exit_fd()}, out, err));
   EXPECT_EQ(std::string(err.begin(), err.end()), "");
   auto ended = child->wait_unreaped();
   EXPECT_TRUE(ended);

@@ -43,7 +43,8 @@ int ending_signal(pid_t pid) {
 // Whether `pid` is a child of this process that has not been reaped.
 bool is_unreaped_child(pid_t pid) {
   siginfo_t found{};
-  return ::waitid(P_PID, static_cast<id_t>(pid), &found, WEXITED | WNOWAIT | WNOHANG) == 0 && found.si_pid == pid;
+  return ::waitid(P_PID, static_cast<id_t>(pid), &found, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+         found.si_pid == pid;
 }
 
 // Descriptor 2 goes to a file while the capture lives.
@@ -192,7 +193,8 @@ TEST(ToolLeftovers, ACallSettlesEarlyAndAForkedCopySaysNothing) {
   ::close(ends[1]);
   std::string from_copy;
   char buffer[256];
-  for (ssize_t count = 0; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) from_copy.append(buffer, static_cast<std::size_t>(count));
+  for (ssize_t count = 0; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    from_copy.append(buffer, static_cast<std::size_t>(count));
   ::close(ends[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(copy, &status, 0), copy);
@@ -203,8 +205,8 @@ TEST(ToolLeftovers, ACallSettlesEarlyAndAForkedCopySaysNothing) {
   StderrCapture capture;
   support::settle_tool_leftovers();
   support::settle_tool_leftovers();
-  EXPECT_EQ(capture.text(), "warning: ended processes that tools of the case left running: " +
-                                sleeps(tool.printed) + "\n");
+  EXPECT_EQ(capture.text(),
+            "warning: ended processes that tools of the case left running: " + sleeps(tool.printed) + "\n");
   EXPECT_EQ(ending_signal(tool.printed[0]), SIGTERM);
 }
 
