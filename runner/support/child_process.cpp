@@ -175,12 +175,14 @@ void EndedChild::reap() noexcept {
   if (pid_ <= 0) return;
   kill_at_exit_.release();
   siginfo_t reaped{};
-  if (exit_fd_) {
-    static_cast<void>(gild::retry_on_eintr(
-        [&] { return ::waitid(P_PIDFD, static_cast<id_t>(exit_fd_.get()), &reaped, WEXITED); }));
-  } else {
-    // Without the descriptor, never a wait that could block on another child
-    // that got the pid after something else reaped this one.
+  const bool by_descriptor =
+      exit_fd_ && (gild::retry_on_eintr([&] {
+                     return ::waitid(P_PIDFD, static_cast<id_t>(exit_fd_.get()), &reaped, WEXITED);
+                   }) == 0 ||
+                   errno != EINVAL);  // EINVAL: a kernel that has pidfds but cannot wait on them
+  if (!by_descriptor) {
+    // Never a wait that could block on another child that got the pid after
+    // something else reaped this one.
     static_cast<void>(gild::retry_on_eintr([&] { return ::waitpid(pid_, nullptr, WNOHANG); }));
   }
   pid_ = -1;
