@@ -121,28 +121,80 @@ class ChildEnvironment {
   std::vector<char*> pointers_;
 };
 
-// A descriptor that polls readable when the process ends. Called through
-// syscall(2): the C library's declaration lacks C linkage for C++ callers.
-gild::UniqueFd open_exit_descriptor(pid_t pid) {
-  return gild::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-}
-
 // Waits until the child has ended but leaves it unreaped, so that its pid
 // (and with it the group's id) cannot be given to another process while the
-// kill clean-up may still use it; drops the clean-up; then reaps.
-gild::Expected<int> finish(pid_t pid, gild::CleanupRegistration& kill_at_exit) {
+// kill clean-up may still use it. The status, or the error of the wait.
+gild::Expected<int> wait_for_end(pid_t pid) {
   siginfo_t ended{};
-  const bool waited = gild::retry_on_eintr([&] {
-                        return ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT);
-                      }) == 0;
-  const std::error_code wait_error = waited ? std::error_code() : gild::last_system_error();
-  kill_at_exit.release();
-  static_cast<void>(gild::retry_on_eintr([&] { return ::waitpid(pid, nullptr, 0); }));
-  if (wait_error) return wait_error;
+  if (gild::retry_on_eintr(
+          [&] { return ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT); }) != 0) {
+    return gild::last_system_error();
+  }
   return ended.si_code == CLD_EXITED ? ended.si_status : -1;
 }
 
 }  // namespace
+
+// Called through syscall(2): the C library's declaration lacks C linkage for
+// C++ callers.
+gild::UniqueFd open_exit_descriptor(pid_t pid) {
+  return gild::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+EndedChild::EndedChild(pid_t pid, int status, gild::UniqueFd exit_fd,
+                       gild::CleanupRegistration kill_at_exit) noexcept
+    : pid_(pid), status_(status), exit_fd_(std::move(exit_fd)), kill_at_exit_(std::move(kill_at_exit)) {}
+
+EndedChild::EndedChild(EndedChild&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), status_(other.status_), exit_fd_(std::move(other.exit_fd_)),
+      kill_at_exit_(std::move(other.kill_at_exit_)) {}
+
+EndedChild& EndedChild::operator=(EndedChild&& other) noexcept {
+  if (this != &other) {
+    reap();
+    pid_ = std::exchange(other.pid_, -1);
+    status_ = other.status_;
+    exit_fd_ = std::move(other.exit_fd_);
+    kill_at_exit_ = std::move(other.kill_at_exit_);
+  }
+  return *this;
+}
+
+bool EndedChild::holds_group() const noexcept {
+  if (pid_ <= 0) return false;
+  siginfo_t found{};
+  // Through the exit descriptor when there is one: it names this child even
+  // if another child of the process has its pid by now.
+  const int waited =
+      exit_fd_ ? ::waitid(P_PIDFD, static_cast<id_t>(exit_fd_.get()), &found, WEXITED | WNOWAIT | WNOHANG)
+               : ::waitid(P_PID, static_cast<id_t>(pid_), &found, WEXITED | WNOWAIT | WNOHANG);
+  return waited == 0 && found.si_pid == pid_;
+}
+
+void EndedChild::reap() noexcept {
+  if (pid_ <= 0) return;
+  kill_at_exit_.release();
+  siginfo_t reaped{};
+  const bool by_descriptor =
+      exit_fd_ && (gild::retry_on_eintr([&] {
+                     return ::waitid(P_PIDFD, static_cast<id_t>(exit_fd_.get()), &reaped, WEXITED);
+                   }) == 0 ||
+                   errno != EINVAL);  // EINVAL: a kernel that has pidfds but cannot wait on them
+  if (!by_descriptor) {
+    // Never a wait that could block on another child that got the pid after
+    // something else reaped this one.
+    static_cast<void>(gild::retry_on_eintr([&] { return ::waitpid(pid_, nullptr, WNOHANG); }));
+  }
+  pid_ = -1;
+  exit_fd_.reset();
+  note_descriptors_closed();
+}
+
+void EndedChild::forget() noexcept {
+  pid_ = -1;
+  exit_fd_.reset();
+  kill_at_exit_.release();
+}
 
 // Registered in the body of a delegating constructor: should registering
 // throw, the object is complete already and its destructor still waits.
@@ -161,20 +213,24 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
 
 ChildProcess::~ChildProcess() {
   if (pid_ <= 0) return;
-  stdout_read_.reset();
-  stderr_read_.reset();
-  static_cast<void>(finish(pid_, kill_at_exit_));
-  exit_fd_.reset();
-  note_descriptors_closed();
+  static_cast<void>(wait());
 }
 
 gild::Expected<int> ChildProcess::wait() {
+  gild::Expected<EndedChild> ended = wait_unreaped();
+  if (!ended) return ended.error();
+  return ended->status();
+}
+
+gild::Expected<EndedChild> ChildProcess::wait_unreaped() {
   stdout_read_.reset();
   stderr_read_.reset();
-  gild::Expected<int> status = finish(std::exchange(pid_, -1), kill_at_exit_);
-  exit_fd_.reset();
   note_descriptors_closed();
-  return status;
+  const pid_t pid = std::exchange(pid_, -1);
+  const gild::Expected<int> status = wait_for_end(pid);
+  EndedChild ended(pid, status ? *status : -1, std::move(exit_fd_), std::move(kill_at_exit_));
+  if (!status) return status.error();  // reaped as `ended` goes
+  return ended;
 }
 
 gild::Expected<ChildProcess> spawn_child(const Command& command) {

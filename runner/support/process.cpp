@@ -1,11 +1,13 @@
 #include "gild/support/process.hpp"
 
 #include <string>
+#include <utility>
 
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "gild/support/child_process.hpp"
 #include "gild/support/pipe_drain.hpp"
+#include "gild/support/tool_leftovers.hpp"
 #include "gild/text.hpp"
 
 namespace gild::support {
@@ -22,7 +24,9 @@ ToolOutput run_captured(const Command& command, std::string_view start_message, 
   gild::check_ok(drain_pipes({child->stdout_fd(), child->stderr_fd(), child->exit_fd()}, output.stdout_bytes,
                              output.stderr_bytes),
                  where);
-  output.exit_code = gild::unwrap(child->wait(), where);
+  EndedChild ended = gild::unwrap(child->wait_unreaped(), where);
+  output.exit_code = ended.status();
+  keep_until_case_end(std::move(ended), command.leftovers);
   return output;
 }
 

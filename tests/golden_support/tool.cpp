@@ -8,6 +8,7 @@ namespace golden {
 
 using gild::support::Command;
 using gild::support::EnvVar;
+using gild::support::Leftovers;
 
 namespace {
 
@@ -46,7 +47,8 @@ Command tool_command(const TavikHome& home) {
   return Command{.program = tool.native(),
                  .search_path = false,
                  .args = {},
-                 .env = sandbox_environment(home.path(), tool)};
+                 .env = sandbox_environment(home.path(), tool),
+                 .leftovers = Leftovers::ignore};
 }
 
 std::string shell_word(std::string_view text) {
@@ -70,7 +72,8 @@ Command delivery_pipeline(const TavikHome& home, std::string_view echo_text,
   return Command{.program = "bash",
                  .search_path = true,
                  .args = {"-c", delivery_text(slash_text(tool), echo_text, tool_args)},
-                 .env = sandbox_environment(home.path(), tool)};
+                 .env = sandbox_environment(home.path(), tool),
+                 .leftovers = Leftovers::ignore};
 }
 
 }  // namespace golden

@@ -1,5 +1,7 @@
 #pragma once
 // The two ways a case starts the tool: directly, or behind `echo` in bash.
+// Either way the case waits for the tool it starts, not for what the tool
+// leaves running, and does nothing about that (Leftovers::ignore).
 
 #include <filesystem>
 #include <initializer_list>

@@ -162,33 +162,30 @@ TEST(UpdateFile, AWriteCutShortLeavesTheOldFileWhole) {
 
 namespace {
 
-// Whatever was left under the replacement's name, a file of an earlier
-// process or a link planted there, is removed and made anew: the write never
-// goes through it, and nothing is left beside the file.
-TEST(UpdateFile, WhatIsLeftUnderTheReplacementNameIsNeverWrittenThrough) {
+// What other writers have beside the file -- another process's replacement
+// under the name this thread's id would give, one an interrupted run left, a
+// link planted under such a name -- is neither written through nor removed:
+// the replacement is made under a name of its own.
+TEST(UpdateFile, WhatOthersHaveBesideTheFileIsNeverWrittenThroughOrRemoved) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "case.stdout";
   const std::filesystem::path outside = dir.path() / "outside";
   ASSERT_FALSE(gild::write_whole_file(outside, "untouched\n"));
-  const struct {
-    const char* what;
-    bool link;
-  } leftovers[] = {{"a stale file", false}, {"a planted link", true}};
-  for (const auto& leftover : leftovers) {
-    SCOPED_TRACE(leftover.what);
-    const std::filesystem::path replacement = gild::replacement_path(path);
-    EXPECT_EQ(replacement.parent_path(), dir.path());
-    if (leftover.link) {
-      std::filesystem::create_symlink(outside, replacement);
-    } else {
-      ASSERT_FALSE(gild::write_whole_file(replacement, "stale\n"));
-    }
-    const std::string content = std::string("new from ") + leftover.what + "\n";
+  const std::filesystem::path thread_named = gild::replacement_path(path);
+  ASSERT_FALSE(gild::write_whole_file(thread_named, "another namespace's writer\n"));
+  const std::filesystem::path planted = dir.path() / ".gild-planted.tmp";
+  std::filesystem::create_symlink(outside, planted);
+
+  for (const char* content : {"first\n", "second\n"}) {
     ASSERT_TRUE(gild::support::update_file(path, content));
     EXPECT_EQ(content_of(path), content);
-    EXPECT_EQ(content_of(outside), "untouched\n");
-    EXPECT_EQ(entries_of(dir.path()), (std::vector<std::string>{"case.stdout", "outside"}));
   }
+  EXPECT_EQ(content_of(outside), "untouched\n");
+  EXPECT_EQ(content_of(thread_named), "another namespace's writer\n");
+  EXPECT_EQ(std::filesystem::read_symlink(planted), outside);
+  std::vector<std::string> expected{".gild-planted.tmp", thread_named.filename(), "case.stdout", "outside"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries_of(dir.path()), expected);
 }
 
 // The replacement's name stays short whatever the file's: the longest name

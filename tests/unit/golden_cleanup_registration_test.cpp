@@ -17,6 +17,7 @@
 #include "gild/eintr.hpp"
 #include "gild/support/process.hpp"
 #include "gild/support/sandbox.hpp"
+#include "gild/support/tool_leftovers.hpp"
 #include "golden_scratch.hpp"
 
 namespace {
@@ -28,11 +29,13 @@ using golden_testing::EnvOverride;
 using golden_testing::HangGuard;
 using golden_testing::ScratchDir;
 
-Command shell(std::string script, std::string argument) {
+Command shell(std::string script, std::string argument,
+              gild::support::Leftovers leftovers = gild::support::Leftovers::warn) {
   return Command{.program = "/bin/sh",
                  .search_path = false,
                  .args = {"-c", std::move(script), std::move(argument)},
-                 .env = {}};
+                 .env = {},
+                 .leftovers = leftovers};
 }
 
 // Orphans of the tool's shell become this process's children, so that the
@@ -102,7 +105,8 @@ TEST_F(Registrations, RunCleanupsRemovesALiveHomeAndKillsTheToolsWholeGroup) {
 
 // Once the tool has been reaped its group is no clean-up's business (its id
 // may belong to another process by then), and a home that was removed by its
-// owner is not removed again.
+// owner is not removed again. A tool whose command ignores what it leaves,
+// as the golden suite's do, is reaped as soon as it has ended.
 TEST_F(Registrations, WhatEndedNormallyIsUnregistered) {
   const fs::path pid_file = gates.path() / "background";
   fs::path old_home;
@@ -116,7 +120,9 @@ TEST_F(Registrations, WhatEndedNormallyIsUnregistered) {
       if (background > 0) ::kill(background, SIGTERM);
     });
     const gild::support::ToolOutput output =
-        run_captured(shell(R"(sleep 600 & echo "$!" >"$0"; echo done)", pid_file.string()), "start");
+        run_captured(shell(R"(sleep 600 & echo "$!" >"$0"; echo done)", pid_file.string(),
+                           gild::support::Leftovers::ignore),
+                     "start");
     EXPECT_FALSE(guard.dismiss());
     EXPECT_EQ(output.exit_code, 0);
     EXPECT_EQ(std::string(output.stdout_bytes.begin(), output.stdout_bytes.end()), "done\n");
@@ -133,6 +139,26 @@ TEST_F(Registrations, WhatEndedNormallyIsUnregistered) {
   ::kill(background, SIGKILL);
   EXPECT_EQ(ending_signal(background), SIGKILL);
   EXPECT_TRUE(state == 'S' || state == 'R') << state;
+}
+
+// A tool that left something in its group stays unreaped until the end of
+// the case, and its group the clean-ups' business: a process that ends under
+// the case ends what the tool left too.
+TEST_F(Registrations, WhatAToolLeftRunningIsKilledByTheCleanUpsUntilTheCaseEnds) {
+  const fs::path pid_file = gates.path() / "background";
+  const gild::support::ToolOutput output = run_captured(
+      shell(R"(sleep 600 </dev/null >/dev/null 2>&1 & echo "$!" >"$0")", pid_file.string()), "start");
+  EXPECT_EQ(output.exit_code, 0);
+  pid_t background = 0;
+  std::ifstream(pid_file) >> background;
+  ASSERT_GT(background, 0);
+  HangGuard guard(std::chrono::seconds(60), [&] { ::kill(background, SIGTERM); });
+
+  gild::run_cleanups();
+
+  EXPECT_EQ(ending_signal(background), SIGKILL);
+  EXPECT_FALSE(guard.dismiss());
+  gild::support::settle_tool_leftovers();  // nothing left to name: it says nothing
 }
 
 }  // namespace

@@ -3,19 +3,27 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
+#include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "gild/unique_fd.hpp"
 #include "golden_scratch.hpp"
 
 namespace {
@@ -45,6 +53,151 @@ TEST(RemoveTree, RemovesEverythingBelowAndFollowsNoLink) {
   EXPECT_EQ(remove_tree(root), std::error_code());
   EXPECT_TRUE(is_gone(root));
   EXPECT_TRUE(fs::exists(outside / "keep"));
+}
+
+// Every file below `dir` with its content, by path relative to it.
+std::map<std::string, std::string> files_below(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), dir).string()] = golden_testing::file_content(entry.path());
+    }
+  }
+  return files;
+}
+
+// A directory outside the tree with a file and a subdirectory.
+fs::path make_outside(const fs::path& scratch) {
+  fs::path outside = scratch / "outside";
+  fs::create_directories(outside / "e");
+  write_file(outside / "f0");
+  write_file(outside / "e/g0");
+  return outside;
+}
+
+TEST(RemoveTree, ARootThatIsALinkGoesAsALink) {
+  const ScratchDir dir;
+  const fs::path outside = make_outside(dir.path());
+  const auto before = files_below(outside);
+  const struct {
+    const char* what;
+    fs::path target;
+  } links[] = {{"to a directory outside", outside},
+               {"to a file outside", outside / "f0"},
+               {"to nothing", dir.path() / "missing"}};
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.what);
+    const fs::path root = dir.path() / "root";
+    fs::create_symlink(link.target, root);
+    EXPECT_EQ(remove_tree(root), std::error_code());
+    EXPECT_TRUE(is_gone(root));
+    EXPECT_EQ(files_below(outside), before);
+  }
+}
+
+// Deeper than any path the system takes whole, with a link to the outside
+// directory on every level: each goes as a link.
+TEST(RemoveTree, ADeepTreeGoesWithItsLinksAndNothingBeyondThem) {
+  const ScratchDir dir;
+  const fs::path outside = make_outside(dir.path());
+  const auto before = files_below(outside);
+  const fs::path root = dir.path() / "root";
+  const int depth = 2500;  // two bytes a level ("/d"): past PATH_MAX (4096)
+  const gild::UniqueFd root_fd = [&] {
+    fs::create_directory(root);
+    return gild::UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }();
+  ASSERT_TRUE(root_fd);
+  // Made by descriptor, since the paths grow too long for the system.
+  gild::UniqueFd level(::dup(root_fd.get()));
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(::symlinkat(outside.c_str(), level.get(), "to-outside"), 0);
+    ASSERT_EQ(::close(::openat(level.get(), "file", O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), 0);
+    ASSERT_EQ(::mkdirat(level.get(), "d", 0700), 0);
+    level = gild::UniqueFd(::openat(level.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(level);
+  }
+  EXPECT_EQ(remove_tree(root), std::error_code());
+  EXPECT_TRUE(is_gone(root));
+  EXPECT_EQ(files_below(outside), before);
+}
+
+// Swaps a directory of the tree for a link to the outside directory
+// (renameat2 RENAME_EXCHANGE, so that no moment sees neither) from a thread of
+// its own, the first time `events` (inotify) happen on the directory: as the
+// walk opens it to list it, or as it removes the first entry it listed.
+class SwapOnEvent {
+ public:
+  SwapOnEvent(const fs::path& directory, const fs::path& link, std::uint32_t events)
+      : inotify_(::inotify_init1(IN_CLOEXEC)) {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    stop_read_.reset(ends[0]);
+    stop_write_.reset(ends[1]);
+    EXPECT_GE(::inotify_add_watch(inotify_.get(), directory.c_str(), events), 0);
+    thread_ = std::thread([this, directory, link] {
+      pollfd polled[2] = {{inotify_.get(), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
+      // Bounded, so that a walk that never comes cannot hang the test.
+      if (::poll(polled, 2, 60'000) <= 0 || polled[0].revents == 0) return;
+      swapped_ = ::renameat2(AT_FDCWD, directory.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0;
+    });
+  }
+  SwapOnEvent(const SwapOnEvent&) = delete;
+  SwapOnEvent& operator=(const SwapOnEvent&) = delete;
+  ~SwapOnEvent() { stop(); }
+
+  // Ends the thread; whether it swapped.
+  bool stop() {
+    if (thread_.joinable()) {
+      static_cast<void>(::write(stop_write_.get(), "x", 1));
+      thread_.join();
+    }
+    return swapped_;
+  }
+
+ private:
+  gild::UniqueFd inotify_;
+  gild::UniqueFd stop_read_;
+  gild::UniqueFd stop_write_;
+  std::atomic<bool> swapped_{false};
+  std::thread thread_;
+};
+
+// A process still at work in the tree swaps a directory for a link to an
+// outside directory that holds the same names, while the walk is at that
+// directory. Many files in it, so that the swap comes while the walk is still
+// there. Whenever it comes, nothing outside is removed, and the tree goes:
+// the link as a link, the directory's own entries through the walk's
+// descriptor of it.
+TEST(RemoveTree, ADirectorySwappedForALinkDuringTheWalkNeverLeadsOutOfTheTree) {
+  const struct {
+    const char* when;
+    std::uint32_t events;
+  } swaps[] = {{"as the walk opens it", IN_OPEN}, {"once its first entry is removed", IN_DELETE}};
+  constexpr int files = 3000;
+  for (const auto& swap : swaps) {
+    SCOPED_TRACE(swap.when);
+    const ScratchDir dir;
+    const fs::path outside = dir.path() / "outside";
+    const fs::path root = dir.path() / "root";
+    for (const fs::path& tree : {outside, root / "d"}) {
+      fs::create_directories(tree / "e");
+      for (int i = 0; i < files; ++i) write_file(tree / ("f" + std::to_string(i)));
+      for (int i = 0; i < 100; ++i) write_file(tree / "e" / ("g" + std::to_string(i)));
+    }
+    const auto before = files_below(outside);
+    // Beside the tree, on its file system: what the exchange puts in d's place.
+    const fs::path link = dir.path() / "link";
+    fs::create_directory_symlink(outside, link);
+
+    SwapOnEvent swapper(root / "d", link, swap.events);
+    const std::error_code error = remove_tree(root);
+    const bool swapped = swapper.stop();
+
+    EXPECT_EQ(files_below(outside), before) << (swapped ? "swapped" : "not swapped");
+    EXPECT_EQ(error, std::error_code());
+    EXPECT_TRUE(is_gone(root));
+  }
 }
 
 TEST(RemoveTree, ARootThatIsNotThereIsNoError) {

@@ -15,7 +15,11 @@ enum class FileUpdate {
 };
 
 // Makes the file at `path` hold exactly `content`. A file that already does
-// keeps its inode and times; otherwise gild::replace_whole_file replaces it.
+// keeps its inode and times; otherwise the content goes into a new file
+// beside it (create_replacement, replacement_file.hpp), is flushed to disk and
+// renamed over it, as gild::replace_whole_file does. A replaced regular file
+// keeps its permission bits; a created one gets those the umask leaves. On an
+// error the new file is removed and `path` is as it was.
 gild::Expected<FileUpdate> update_file(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace gild::support
