@@ -1,12 +1,9 @@
 #include "suite/unowned_failures.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <mutex>
 #include <string>
 
-#include "gild/file_io.hpp"
+#include "gild/run_stderr.hpp"
 
 namespace gild::detail {
 namespace {
@@ -14,7 +11,6 @@ namespace {
 // Constant-initialised: a static initialiser may fail a check before any of
 // the runner's own objects exist.
 constinit std::atomic<std::size_t> g_unowned{0};
-constinit std::mutex g_writing;
 
 }  // namespace
 
@@ -32,14 +28,14 @@ void note_unowned_failure(std::string_view what, const RecordedFailure& failure,
     text += ":\n";
     text += failure.text;
     text += '\n';
-    // Whole, so that two threads' lines do not interleave.
-    const std::lock_guard lock(g_writing);
-    (void)write_all(STDERR_FILENO, text);
+    write_to_run_stderr(text);
   } catch (...) {
     // Out of memory: the count still fails the run.
-    (void)write_all(STDERR_FILENO, std::string_view("error: a check failed outside its case\n"));
+    write_to_run_stderr("error: a check failed outside its case\n");
   }
 }
+
+void count_unowned_failures(std::size_t count) noexcept { g_unowned.fetch_add(count); }
 
 std::size_t unowned_failure_count() noexcept { return g_unowned.load(); }
 

@@ -3,8 +3,9 @@
 // for no case (a static initialiser, main before or after the run, a thread
 // that no case started, such as a pool made before the run) or after its
 // case has ended (a thread the case left running). Neither can fail a case,
-// so each one is written to standard error when it happens, as one error
-// line with the failure's text below it, and counted: a run that saw any
+// so each one is written to the run's standard error (gild/run_stderr.hpp)
+// when it happens, as one error line with the failure's text below it, and
+// counted: a run that saw any
 // ends with status 101 though every case passed, its reports unchanged.
 
 #include <cstddef>
@@ -24,5 +25,9 @@ void note_unowned_failure(std::string_view what, const RecordedFailure& failure,
 // How many failures no case could take since the process started; usable
 // from static initialisers on.
 std::size_t unowned_failure_count() noexcept;
+
+// Counts failures that no case could take in the process of an isolated
+// case, whose lines that process's record carried here.
+void count_unowned_failures(std::size_t count) noexcept;
 
 }  // namespace gild::detail

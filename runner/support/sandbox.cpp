@@ -11,6 +11,7 @@
 #include "gild/error.hpp"
 #include "gild/failure.hpp"
 #include "gild/file_io.hpp"
+#include "gild/run_stderr.hpp"
 #include "gild/start_environment.hpp"
 #include "gild/support/closed_descriptors.hpp"
 #include "gild/support/remove_tree.hpp"
@@ -32,12 +33,12 @@ std::filesystem::path make_unique_directory(const gild::SourceLocation& where) {
   return name;
 }
 
-// Straight to descriptor 2: while a case runs, the standard streams may be
+// To the run's standard error: while a case runs, the standard streams may be
 // captured into its output, and a home left behind concerns the whole run.
 void warn_left_behind(const std::filesystem::path& path, const std::error_code& error) {
   const std::string warning =
       "warning: could not remove sandbox home " + path.string() + ": " + gild::describe_error(error) + "\n";
-  static_cast<void>(gild::write_all(STDERR_FILENO, warning));
+  gild::write_to_run_stderr(warning);
 }
 
 // At the end of the case that made the home. Other cases at work may hold the

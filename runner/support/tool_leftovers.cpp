@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gild/file_io.hpp"
+#include "gild/run_stderr.hpp"
 
 namespace gild::support {
 namespace {
@@ -38,9 +39,9 @@ class CaseTools {
 
 thread_local CaseTools t_case_tools;
 
-// Straight to descriptor 2: while a case runs, the standard streams may be
+// To the run's standard error: while a case runs, the standard streams may be
 // captured into its output, and processes left running concern the run.
-void warn(const std::string& line) { static_cast<void>(gild::write_all(STDERR_FILENO, line)); }
+void warn(const std::string& line) { gild::write_to_run_stderr(line); }
 
 void CaseTools::settle() noexcept {
   std::vector<KeptTool> kept = std::move(kept_);
