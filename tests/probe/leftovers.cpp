@@ -25,6 +25,8 @@
 //                        given and its sandbox home here, a line each
 //   LEFTOVERS_CLOSE      how closes_descriptors closes every descriptor above
 //                        2: close_range (the default), closefrom, each
+// blocks_its_record puts a directory where its process would write its
+// record (beside its TMPDIR, as the runner names it).
 // The processes left behind ignore SIGTERM (but forks_and_sleeps's) and name
 // themselves (prctl) stray-child, stray-parent or sleeping-child.
 
@@ -132,6 +134,13 @@ void end_as(std::string_view end) {
   if (end == "_exit") ::_exit(0);
 }
 
+GILD_TEST(blocks_its_record) {
+  std::string beside(variable("TMPDIR", "/tmp"));
+  beside.erase(beside.rfind('/'));
+  const std::string blocked = beside + "/record.part";
+  gild::check(::mkdir(blocked.c_str(), 0700) == 0, "mkdir " + blocked);
+}
+
 GILD_TEST(closes_descriptors) {
   const std::string_view how = variable("LEFTOVERS_CLOSE", "close_range");
   if (how == "close_range") {
@@ -216,8 +225,9 @@ GILD_TEST(leaves_files) {
 
 GILD_TEST(passes) {}
 
-constexpr auto leftovers_table = gild::table(closes_descriptors, dodges_its_group, fixed_name_a, fixed_name_b,
-                                             forks_and_sleeps, leaves_a_process, leaves_files, passes);
+constexpr auto leftovers_table =
+    gild::table(blocks_its_record, closes_descriptors, dodges_its_group, fixed_name_a, fixed_name_b,
+                forks_and_sleeps, leaves_a_process, leaves_files, passes);
 
 }  // namespace
 
