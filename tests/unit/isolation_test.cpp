@@ -39,6 +39,11 @@ TEST(CaseTimeout, ParsesDecimalSecondsAndNothingElse) {
       {" 1", std::nullopt},
       {"1,5", std::nullopt},
       {"99999999999999999999", std::nullopt},
+      {"4294967296", std::chrono::seconds(4294967296)},
+      {"4294967295.999999999", std::chrono::seconds(4294967295) + 999999999ns},
+      {"4294967296.000000001", std::nullopt},
+      {"4294967296.5", std::nullopt},
+      {"4294967297", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(gild::parse_seconds(text), expected) << text;
 }
