@@ -21,7 +21,12 @@ void signal_process_and_group(int pidfd, pid_t group, int signal_number) noexcep
   (void)::kill(-group, signal_number);
 }
 
-ChildGroups::ChildGroups() : before_(child_processes()) {}
+ChildGroups::ChildGroups() : before_(child_processes(ChildrenOf::main_thread)) {}
+
+std::unique_lock<std::mutex> ChildGroups::hold_starts() {
+  if (children_listed_by_thread()) return {};
+  return std::unique_lock(start_mutex_);
+}
 
 bool ChildGroups::add(pid_t leader, int pidfd) {
   const std::lock_guard lock(mutex_);
@@ -38,7 +43,7 @@ void ChildGroups::remove(pid_t leader, bool ended) {
 }
 
 LeftoverSweep ChildGroups::sweep_after(pid_t leader, std::chrono::milliseconds patience) {
-  const std::lock_guard starts(start_mutex_);
+  const std::unique_lock starts = hold_starts();
   std::vector<pid_t> leaders;
   std::vector<pid_t> kept;
   {
@@ -56,7 +61,7 @@ LeftoverSweep ChildGroups::sweep_after(pid_t leader, std::chrono::milliseconds p
         }
         return status.group == leader || !holds(leaders, status.group);
       },
-      patience);
+      patience, ChildrenOf::main_thread);
   if (!sweep.unended.empty()) {
     const std::lock_guard lock(mutex_);
     unended_.insert(unended_.end(), sweep.unended.begin(), sweep.unended.end());

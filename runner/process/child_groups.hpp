@@ -28,9 +28,13 @@ class ChildGroups {
   ChildGroups& operator=(const ChildGroups&) = delete;
   ~ChildGroups() = default;
 
-  // Held while a case's process is started and added, and by sweep_after: a
-  // process just started is never taken for what another case left.
-  [[nodiscard]] std::unique_lock<std::mutex> hold_starts() { return std::unique_lock(start_mutex_); }
+  // Held while a case's process is started and added, and by sweep_after,
+  // where the kernel does not list children by thread: a process just
+  // started is never taken for what another case left. Where it does, the
+  // sweep reads the main thread's children alone, where orphans go and no
+  // case's process is (each is its waiting thread's child), and this holds
+  // nothing.
+  [[nodiscard]] std::unique_lock<std::mutex> hold_starts();
 
   // `leader` leads a group of its own, with its own pid as the group's id;
   // `pidfd` refers to it until remove(). False once terminate_all has begun:

@@ -43,7 +43,8 @@ void reap(std::vector<Killed>& killed, Clock::time_point deadline, std::vector<p
   }
   std::size_t readable = 0;
   while (readable < watched.size()) {
-    const int ready = retry_on_eintr([&] { return ::poll(watched.data(), watched.size(), poll_timeout(deadline)); });
+    const int ready =
+        retry_on_eintr([&] { return ::poll(watched.data(), watched.size(), poll_timeout(deadline)); });
     if (ready <= 0) break;
     for (pollfd& each : watched) {
       if (each.fd >= 0 && each.revents != 0) {
@@ -74,12 +75,12 @@ SubreaperScope::SubreaperScope() noexcept {
 SubreaperScope::~SubreaperScope() { (void)::prctl(PR_SET_CHILD_SUBREAPER, previous_, 0, 0, 0); }
 
 LeftoverSweep end_leftover_children(const std::function<bool(const ProcessStatus&)>& is_leftover,
-                                    std::chrono::milliseconds patience) {
+                                    std::chrono::milliseconds patience, ChildrenOf of) {
   LeftoverSweep sweep;
   const Clock::time_point deadline = Clock::now() + patience;
-  for (int round = 0; round < max_rounds; ++round) {
+  for (int round = 0; round < max_rounds && !has_no_children(); ++round) {
     std::vector<Killed> killed;
-    for (const pid_t child : child_processes()) {
+    for (const pid_t child : child_processes(of)) {
       if (std::find(sweep.unended.begin(), sweep.unended.end(), child) != sweep.unended.end()) continue;
       const std::optional<ProcessStatus> status = process_status(child);
       if (!status || !is_leftover(*status)) continue;

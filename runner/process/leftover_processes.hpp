@@ -43,15 +43,17 @@ struct LeftoverSweep {
   std::vector<pid_t> unended;       // killed but not ended within the patience: not reaped
 };
 
-// Kills (SIGKILL) the children of this process that `is_leftover` takes and
-// reaps them, then takes what they leave to this process the same way, until
-// none is left or a fixed number of rounds has passed. Children that had
-// ended already are reaped without being named. The waits for the killed take
-// `patience` at most in all: what has not ended by then stays unreaped and is
-// given back in `unended`. The caller makes sure no other thread reaps or
-// starts children that `is_leftover` would take while this runs.
+// Kills (SIGKILL) the children of this process (as `of` lists them) that
+// `is_leftover` takes and reaps them, then takes what they leave to this
+// process the same way, until none is left or a fixed number of rounds has
+// passed. Children that had ended already are reaped without being named.
+// The waits for the killed take `patience` at most in all: what has not ended
+// by then stays unreaped and is given back in `unended`. The caller makes
+// sure no other thread reaps or starts children that `is_leftover` would take
+// while this runs. A process without children pays one system call.
 LeftoverSweep end_leftover_children(const std::function<bool(const ProcessStatus&)>& is_leftover,
-                                    std::chrono::milliseconds patience);
+                                    std::chrono::milliseconds patience,
+                                    ChildrenOf of = ChildrenOf::every_thread);
 
 // "4242 (sleep), 4243 (sh)"; bytes of a name below 0x20 and 0x7f written as
 // \xNN.

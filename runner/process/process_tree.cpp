@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <memory>
 #include <string_view>
@@ -61,12 +63,28 @@ std::vector<pid_t> numbered_entries(const char* path) {
   return numbers;
 }
 
-bool children_files_exist() {
-  static const bool exist = ::access("/proc/thread-self/children", R_OK) == 0;
-  return exist;
+void add_children_of(pid_t thread, std::vector<pid_t>& children) {
+  // A thread that ended since the listing has no children to give.
+  const std::optional<std::string> listed =
+      read_proc_file("/proc/self/task/" + std::to_string(thread) + "/children");
+  if (!listed) return;
+  for_each_word(*listed, [&](std::string_view word) {
+    if (const std::optional<pid_t> child = number_at(word)) children.push_back(*child);
+  });
 }
 
 }  // namespace
+
+bool children_listed_by_thread() {
+  static const bool listed = ::access("/proc/thread-self/children", R_OK) == 0;
+  return listed;
+}
+
+bool has_no_children() noexcept {
+  siginfo_t info{};
+  return ::waitid(P_ALL, 0, &info, WEXITED | WSTOPPED | WCONTINUED | WNOHANG | WNOWAIT) != 0 &&
+         errno == ECHILD;
+}
 
 std::optional<ProcessStatus> process_status(pid_t pid) {
   const std::optional<std::string> text = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
@@ -94,17 +112,13 @@ std::optional<ProcessStatus> process_status(pid_t pid) {
   return status;
 }
 
-std::vector<pid_t> child_processes() {
+std::vector<pid_t> child_processes(ChildrenOf of) {
   std::vector<pid_t> children;
-  if (children_files_exist()) {
-    for (const pid_t thread : numbered_entries("/proc/self/task")) {
-      // A thread that ended since the listing has no children to give.
-      const std::optional<std::string> listed =
-          read_proc_file("/proc/self/task/" + std::to_string(thread) + "/children");
-      if (!listed) continue;
-      for_each_word(*listed, [&](std::string_view word) {
-        if (const std::optional<pid_t> child = number_at(word)) children.push_back(*child);
-      });
+  if (children_listed_by_thread()) {
+    if (of == ChildrenOf::main_thread) {
+      add_children_of(::getpid(), children);
+    } else {
+      for (const pid_t thread : numbered_entries("/proc/self/task")) add_children_of(thread, children);
     }
     return children;
   }
