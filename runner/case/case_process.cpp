@@ -191,6 +191,9 @@ struct ProcessJob final : WorkerThread::Task {
            " left processes running, now ended: " + ended_processes_text(end->leftovers) + "\n");
     }
     if (processes->let_go_of_directory(path)) {
+      // What is always there goes by name; the walk is for what a case left.
+      (void)::unlink((path + "/" + std::string(record_file_name)).c_str());
+      (void)::rmdir(temporary.c_str());
       if (const std::error_code error = directory->remove()) {
         warn("warning: could not remove the directory of test " + std::string(entry.name) + ", " + path +
              ": " + describe_error(error) + "\n");
