@@ -33,7 +33,8 @@ Expected<PrivateDirectory> PrivateDirectory::make(std::string_view parent, std::
   return PrivateDirectory(std::move(path));
 }
 
-PrivateDirectory::PrivateDirectory(PrivateDirectory&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+PrivateDirectory::PrivateDirectory(PrivateDirectory&& other) noexcept
+    : path_(std::exchange(other.path_, {})) {}
 
 PrivateDirectory::~PrivateDirectory() { (void)remove(); }
 

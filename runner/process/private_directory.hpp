@@ -5,8 +5,8 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "gild/expected.hpp"
 

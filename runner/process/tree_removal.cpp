@@ -51,7 +51,8 @@ std::vector<Entry> entries_of(int fd, std::error_code& first_error) {
     bool is_directory = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN) {
       struct stat status {};
-      is_directory = ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+      is_directory =
+          ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
     }
     entries.push_back({std::string(name), is_directory});
   }
@@ -63,8 +64,8 @@ void note(std::error_code& first_error, std::error_code error) {
 }
 
 UniqueFd open_directory(int parent, const char* name) {
-  return UniqueFd(
-      retry_on_eintr([&] { return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+  return UniqueFd(retry_on_eintr(
+      [&] { return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
 }
 
 // Empties the directory open as `fd`, which is made the owner's to change.

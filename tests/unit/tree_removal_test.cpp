@@ -81,7 +81,8 @@ TEST(PrivateDirectory, IsMadeInsideItsParentAndGoesWithItsOwner) {
   }
   EXPECT_TRUE(is_gone(path));
 
-  gild::Expected<gild::PrivateDirectory> released = gild::PrivateDirectory::make(dir.path().string(), "kept-");
+  gild::Expected<gild::PrivateDirectory> released =
+      gild::PrivateDirectory::make(dir.path().string(), "kept-");
   ASSERT_TRUE(released);
   path = released->path();
   released->release();
