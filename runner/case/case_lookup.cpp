@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "gild/registration.hpp"
@@ -35,32 +36,47 @@ const TestEntry* registered_entry(std::size_t index) {
   return nullptr;
 }
 
+CaseLocations::RowKey key_of(const TestEntry& entry) {
+  return {entry.name, entry.source_path, entry.start_line, entry.start_col, entry.run};
+}
+
 }  // namespace
 
+bool CaseLocations::RowKey::operator==(const RowKey& other) const noexcept {
+  return name == other.name && source_path == other.source_path && start_line == other.start_line &&
+         start_col == other.start_col && run.test == other.run.test && run.bench == other.run.bench;
+}
+
+std::size_t CaseLocations::RowHash::operator()(const RowKey& key) const noexcept {
+  std::size_t hash = std::hash<std::string_view>()(key.name);
+  hash = hash * 31 + std::hash<std::uint64_t>()(key.start_line);
+  return hash * 31 + std::hash<std::uint64_t>()(key.start_col);
+}
+
 CaseLocations::CaseLocations(std::span<const TestEntry> table) {
-  // The registered entries by name, where the table's rows are looked up.
-  std::unordered_map<std::string_view, std::pair<std::size_t, const TestEntry*>> registered;
+  // The registered entries, where the table's rows are looked up.
+  std::unordered_map<RowKey, std::pair<std::size_t, const TestEntry*>, RowHash> registered;
   std::size_t ordinal = 0;
   for (const detail::Registration* at = detail::newest_registration(); at != nullptr; at = at->next()) {
     for (std::size_t i = 0; i < at->count(); ++i) {
-      registered.try_emplace(at->entries()[i].name, ordinal++, at->entries() + i);
+      registered.try_emplace(key_of(at->entries()[i]), ordinal++, at->entries() + i);
     }
   }
   places_.reserve(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
     const TestEntry& row = table[i];
-    const auto found = registered.find(row.name);
+    const auto found = registered.find(key_of(row));
     const bool is_registered = found != registered.end() && same_row(*found->second.second, row);
     // Appended piece by piece: g++ 12 at -O3 takes a concatenation with a
     // literal for an overlapping copy.
     std::string place(1, is_registered ? 'r' : 't');
     place += std::to_string(is_registered ? found->second.first : i);
-    places_.try_emplace(row.name, std::move(place));
+    places_.try_emplace(key_of(row), std::move(place));
   }
 }
 
-std::string_view CaseLocations::of(std::string_view name) const {
-  const auto found = places_.find(name);
+std::string_view CaseLocations::of(const TestEntry& entry) const {
+  const auto found = places_.find(key_of(entry));
   return found != places_.end() ? std::string_view(found->second) : std::string_view();
 }
 

@@ -6,8 +6,11 @@
 // that runs its registered cases sorts them into its table at every start;
 // the process of one of its cases takes its entry from the registrations
 // directly, never sorting. The name travels beside the place, and a row found
-// under another name is none.
+// under another name is none. Rows are told apart by more than their names,
+// which a table given to run_main may repeat.
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,15 +22,28 @@ namespace gild {
 
 class CaseLocations {
  public:
-  // Every row of `table` by name: "r<k>" for a row equal in every field to
-  // a registered entry, else "t<k>"; the first of rows that share a name.
+  // Every row of `table`: "r<k>" for a row equal in every field to a
+  // registered entry, else "t<k>".
   explicit CaseLocations(std::span<const TestEntry> table);
 
-  // Empty for a name that no row has.
-  std::string_view of(std::string_view name) const;
+  // The place of the row that `entry` was copied from (its name, position
+  // and function); empty when no row is.
+  std::string_view of(const TestEntry& entry) const;
+
+  struct RowKey {
+    std::string_view name;
+    std::string_view source_path;
+    std::uint64_t start_line = 0;
+    std::uint64_t start_col = 0;
+    EntryFunction run;
+    bool operator==(const RowKey& other) const noexcept;
+  };
+  struct RowHash {
+    std::size_t operator()(const RowKey& key) const noexcept;
+  };
 
  private:
-  std::unordered_map<std::string_view, std::string> places_;
+  std::unordered_map<RowKey, std::string, RowHash> places_;
 };
 
 // The row at `place` in `table` or the registrations, if it is named `name`.

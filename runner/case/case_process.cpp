@@ -171,8 +171,8 @@ struct ProcessJob final : WorkerThread::Task {
     processes->hold_directory(path);
 
     const bool holds_hint = !processes->hint_taken.exchange(true);
-    const IsolatedCase request_case{std::string(processes->locations.of(entry.name)),
-                                    entry.runs_as_benchmark(), !holds_hint, path, std::string(entry.name)};
+    const IsolatedCase request_case{std::string(processes->locations.of(entry)), entry.runs_as_benchmark(),
+                                    !holds_hint, path, std::string(entry.name)};
     ChildRequest request{
         &processes->arguments,
         &processes->environment,

@@ -32,7 +32,7 @@ TEST(CaseLocations, RegisteredEntriesAreFoundAmongTheRegistrations) {
   ASSERT_EQ(registered.size(), 2U);
   const gild::CaseLocations locations(registered);
   for (const gild::TestEntry& entry : registered) {
-    const std::string_view place = locations.of(entry.name);
+    const std::string_view place = locations.of(entry);
     ASSERT_EQ(place.substr(0, 1), "r") << entry.name;
     // Without the table: the process of a registered case has none.
     const gild::TestEntry* found = gild::find_case(place, entry.name, {});
@@ -41,20 +41,28 @@ TEST(CaseLocations, RegisteredEntriesAreFoundAmongTheRegistrations) {
     EXPECT_EQ(found->start_line, entry.start_line);
     EXPECT_EQ(gild::find_case(place, "another name", {}), nullptr);
   }
-  EXPECT_EQ(locations.of("no such case"), "");
+  EXPECT_EQ(locations.of(row("no such case")), "");
 }
 
 TEST(CaseLocations, OtherRowsAreFoundByTheirIndex) {
-  std::vector<gild::TestEntry> table = {row("a"), row("b"), gild::registered_cases().front()};
+  std::vector<gild::TestEntry> table = {row("a"), row("b"), gild::registered_cases().front(), row("a")};
   // Registered, but changed on its way into the table: the table's row is the one.
-  table.back().ignore = true;
+  table[2].ignore = true;
+  // A second row of one name, told apart by its position.
+  table[3].start_line = 7;
   const gild::CaseLocations locations(table);
-  EXPECT_EQ(locations.of("a"), "t0");
-  EXPECT_EQ(locations.of("b"), "t1");
-  EXPECT_EQ(locations.of(table.back().name), "t2");
+  EXPECT_EQ(locations.of(table[0]), "t0");
+  EXPECT_EQ(locations.of(table[1]), "t1");
+  EXPECT_EQ(locations.of(table[2]), "t2");
+  EXPECT_EQ(locations.of(table[3]), "t3");
+  // A copy changed by the selection (--ignored, say) is still its row's.
+  gild::TestEntry selected = table[2];
+  selected.ignore = false;
+  EXPECT_EQ(locations.of(selected), "t2");
   EXPECT_EQ(gild::find_case("t1", "b", table), &table[1]);
   EXPECT_EQ(gild::find_case("t1", "a", table), nullptr);
-  EXPECT_EQ(gild::find_case("t3", "a", table), nullptr);
+  EXPECT_EQ(gild::find_case("t3", "a", table), &table[3]);
+  EXPECT_EQ(gild::find_case("t4", "a", table), nullptr);
   for (const char* bad : {"", "t", "x0", "t-1", "t1x", "r99"}) {
     EXPECT_EQ(gild::find_case(bad, "b", table), nullptr) << bad;
   }
