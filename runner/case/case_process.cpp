@@ -67,16 +67,21 @@ class CaseProcesses {
     });
   }
 
+  CaseProcesses(const CaseProcesses&) = delete;
+  CaseProcesses& operator=(const CaseProcesses&) = delete;
+  // The clean-up goes first: it uses everything else.
+  ~CaseProcesses() { cleanup.reset(); }
+
   // The directory of a case that starts now; the run's clean-up removes it
   // should the process end before its case does.
   void hold_directory(const std::string& path) {
-    const std::lock_guard lock(directories_mutex);
-    held_directories.push_back(path);
+    const std::lock_guard lock(directories_mutex_);
+    held_directories_.push_back(path);
   }
   // False when the run's clean-up has taken the directory.
   bool let_go_of_directory(const std::string& path) {
-    const std::lock_guard lock(directories_mutex);
-    return std::erase(held_directories, path) > 0;
+    const std::lock_guard lock(directories_mutex_);
+    return std::erase(held_directories_, path) > 0;
   }
 
   const std::vector<std::string> arguments;
@@ -97,8 +102,8 @@ class CaseProcesses {
  private:
   std::vector<PrivateDirectory> take_all_directories();
 
-  std::mutex directories_mutex;
-  std::vector<std::string> held_directories;
+  std::mutex directories_mutex_;
+  std::vector<std::string> held_directories_;
 };
 
 namespace {
@@ -216,10 +221,11 @@ struct ProcessJob final : WorkerThread::Task {
 std::vector<PrivateDirectory> CaseProcesses::take_all_directories() {
   std::vector<std::string> paths;
   {
-    const std::lock_guard lock(directories_mutex);
-    paths.swap(held_directories);
+    const std::lock_guard lock(directories_mutex_);
+    paths.swap(held_directories_);
   }
   std::vector<PrivateDirectory> taken;
+  taken.reserve(paths.size());
   for (std::string& path : paths) taken.push_back(PrivateDirectory::adopt(std::move(path)));
   return taken;
 }
