@@ -43,6 +43,7 @@ void ChildGroups::remove(pid_t leader, bool ended) {
 }
 
 LeftoverSweep ChildGroups::sweep_after(pid_t leader, std::chrono::milliseconds patience) {
+  const std::lock_guard sweeping(sweep_mutex_);
   const std::unique_lock starts = hold_starts();
   std::vector<pid_t> leaders;
   std::vector<pid_t> kept;

@@ -49,7 +49,12 @@ class ChildGroups {
   // process's children, with what those leave in turn; the processes of the
   // other running cases, and children the run's process had before the
   // first case, stay. A leftover in the group of another running case is
-  // left to that case.
+  // left to that case. One sweep at a time: a sweep reaps what it kills, and
+  // a pid reaped by one must never be killed by another; and the rounds of
+  // one take what its case left, each process coming in as its parent ends,
+  // before the next sweep looks. A leftover that has left its case's group
+  // and is orphaned by that case's crash as another case ends may still be
+  // named under the other case.
   LeftoverSweep sweep_after(pid_t leader, std::chrono::milliseconds patience);
 
   // SIGTERM to every case's process and group; after `grace`, SIGKILL to
@@ -67,6 +72,7 @@ class ChildGroups {
 
   SubreaperScope subreaper_;
   std::mutex start_mutex_;
+  std::mutex sweep_mutex_;
   std::mutex mutex_;
   std::condition_variable ended_;
   std::vector<Running> running_;
