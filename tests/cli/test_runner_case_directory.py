@@ -33,8 +33,8 @@ class PrivateTemporaryDirectory(LeftoversTest):
                 os.mkdir(tmpdir)
                 report = self.path("report-" + end)
                 result = self.leftovers(["--exact", "leaves_files"], {
-                    **PROCESS, "TMPDIR": tmpdir, "GILD_CASE_TIMEOUT": "2", "LEFTOVERS_END": end,
-                    "LEFTOVERS_OUTSIDE": outside, "LEFTOVERS_REPORT": report})
+                    **PROCESS, "TMPDIR": tmpdir, "GILD_CASE_TIMEOUT": "2" if end == "hang" else "60",
+                    "LEFTOVERS_END": end, "LEFTOVERS_OUTSIDE": outside, "LEFTOVERS_REPORT": report})
                 self.assertEqual(result.status, status, result.stdout)
                 self.assertEqual(result.stderr, b"")
                 self.assertIn(shown, result.stdout)

@@ -49,12 +49,14 @@ class DodgedGroup(LeftoversTest):
         for ignore_term in (False, True):
             for threads in ("1", "2"):
                 with self.subTest(ignore_term=ignore_term, threads=threads):
-                    env = {**PROCESS, "GILD_CASE_TIMEOUT": "1", **({"LEFTOVERS_IGNORE_TERM": "1"} if ignore_term else {})}
+                    # Long enough for `passes` beside it on a loaded machine.
+                    env = {**PROCESS, "GILD_CASE_TIMEOUT": "5",
+                           **({"LEFTOVERS_IGNORE_TERM": "1"} if ignore_term else {})}
                     result = self.leftovers(["--test-threads", threads, "dodges_its_group", "passes"], env)
                     self.assertEqual(result.status, 101, result.stderr)
                     self.assertEqual(result.stderr, b"")
                     self.assertIn(b"---- dodges_its_group stdout ----\n"
-                                  b"note: the test exceeded its time limit of 1 s\n", result.stdout)
+                                  b"note: the test exceeded its time limit of 5 s\n", result.stdout)
                     self.assertIn(SUMMARY % (b"FAILED", 1, 1), result.stdout)
                     self.assertEqual(len(result.pids), 1)
                     self.assert_ended(result.pids)
@@ -91,6 +93,13 @@ ESCAPES = {
 }
 
 
+def env_for(escape, end):
+    # The limit only the hanging case is meant to meet; the others stay far
+    # within theirs however loaded the machine.
+    return {**PROCESS, "GILD_CASE_TIMEOUT": "2" if end == "hang" else "60", "LEFTOVERS_ESCAPE": escape,
+            "LEFTOVERS_END": end}
+
+
 class LeftProcesses(LeftoversTest):
     """Every process that leaves_a_process leaves ignores SIGTERM."""
 
@@ -108,9 +117,7 @@ class LeftProcesses(LeftoversTest):
         for escape, names in ESCAPES.items():
             for end in ENDS:
                 with self.subTest(escape=escape, end=end):
-                    result = self.leftovers(
-                        ["--exact", "leaves_a_process"],
-                        {**PROCESS, "GILD_CASE_TIMEOUT": "2", "LEFTOVERS_ESCAPE": escape, "LEFTOVERS_END": end})
+                    result = self.leftovers(["--exact", "leaves_a_process"], env_for(escape, end))
                     self.assert_left_and_ended(result, end, names)
 
     def test_with_several_workers(self):
@@ -118,7 +125,7 @@ class LeftProcesses(LeftoversTest):
             with self.subTest(escape=escape, end=end):
                 result = self.leftovers(
                     ["--test-threads", "4", "leaves_a_process", "passes", "closes_descriptors"],
-                    {**PROCESS, "GILD_CASE_TIMEOUT": "2", "LEFTOVERS_ESCAPE": escape, "LEFTOVERS_END": end})
+                    env_for(escape, end))
                 self.assert_left_and_ended(result, end, ESCAPES[escape])
                 failed = ENDS[end] is not None
                 self.assertIn(SUMMARY % (b"FAILED" if failed else b"ok", 2 if failed else 3, int(failed)),
