@@ -1,14 +1,20 @@
-// What process isolation costs per case: the same trivial generated cases run
-// by the runner in process mode and in thread mode, against the floor of
-// what a process per case requires: a bare posix_spawn and waitpid of this
-// same executable with an argument that makes it return at once (once its
-// table of cases exists, as a suite's does from static initialisation), one
-// and two at a time. Each measurement runs the suite as a process of its own with
-// the report going to /dev/null; floor and runner alternate for several
-// rounds, so that load from elsewhere on the machine hits both; min and
-// median are printed. Prints figures; it is not a test.
+// What process isolation costs per case: the same trivial cases run by the
+// runner in process mode and in thread mode, against the floor of what a
+// process per case requires: a bare posix_spawn and waitpid of this same
+// executable with an argument that makes it return at once, one and two at a
+// time. The table is the program's from its start (static_suite.hpp), as a
+// suite's own table or its registered cases are. Each measurement runs the
+// suite as a process of its own with the report going to /dev/null; floor
+// and runner alternate for several rounds, so that load from elsewhere on the
+// machine hits both; min and median are printed.
 //
-//   isolation_overhead [--cases=N] [--rounds=R]
+// Then what the size of the table costs: process mode per case, one at a
+// time, with a table of --small and of --large cases, as a table given to
+// run_main and as registered cases; a case's process should cost the same
+// whatever the table holds. Prints figures; it is not a test.
+//
+//   isolation_overhead [--cases=N] [--rounds=R] [--small=N] [--large=N] [--size-rounds=R]
+// (a count of rounds of 0 leaves that part out)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,20 +30,35 @@
 #include <string_view>
 #include <vector>
 
-#include "generated_suite.hpp"
 #include "gild/eintr.hpp"
 #include "gild/gild.hpp"
+#include "static_suite.hpp"
 
 namespace {
 
 constexpr std::string_view noop_argument = "--isolation-bench-noop";
 // Set in the environment of the suite's runs (and so of their cases'
-// processes): this executable then acts as the suite.
+// processes): this executable then acts as the suite, of that many cases,
+// registered when registered_variable is set too.
 constexpr const char* suite_variable = "ISOLATION_BENCH_SUITE";
+constexpr const char* registered_variable = "ISOLATION_BENCH_REGISTERED";
 
-using bench::Clock;
-using bench::seconds_since;
-using bench::Suite;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::size_t suite_size() {
+  const char* count = std::getenv(suite_variable);
+  return count != nullptr ? std::strtoul(count, nullptr, 10) : 0;
+}
+
+// As GILD_TEST registers its case: before main.
+const bool registered_at_start = [] {
+  if (std::getenv(registered_variable) != nullptr) bench::register_static_cases(suite_size());
+  return true;
+}();
 
 class Environment {
  public:
@@ -106,9 +127,12 @@ double floor_seconds(std::size_t count, std::size_t at_once) {
 }
 
 // The whole suite through the runner, as a process of its own.
-double runner_seconds(std::size_t count, std::string_view isolation, std::size_t threads) {
-  Environment environment({std::string(suite_variable) + "=" + std::to_string(count),
-                           "GILD_ISOLATION=" + std::string(isolation)});
+double runner_seconds(std::size_t count, std::string_view isolation, std::size_t threads,
+                      bool registered = false) {
+  std::vector<std::string> variables = {std::string(suite_variable) + "=" + std::to_string(count),
+                                        "GILD_ISOLATION=" + std::string(isolation)};
+  if (registered) variables.push_back(std::string(registered_variable) + "=1");
+  Environment environment(variables);
   const Clock::time_point start = Clock::now();
   const int status =
       wait_for(start_self({"isolation_overhead", "--test-threads=" + std::to_string(threads)}, environment));
@@ -145,17 +169,9 @@ std::size_t option_value(int argc, char** argv, std::string_view name, std::size
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const char* count = std::getenv(suite_variable)) {
-    // Made before the no-op returns: a suite's table exists in every process
-    // of its executable, as registered cases do from static initialisation.
-    const Suite suite = bench::make_suite(std::strtoul(count, nullptr, 10), "bench/isolation_overhead.cpp");
-    if (argc > 1 && argv[1] == noop_argument) return 0;
-    return gild::run_main(suite.entries, argc, argv);
-  }
-
-  const std::size_t cases = option_value(argc, argv, "--cases=", 1000);
-  const std::size_t rounds = option_value(argc, argv, "--rounds=", 5);
+// The runner in process and thread mode against the bare spawn, for `cases`
+// cases in interleaved rounds.
+void compare_with_the_floor(std::size_t cases, std::size_t rounds) {
   Series floor_one;
   Series floor_two;
   Series process_one;
@@ -182,5 +198,49 @@ int main(int argc, char** argv) {
   print_row("thread mode, 2 threads", thread_two, floor_two);
   std::printf("process mode over thread mode (median): %.1fx with 1 thread, %.1fx with 2\n",
               process_one.median() / thread_one.median(), process_two.median() / thread_two.median());
+}
+
+// Process mode per case with a table of `small` and of `large` cases, given
+// to run_main and registered, in interleaved rounds.
+void compare_table_sizes(std::size_t small, std::size_t large, std::size_t rounds) {
+  Series given_small;
+  Series given_large;
+  Series registered_small;
+  Series registered_large;
+  for (std::size_t round = 0; round < rounds; ++round) {
+    given_small.us_per_case.push_back(runner_seconds(small, "process", 1) * 1e6 / static_cast<double>(small));
+    given_large.us_per_case.push_back(runner_seconds(large, "process", 1) * 1e6 / static_cast<double>(large));
+    registered_small.us_per_case.push_back(runner_seconds(small, "process", 1, true) * 1e6 /
+                                           static_cast<double>(small));
+    registered_large.us_per_case.push_back(runner_seconds(large, "process", 1, true) * 1e6 /
+                                           static_cast<double>(large));
+  }
+  std::printf("\nprocess mode, 1 thread, by the table's size: %zu rounds\n", rounds);
+  std::printf("%-28s %10s %10s   %s\n", "microseconds per case", "min", "median",
+              "over the small table (min, median)");
+  const std::string given_small_label = std::to_string(small) + " cases, table";
+  const std::string given_large_label = std::to_string(large) + " cases, table";
+  const std::string registered_small_label = std::to_string(small) + " cases, registered";
+  const std::string registered_large_label = std::to_string(large) + " cases, registered";
+  print_row(given_small_label.c_str(), given_small, given_small);
+  print_row(given_large_label.c_str(), given_large, given_small);
+  print_row(registered_small_label.c_str(), registered_small, registered_small);
+  print_row(registered_large_label.c_str(), registered_large, registered_small);
+}
+
+int main(int argc, char** argv) {
+  if (std::getenv(suite_variable) != nullptr) {
+    if (argc > 1 && argv[1] == noop_argument) return 0;
+    if (std::getenv(registered_variable) != nullptr) return gild::run_main(argc, argv);
+    return gild::run_main(bench::static_table(suite_size()), argc, argv);
+  }
+
+  const std::size_t cases = std::min(option_value(argc, argv, "--cases=", 1000), bench::max_static_cases);
+  const std::size_t rounds = option_value(argc, argv, "--rounds=", 5);
+  const std::size_t small = std::min(option_value(argc, argv, "--small=", 10), bench::max_static_cases);
+  const std::size_t large = std::min(option_value(argc, argv, "--large=", 10000), bench::max_static_cases);
+  const std::size_t size_rounds = option_value(argc, argv, "--size-rounds=", 3);
+  if (rounds > 0) compare_with_the_floor(cases, rounds);
+  if (size_rounds > 0) compare_table_sizes(small, large, size_rounds);
   return 0;
 }

@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 namespace gild {
 namespace {
 
-constexpr std::string_view record_magic = "gild-case-record 1\n";
+constexpr std::string_view record_magic = "gild-case-record 2\n";
 
-// Fields are "<name> <value>\n"; the message is the last, "message <length>\n"
-// and then exactly that many bytes.
+// Fields are "<name> <value>\n". After "ended <count>\n" come that many
+// "left <pid> <length>\n" fields, each followed by exactly that many bytes of
+// the process's name; the message is the last, "message <length>\n" and then
+// exactly that many bytes.
 void add_field(std::string& out, std::string_view name, std::string_view value) {
   out += name;
   out += ' ';
@@ -25,6 +28,11 @@ std::string exact_text(double value) {
   char text[64];
   const int length = std::snprintf(text, sizeof text, "%a", value);
   return std::string(text, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+bool whole_number(std::string_view text, std::uint64_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
 class Reader {
@@ -45,8 +53,7 @@ class Reader {
     const std::optional<std::string_view> value = field(name);
     if (!value) return std::nullopt;
     std::uint64_t parsed = 0;
-    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), parsed);
-    if (error != std::errc() || end != value->data() + value->size()) return std::nullopt;
+    if (!whole_number(*value, parsed)) return std::nullopt;
     return parsed;
   }
 
@@ -95,6 +102,11 @@ std::string serialize_record(const CaseRecord& record) {
     add_field(out, "sum", exact_text(samples->sum_ns));
     add_field(out, "mbps", std::to_string(samples->mb_per_second));
   }
+  add_field(out, "ended", std::to_string(record.leftovers.size()));
+  for (const EndedProcess& process : record.leftovers) {
+    add_field(out, "left", std::to_string(process.pid) + " " + std::to_string(process.name.size()));
+    out += process.name;
+  }
   add_field(out, "message", std::to_string(record.outcome.message.size()));
   out += record.outcome.message;
   return out;
@@ -132,6 +144,23 @@ std::optional<CaseRecord> parse_record(std::string_view bytes) {
     samples.sum_ns = *sum;
     samples.mb_per_second = *mbps;
     record.outcome.samples = samples;
+  }
+  const std::optional<std::uint64_t> ended = reader.number("ended");
+  if (!ended) return std::nullopt;
+  for (std::uint64_t i = 0; i < *ended; ++i) {
+    const std::optional<std::string_view> left = reader.field("left");
+    if (!left) return std::nullopt;
+    const std::size_t space = left->find(' ');
+    std::uint64_t pid = 0;
+    std::uint64_t name_length = 0;
+    if (space == std::string_view::npos || !whole_number(left->substr(0, space), pid) ||
+        !whole_number(left->substr(space + 1), name_length) || pid == 0 ||
+        pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
+      return std::nullopt;
+    }
+    const std::optional<std::string_view> name = reader.bytes(static_cast<std::size_t>(name_length));
+    if (!name) return std::nullopt;
+    record.leftovers.push_back({static_cast<pid_t>(pid), std::string(*name)});
   }
   const std::optional<std::uint64_t> length = reader.number("message");
   if (!length) return std::nullopt;

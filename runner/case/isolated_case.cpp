@@ -1,21 +1,28 @@
 #include "case/isolated_case.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
+#include "case/case_lookup.hpp"
 #include "case/case_record.hpp"
 #include "case/case_run.hpp"
 #include "case/channel.hpp"
 #include "gild/decimal.hpp"
+#include "gild/eintr.hpp"
+#include "gild/error.hpp"
 #include "gild/file_io.hpp"
 #include "gild/unique_fd.hpp"
 #include "options/isolation_settings.hpp"
 #include "process/console_flush.hpp"
 #include "process/exit_status.hpp"
 #include "process/failure_report.hpp"
+#include "process/leftover_processes.hpp"
 #include "process/run_guard.hpp"
 #include "process/signal_default.hpp"
 
@@ -31,25 +38,27 @@ int stop_with(std::string_view text) {
 }  // namespace
 
 std::string isolated_case_text(const IsolatedCase& request) {
-  std::string text = std::to_string(request.record_fd);
+  std::string text = request.place;
   text += ':';
   if (request.benchmark) text += 'b';
   if (request.hint_given) text += 'h';
   if (!request.benchmark && !request.hint_given) text += '-';
+  text += ':';
+  text += std::to_string(request.directory.size());
+  text += ':';
+  text += request.directory;
   text += ':';
   text += request.name;
   return text;
 }
 
 std::optional<IsolatedCase> parse_isolated_case(std::string_view text) {
+  IsolatedCase request;
   const std::size_t first = text.find(':');
-  if (first == std::string_view::npos) return std::nullopt;
+  if (first == std::string_view::npos || first == 0) return std::nullopt;
+  request.place = std::string(text.substr(0, first));
   const std::size_t second = text.find(':', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
-  const Expected<std::uint64_t, DecimalError> fd = parse_u64(text.substr(0, first));
-  if (!fd || *fd > 1024) return std::nullopt;
-  IsolatedCase request;
-  request.record_fd = static_cast<int>(*fd);
   const std::string_view flags = text.substr(first + 1, second - first - 1);
   for (const char flag : flags) {
     if (flag == 'b') {
@@ -60,21 +69,48 @@ std::optional<IsolatedCase> parse_isolated_case(std::string_view text) {
       return std::nullopt;
     }
   }
-  request.name = std::string(text.substr(second + 1));
+  const std::size_t third = text.find(':', second + 1);
+  if (third == std::string_view::npos) return std::nullopt;
+  const Expected<std::uint64_t, DecimalError> length = parse_u64(text.substr(second + 1, third - second - 1));
+  const std::string_view rest = text.substr(third + 1);
+  if (!length || *length >= rest.size() || rest[*length] != ':') return std::nullopt;
+  request.directory = std::string(rest.substr(0, *length));
+  request.name = std::string(rest.substr(*length + 1));
   return request;
 }
+
+namespace {
+
+// The record goes in under a temporary name and is renamed into place: the
+// runner finds the whole of it or nothing.
+std::error_code write_record(const std::string& directory, std::string_view bytes) {
+  const std::string path = directory + "/" + std::string(record_file_name);
+  const std::string partial = path + ".part";
+  UniqueFd fd(retry_on_eintr(
+      [&] { return ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); }));
+  if (!fd) return {errno, std::system_category()};
+  std::error_code error = write_all(fd.get(), bytes);
+  if (const std::error_code closed = fd.close(); !error) error = closed;
+  if (!error && ::rename(partial.c_str(), path.c_str()) != 0) error = {errno, std::system_category()};
+  return error;
+}
+
+// What the case left running: the process is its subreaper, so all of it is
+// among its children by now, or comes to them as each one ends.
+constexpr std::chrono::milliseconds leftover_patience{5000};
+
+}  // namespace
 
 int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> entries,
                       std::string_view text) {
   const std::optional<IsolatedCase> request = parse_isolated_case(text);
   if (!request)
     return stop_with(std::string(isolated_case_variable) + " is `" + std::string(text) + "`, not a case");
-  const UniqueFd record_fd(request->record_fd);
-  const TestEntry* found = nullptr;
-  for (const TestEntry& entry : entries) {
-    if (entry.name == request->name) found = &entry;
-  }
+  const TestEntry* found = find_case(request->place, request->name, entries);
   if (found == nullptr) return stop_with("no case is named `" + request->name + "`");
+  // Before the case starts anything: an orphan among what it starts comes to
+  // this process, not to the runner or init.
+  become_subreaper();
 
   // The process's own descriptors are the capture, so that what the case
   // writes to them directly is captured too, in order.
@@ -105,9 +141,14 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
   }();
 
   const bool gave_hint = !request->hint_given && !claim_first_failure_report();
-  const CaseRecord record{std::move(finished.outcome), finished.exec_time, gave_hint};
+  CaseRecord record{std::move(finished.outcome), finished.exec_time, gave_hint};
+  record.leftovers =
+      end_leftover_children([](const ProcessStatus&) { return true; }, leftover_patience).ended;
   flush_standard_streams();
-  if (write_all(record_fd.get(), serialize_record(record))) return status_failure;
+  if (const std::error_code error = write_record(request->directory, serialize_record(record))) {
+    return stop_with("cannot write the case's record in " + request->directory + ": " +
+                     describe_error(error));
+  }
   return status_success;
 }
 

@@ -9,8 +9,9 @@ namespace gild {
 namespace {
 
 constexpr std::size_t max_fraction_digits = 9;
-// Far beyond any case's time, and well inside what a Duration holds.
-constexpr std::uint64_t max_whole_seconds = std::uint64_t{1} << 32;
+// Far beyond any case's time, and well inside what a Duration holds, a
+// deadline that far from now included.
+constexpr std::uint64_t max_seconds = std::uint64_t{1} << 32;
 
 bool all_digits(std::string_view text) {
   for (const char c : text) {
@@ -31,12 +32,14 @@ std::optional<Duration> parse_seconds(std::string_view text) {
     return std::nullopt;
   }
   const Expected<std::uint64_t, DecimalError> seconds = parse_u64(whole);
-  if (!seconds || *seconds > max_whole_seconds) return std::nullopt;
+  if (!seconds) return std::nullopt;
   std::uint64_t nanoseconds = 0;
   for (std::size_t i = 0; i < max_fraction_digits; ++i) {
     nanoseconds =
         nanoseconds * 10 + (i < fraction.size() ? static_cast<std::uint64_t>(fraction[i] - '0') : 0);
   }
+  // The whole value, fraction and all, must stay within the limit.
+  if (*seconds > max_seconds || (*seconds == max_seconds && nanoseconds > 0)) return std::nullopt;
   const Duration total = std::chrono::seconds(*seconds) + std::chrono::nanoseconds(nanoseconds);
   if (total <= Duration::zero()) return std::nullopt;
   return total;

@@ -15,7 +15,8 @@
 namespace gild {
 
 // Seconds as a decimal number: digits, optionally a point and up to nine more
-// digits (2, 0.5, 10.25); more than zero. None when the text is not one.
+// digits (2, 0.5, 10.25); more than zero and at most 2^32 (4294967296). None
+// when the text is not one, or out of that range.
 std::optional<Duration> parse_seconds(std::string_view text);
 
 // The seconds of `duration` with no trailing zeros after the point: 2, 0.5.

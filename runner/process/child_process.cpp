@@ -23,6 +23,12 @@ using Clock = std::chrono::steady_clock;
 
 // What SIGTERM gets before SIGKILL follows: time for the case's clean-ups.
 constexpr std::chrono::milliseconds termination_grace{1000};
+// How long SIGKILL may take to end the case's process: far beyond what
+// freeing even a sanitizer's memory on a loaded machine takes; a process
+// that outlasts it (stuck in the kernel) is left unreaped.
+constexpr std::chrono::milliseconds kill_patience{10000};
+// The same for what the process left behind.
+constexpr std::chrono::milliseconds leftover_patience{5000};
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
@@ -88,11 +94,13 @@ void set_up_attributes(posix_spawnattr_t* attributes) {
   ::posix_spawnattr_setsigdefault(attributes, &defaults);
 }
 
-std::vector<char*> pointers_to(const std::vector<std::string>& strings, std::string* extra) {
+std::vector<char*> pointers_to(const std::vector<std::string>& strings, std::vector<std::string>* extra) {
   std::vector<char*> pointers;
-  pointers.reserve(strings.size() + 2);
+  pointers.reserve(strings.size() + (extra != nullptr ? extra->size() : 0) + 1);
   for (const std::string& text : strings) pointers.push_back(const_cast<char*>(text.c_str()));
-  if (extra != nullptr) pointers.push_back(extra->data());
+  if (extra != nullptr) {
+    for (std::string& text : *extra) pointers.push_back(text.data());
+  }
   pointers.push_back(nullptr);
   return pointers;
 }
@@ -113,83 +121,114 @@ int poll_timeout(std::optional<Clock::time_point> deadline) {
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
-// Reads both pipes until the child has ended (its pidfd turns readable) or,
-// without a pidfd, until both pipes are closed; ends the child's group at its
-// limit.
-void drain(pid_t pid, int output_fd, int record_fd, std::optional<std::chrono::nanoseconds> limit,
+// Reads the output pipe until the child has ended (its pidfd turns
+// readable); at its limit, ends the child and its group: SIGTERM, SIGKILL a
+// grace later, and after kill_patience gives up on it (end.ended false).
+void drain(pid_t pid, int pidfd, int output_fd, std::optional<std::chrono::nanoseconds> limit,
            ChildEnd& end) {
-  const UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   std::optional<Clock::time_point> deadline;
   if (limit) deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(*limit);
   int signals_sent = 0;
-  std::array<pollfd, 3> watched{};
-  std::array<std::string*, 3> into{&end.output, &end.record, nullptr};
+  std::array<pollfd, 2> watched{};
   watched[0] = {output_fd, POLLIN, 0};
-  watched[1] = {record_fd, POLLIN, 0};
-  watched[2] = {pidfd.get(), POLLIN, 0};
+  watched[1] = {pidfd, POLLIN, 0};
   for (;;) {
-    const bool pipes_open = watched[0].fd >= 0 || watched[1].fd >= 0;
-    if (!pipes_open && watched[2].fd < 0) return;
     const int ready =
         retry_on_eintr([&] { return ::poll(watched.data(), watched.size(), poll_timeout(deadline)); });
     if (ready == 0) {
-      // Past the limit: SIGTERM, then SIGKILL after the grace.
       end.timed_out = true;
-      ::kill(-pid, signals_sent == 0 ? SIGTERM : SIGKILL);
+      if (signals_sent == 2) {
+        end.ended = false;
+        return;
+      }
+      signal_process_and_group(pidfd, pid, signals_sent == 0 ? SIGTERM : SIGKILL);
       ++signals_sent;
-      deadline = signals_sent == 1 ? std::optional(Clock::now() + termination_grace) : std::nullopt;
+      deadline = Clock::now() + (signals_sent == 1 ? termination_grace : kill_patience);
       continue;
     }
-    if (ready < 0) return;
-    for (std::size_t i = 0; i < 2; ++i) {
-      if (watched[i].fd >= 0 && watched[i].revents != 0 && !read_available(watched[i].fd, *into[i])) {
-        watched[i].fd = -1;
-      }
+    if (ready < 0) {
+      // Out of memory for the poll: nothing can be watched, so the child is
+      // ended and waited for as it dies.
+      signal_process_and_group(pidfd, pid, SIGKILL);
+      return;
     }
-    if (watched[2].fd >= 0 && watched[2].revents != 0) {
-      // Ended: what it wrote is in the pipes; what a process it left
-      // behind writes later is not the case's.
-      for (std::size_t i = 0; i < 2; ++i) {
-        if (watched[i].fd >= 0) (void)read_available(watched[i].fd, *into[i]);
-      }
+    if (watched[0].fd >= 0 && watched[0].revents != 0 && !read_available(watched[0].fd, end.output)) {
+      watched[0].fd = -1;
+    }
+    if (watched[1].revents != 0) {
+      // Ended: what it wrote is in the pipe; what a process it left behind
+      // writes later is not the case's.
+      if (watched[0].fd >= 0) (void)read_available(watched[0].fd, end.output);
       return;
     }
   }
 }
 
+// The spawned child, with its pidfd, added to `groups`; the error is the
+// spawn's or the pidfd's.
+struct Started {
+  pid_t pid = 0;
+  UniqueFd pidfd;
+};
+
+Expected<Started> start(const ChildRequest& request, SpawnActions& actions, ChildGroups& groups) {
+  SpawnAttributes attributes;
+  set_up_attributes(attributes.get());
+  std::vector<std::string> extra = request.extra_variables;
+  const std::vector<char*> argv = pointers_to(*request.arguments, nullptr);
+  const std::vector<char*> envp = pointers_to(*request.environment, &extra);
+  const std::unique_lock starts = groups.hold_starts();
+  Started started;
+  const int status = ::posix_spawn(&started.pid, "/proc/self/exe", actions.get(), attributes.get(),
+                                   argv.data(), envp.data());
+  if (status != 0) return std::error_code(status, std::system_category());
+  // Not reaped, so the pid is still the child's.
+  started.pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, started.pid, 0)));
+  if (!started.pidfd) {
+    // Nothing to wait on within a bound: the kill of a process that has just
+    // started takes effect at once.
+    const std::error_code error = last_error();
+    signal_process_and_group(-1, started.pid, SIGKILL);
+    int wait_status = 0;
+    (void)retry_on_eintr([&] { return ::waitpid(started.pid, &wait_status, 0); });
+    return error;
+  }
+  // The run is ending: no case starts any more.
+  if (!groups.add(started.pid, started.pidfd.get()))
+    signal_process_and_group(started.pidfd.get(), started.pid, SIGKILL);
+  return started;
+}
+
 }  // namespace
 
 Expected<ChildEnd> run_child_process(const ChildRequest& request, ChildGroups& groups) {
-  Expected<Pipe> output = make_pipe();
-  if (!output) return output.error();
-  Expected<Pipe> record = make_pipe();
-  if (!record) return record.error();
-
+  std::optional<Pipe> output;
   SpawnActions actions;
   if (request.capture_output) {
+    Expected<Pipe> made = make_pipe();
+    if (!made) return made.error();
+    output.emplace(std::move(made).value());
     ::posix_spawn_file_actions_adddup2(actions.get(), output->write.get(), STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(actions.get(), output->write.get(), STDERR_FILENO);
   }
-  ::posix_spawn_file_actions_adddup2(actions.get(), record->write.get(), child_record_fd);
-  SpawnAttributes attributes;
-  set_up_attributes(attributes.get());
-
-  std::string extra = request.extra_variable;
-  const std::vector<char*> argv = pointers_to(*request.arguments, nullptr);
-  const std::vector<char*> envp = pointers_to(*request.environment, &extra);
-  pid_t pid = 0;
-  const int status =
-      ::posix_spawn(&pid, "/proc/self/exe", actions.get(), attributes.get(), argv.data(), envp.data());
-  if (status != 0) return std::error_code(status, std::system_category());
-  groups.add(pid);
-  output->write.reset();
-  record->write.reset();
+  Expected<Started> started = start(request, actions, groups);
+  if (!started) return started.error();
+  const pid_t pid = started->pid;
+  if (output) output->write.reset();
 
   ChildEnd end;
-  drain(pid, request.capture_output ? output->read.get() : -1, record->read.get(), request.time_limit, end);
-  // Ended but not reaped: its pid cannot be reused while it leaves the list.
+  drain(pid, started->pidfd.get(), output ? output->read.get() : -1, request.time_limit, end);
+  if (!end.ended) {
+    groups.remove(pid, false);
+    return end;
+  }
+  // Ended but not reaped: its pid cannot be reused, nor its group's id while
+  // its zombie leads it, until it is.
   siginfo_t info{};
   (void)retry_on_eintr([&] { return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); });
+  end.leftovers = groups.sweep_after(pid, leftover_patience).ended;
+  // Whatever of its group is not below this process.
+  (void)::kill(-pid, SIGKILL);
   groups.remove(pid);
   (void)retry_on_eintr([&] { return ::waitpid(pid, &end.wait_status, 0); });
   return end;

@@ -1,19 +1,16 @@
 #include "process/signal_cleanup.hpp"
 
-#include <fcntl.h>
-#include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <system_error>
 #include <thread>
 
 #include "base/never_destroyed.hpp"
-#include "gild/eintr.hpp"
-#include "gild/unique_fd.hpp"
 #include "process/process_end.hpp"
 #include "process/run_process.hpp"
 
@@ -21,14 +18,22 @@ namespace gild {
 namespace {
 
 constexpr std::array handled_signals = {SIGINT, SIGTERM, SIGHUP};
+constexpr int run_ended = -1;
 
 // Set up on the main thread before the handlers go in, cleared after they
-// are out; the handlers only read.
+// are out. `arrived` holds the first signal's number, or run_ended when the
+// run ended first; whichever sets it posts `wake`.
+//
+// A semaphore, not a pipe, wakes the watcher: a process forked by a case
+// would inherit a pipe's writing end and hold off its end of file for as
+// long as it lives, and a case that closes every descriptor would take the
+// pipe away.
 struct SignalState {
   std::array<struct sigaction, handled_signals.size()> previous{};
   std::array<bool, handled_signals.size()> taken{};
-  std::atomic<int> pipe_write{-1};
-  int pipe_read = -1;
+  sem_t wake{};
+  std::atomic<bool> listening{false};
+  std::atomic<int> arrived{0};
   std::thread watcher;
 };
 
@@ -49,8 +54,7 @@ std::size_t index_of(int signal_number) noexcept {
 void on_signal(int signal_number) {
   const int saved_errno = errno;
   SignalState& signals = signal_state();
-  const int pipe_write = signals.pipe_write.load();
-  if (!is_run_process() || pipe_write < 0) {
+  if (!is_run_process() || !signals.listening.load()) {
     // A forked child, or the run just ended: what would have happened
     // without us.
     const std::size_t index = index_of(signal_number);
@@ -58,19 +62,21 @@ void on_signal(int signal_number) {
     ::raise(signal_number);
   } else {
     // A second signal while the clean-ups run changes nothing: they are
-    // bounded in time already. A full pipe holds a signal to act on.
-    const auto byte = static_cast<unsigned char>(signal_number);
-    (void)::write(pipe_write, &byte, 1);
+    // bounded in time already.
+    int none = 0;
+    if (signals.arrived.compare_exchange_strong(none, signal_number)) (void)::sem_post(&signals.wake);
   }
   errno = saved_errno;
 }
 
-// Returns when the pipe's writing end closes (the run ended); a signal
-// number read means the process ends by that signal, after the clean-ups.
-void watch_signals(int pipe_read) {
-  unsigned char byte = 0;
-  if (retry_on_eintr([&] { return ::read(pipe_read, &byte, 1); }) <= 0) return;
-  end_process(ProcessEnding::with_signal(byte));
+// Returns at the run's end; a signal that arrived first ends the process by
+// that signal, after the clean-ups.
+void watch_signals(SignalState& signals) {
+  while (::sem_wait(&signals.wake) != 0 && errno == EINTR) {
+  }
+  if (const int signal_number = signals.arrived.load(); signal_number != run_ended) {
+    end_process(ProcessEnding::with_signal(signal_number));
+  }
 }
 
 bool at_default_action(int signal_number, struct sigaction& current) noexcept {
@@ -86,23 +92,19 @@ SignalCleanup::SignalCleanup() {
   // A run nested inside a case leaves the outer run's handlers in place.
   if (g_in_use.exchange(true)) return;
   SignalState& signals = signal_state();
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
+  if (::sem_init(&signals.wake, 0, 0) != 0) {
     g_in_use = false;
     return;
   }
-  UniqueFd read_end(ends[0]);
-  UniqueFd write_end(ends[1]);
-  (void)::fcntl(write_end.get(), F_SETFL, O_NONBLOCK);
+  signals.arrived = 0;
   try {
-    signals.watcher = std::thread(watch_signals, read_end.get());
+    signals.watcher = std::thread(watch_signals, std::ref(signals));
   } catch (const std::system_error&) {
+    (void)::sem_destroy(&signals.wake);
     g_in_use = false;
     return;
   }
-  // From here the state holds them, where the handler can read them.
-  signals.pipe_read = read_end.release();
-  signals.pipe_write = write_end.release();
+  signals.listening = true;
 
   struct sigaction action {};
   action.sa_handler = &on_signal;
@@ -122,12 +124,13 @@ SignalCleanup::~SignalCleanup() {
     if (signals.taken[i]) ::sigaction(handled_signals[i], &signals.previous[i], nullptr);
     signals.taken[i] = false;
   }
-  const int pipe_write = signals.pipe_write.exchange(-1);
-  ::close(pipe_write);
-  // A signal that came before the handlers went out is acted on here.
+  signals.listening = false;
+  // Wakes the watcher, unless a signal did already: one that came before the
+  // handlers went out is acted on here.
+  int none = 0;
+  if (signals.arrived.compare_exchange_strong(none, run_ended)) (void)::sem_post(&signals.wake);
   signals.watcher.join();
-  ::close(signals.pipe_read);
-  signals.pipe_read = -1;
+  (void)::sem_destroy(&signals.wake);
   g_in_use = false;
 }
 

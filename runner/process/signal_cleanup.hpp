@@ -2,17 +2,17 @@
 // SIGINT, SIGTERM and SIGHUP during a run: the registered clean-ups run
 // before the signal ends the process, which still dies by that signal.
 //
-// The handler only writes the signal's number to a close-on-exec self-pipe;
-// a watcher thread blocked on the pipe ends the process (process_end.hpp):
+// The handler only notes the signal's number and posts a semaphore; a
+// watcher thread blocked on it ends the process (process_end.hpp):
 // the clean-ups, bounded in time, then the signal again at its default
 // action. A second signal while the clean-ups run does not cut them short.
 // No thread's signal mask changes.
 //
 // Only signals at their default action are taken over: a suite that handles
 // or ignores one itself (nohup) keeps it. A child forked by a case gets the
-// action that was in place before the run. Without a free descriptor for the
-// pipe, or a thread for the watcher, the run goes on without signal
-// clean-ups.
+// action that was in place before the run. No descriptor is involved, so
+// nothing a case forks or closes keeps the watcher from its end. Without a
+// thread for the watcher, the run goes on without signal clean-ups.
 
 namespace gild {
 

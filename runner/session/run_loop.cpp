@@ -73,10 +73,12 @@ class EndingWorkers {
 
 class Loop {
  public:
-  Loop(const RunSettings& settings, const LoopConfig& config, const RunEventHandler& handle)
+  Loop(const RunSettings& settings, std::span<const TestEntry> entries, const LoopConfig& config,
+       const RunEventHandler& handle)
       : settings_(settings), config_(config), handle_(handle), channel_(std::make_shared<ResultChannel>()),
         force_ignore_(!settings.run_tests),
-        processes_(settings.isolation == Isolation::Process ? make_case_processes(settings) : nullptr) {
+        processes_(settings.isolation == Isolation::Process ? make_case_processes(settings, entries)
+                                                            : nullptr) {
     // A process is ended at its limit by the thread that waits for it; a
     // thread cannot be ended, only left behind.
     if (!processes_) hard_limit_ = settings.case_timeout;
@@ -290,7 +292,7 @@ class Loop {
 
 std::size_t run_execution_loop(const RunSettings& settings, std::span<const TestEntry> entries,
                                const LoopConfig& config, const RunEventHandler& handle) {
-  return Loop(settings, config, handle).run(entries);
+  return Loop(settings, entries, config, handle).run(entries);
 }
 
 }  // namespace gild

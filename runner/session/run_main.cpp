@@ -24,15 +24,21 @@ namespace gild {
 
 namespace {
 
-// The process of one isolated case stays quiet about the table: the run's
-// process has warned already. The environment is read only when there is a
-// warning, so that a start-up without one reads it once, in the session.
+// The process of one isolated case, which takes its row by its place
+// (case_lookup.hpp): the table's checks, and the sorting of registered cases
+// into one, are the run's process's. A child with a bad value here is no
+// such process, and finds out in the session.
+bool runs_one_isolated_case() {
+  const Expected<EnvironmentSnapshot, NonUtf8Variable> environment = EnvironmentSnapshot::take_from_process();
+  return environment && environment->value(isolated_case_variable).has_value();
+}
+
+// The process of one isolated case stays quiet about the table, and does not
+// even look: the run's process has warned already. Without registered cases
+// there is nothing to warn of, and the environment is not read here.
 void warn_of_forgotten_cases_once(std::span<const TestEntry> entries) {
-  warn_of_forgotten_cases(entries, [] {
-    const Expected<EnvironmentSnapshot, NonUtf8Variable> environment =
-        EnvironmentSnapshot::take_from_process();
-    return environment && environment->value(isolated_case_variable).has_value();
-  });
+  if (detail::newest_registration() == nullptr || runs_one_isolated_case()) return;
+  warn_of_forgotten_cases(entries, [] { return false; });
 }
 
 Expected<std::vector<std::string>> kernel_arguments(std::string_view pass_them_on) {
@@ -48,6 +54,7 @@ Expected<std::vector<std::string>> kernel_arguments(std::string_view pass_them_o
 }
 
 int run_registered(const std::vector<std::string>& args, const RunOptions& options = {}) {
+  if (runs_one_isolated_case()) return run_session({}, args, options);
   const std::vector<TestEntry> entries = registered_cases();
   if (const std::optional<int> status = refuse_duplicates(entries)) return *status;
   return run_session(entries, args, options);

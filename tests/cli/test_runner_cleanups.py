@@ -1,8 +1,8 @@
 """Clean-ups registered by cases run when the process ends under them: on
 SIGINT, SIGTERM and SIGHUP during a run (the process still dies by that
 signal), when fail-fast abandons a case in flight, and when a closed output
-ends the run. Short of descriptors, the run goes on without the signal
-clean-ups."""
+ends the run. The signal clean-ups need no descriptor: short of them, a
+signal still runs the clean-ups."""
 
 import os
 import resource
@@ -83,6 +83,7 @@ class InterruptedRun(unittest.TestCase):
         status, stdout, stderr = finish(process)
         self.assertEqual(status, -signal.SIGTERM, stderr)
         self.assertEqual(stdout, b"\nrunning 1 test\ntest cleanup_then_wait ... ")
+        self.assertFalse(os.path.exists(marker), "the clean-up did not run")
 
         process = start(["--test-threads=2", "--exact", "a_passes", "b_fails"], {}, preexec_fn=few_descriptors)
         status, stdout, stderr = finish(process)

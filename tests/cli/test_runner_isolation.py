@@ -212,6 +212,12 @@ class BadValues(unittest.TestCase):
             ("GILD_CASE_TIMEOUT", "-1", "should be a positive number of seconds (for example 2 or 0.5)."),
             ("GILD_CASE_TIMEOUT", "1.", "should be a positive number of seconds (for example 2 or 0.5)."),
             ("GILD_CASE_TIMEOUT", "2s", "should be a positive number of seconds (for example 2 or 0.5)."),
+            # Out of range: beyond 2^32 seconds, or below a nanosecond.
+            ("GILD_CASE_TIMEOUT", "4294967296.5", "should be a positive number of seconds (for example 2 or 0.5)."),
+            ("GILD_CASE_TIMEOUT", "4294967297", "should be a positive number of seconds (for example 2 or 0.5)."),
+            ("GILD_CASE_TIMEOUT", "99999999999999999999999",
+             "should be a positive number of seconds (for example 2 or 0.5)."),
+            ("GILD_CASE_TIMEOUT", "0.0000000001", "should be a positive number of seconds (for example 2 or 0.5)."),
             ("GILD_ISOLATION", "fork", "should be `process` or `thread`."),
             ("GILD_ISOLATION", "Process", "should be `process` or `thread`."),
         ]
@@ -223,7 +229,7 @@ class BadValues(unittest.TestCase):
                 self.assertEqual(result.stderr, ("error: %s is `%s`, %s\n" % (variable, value, reason)).encode())
 
     def test_good_values_run(self):
-        for value in ("2", "0.5", "10.25", "+3"[1:]):
+        for value in ("2", "0.5", "10.25", "+3"[1:], "4294967296"):
             with self.subTest(value=value):
                 result = run(PROBE, ["--exact", "pass_quiet"], {"GILD_CASE_TIMEOUT": value})
                 self.assertEqual(result.returncode, 0, result.stderr)

@@ -39,6 +39,11 @@ TEST(CaseTimeout, ParsesDecimalSecondsAndNothingElse) {
       {" 1", std::nullopt},
       {"1,5", std::nullopt},
       {"99999999999999999999", std::nullopt},
+      {"4294967296", std::chrono::seconds(4294967296)},
+      {"4294967295.999999999", std::chrono::seconds(4294967295) + 999999999ns},
+      {"4294967296.000000001", std::nullopt},
+      {"4294967296.5", std::nullopt},
+      {"4294967297", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(gild::parse_seconds(text), expected) << text;
 }
@@ -107,6 +112,7 @@ gild::TestOutcome with_samples() {
 TEST(CaseRecord, EveryOutcomeSurvivesTheTrip) {
   const gild::CaseRecord records[] = {
       {gild::TestOutcome::passed(), std::nullopt, false},
+      {gild::TestOutcome::passed(), std::nullopt, false, {{4242, "sleep"}, {7, "with\nnew line"}, {8, ""}}},
       {gild::TestOutcome::failed(), gild::Duration(123456789), true},
       {gild::TestOutcome::failed_with_message("two\nlines with \0 a nul and \xff"s), std::nullopt, false},
       {gild::TestOutcome::failed_with_message(""), gild::Duration(0), false},
@@ -121,6 +127,11 @@ TEST(CaseRecord, EveryOutcomeSurvivesTheTrip) {
     EXPECT_EQ(back->outcome.message, record.outcome.message);
     EXPECT_EQ(back->exec_time, record.exec_time);
     EXPECT_EQ(back->gave_backtrace_hint, record.gave_backtrace_hint);
+    ASSERT_EQ(back->leftovers.size(), record.leftovers.size());
+    for (std::size_t i = 0; i < record.leftovers.size(); ++i) {
+      EXPECT_EQ(back->leftovers[i].pid, record.leftovers[i].pid);
+      EXPECT_EQ(back->leftovers[i].name, record.leftovers[i].name);
+    }
     ASSERT_EQ(back->outcome.samples.has_value(), record.outcome.samples.has_value());
     if (record.outcome.samples) {
       EXPECT_EQ(back->outcome.samples->median_ns, record.outcome.samples->median_ns);
@@ -133,7 +144,8 @@ TEST(CaseRecord, EveryOutcomeSurvivesTheTrip) {
 }
 
 TEST(CaseRecord, ACutOrPaddedRecordIsNone) {
-  const std::string whole = gild::serialize_record({with_samples(), gild::Duration(7), false});
+  const std::string whole =
+      gild::serialize_record({with_samples(), gild::Duration(7), false, {{12, "left"}}});
   for (std::size_t length = 0; length < whole.size(); ++length) {
     EXPECT_FALSE(gild::parse_record(whole.substr(0, length))) << length;
   }
@@ -143,21 +155,24 @@ TEST(CaseRecord, ACutOrPaddedRecordIsNone) {
 
 TEST(IsolatedCase, TheRequestSurvivesTheTrip) {
   const gild::IsolatedCase requests[] = {
-      {3, false, false, "plain"},
-      {3, true, false, "with: colons: inside"},
-      {17, false, true, "unit::nested::name"},
-      {3, true, true, ""},
+      {"t0", false, false, "/tmp/gild-case-a", "plain"},
+      {"r12", true, false, "/tmp/with: colons:", "with: colons: inside"},
+      {"t17", false, true, "relative", "unit::nested::name"},
+      {"r3", true, true, "", ""},
   };
   for (const gild::IsolatedCase& request : requests) {
     const std::string text = gild::isolated_case_text(request);
     const std::optional<gild::IsolatedCase> back = gild::parse_isolated_case(text);
     ASSERT_TRUE(back) << text;
-    EXPECT_EQ(back->record_fd, request.record_fd);
+    EXPECT_EQ(back->place, request.place);
     EXPECT_EQ(back->benchmark, request.benchmark);
     EXPECT_EQ(back->hint_given, request.hint_given);
+    EXPECT_EQ(back->directory, request.directory);
     EXPECT_EQ(back->name, request.name);
   }
-  for (const char* bad : {"", "3", "3:-", "x:-:name", "3:q:name", "99999:-:name"}) {
+  EXPECT_EQ(gild::isolated_case_text({"t4", false, true, "/tmp/d", "a:b"}), "t4:h:6:/tmp/d:a:b");
+  for (const char* bad : {"", "t3", "t3:-", ":-:0::name", "t3:q:0::name", "t3:-:6:/tmp/dname",
+                          "t3:-:9:/tmp/d:", "t3:-:x:/tmp/d:name"}) {
     EXPECT_FALSE(gild::parse_isolated_case(bad)) << bad;
   }
 }
