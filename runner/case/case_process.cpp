@@ -19,6 +19,7 @@
 #include "case/isolated_case.hpp"
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
+#include "gild/run_stderr.hpp"
 #include "gild/start_environment.hpp"
 #include "options/isolation_settings.hpp"
 #include "process/child_groups.hpp"
@@ -29,6 +30,7 @@
 #include "process/park_forever.hpp"
 #include "process/private_directory.hpp"
 #include "process/process_end.hpp"
+#include "suite/unowned_failures.hpp"
 
 namespace gild {
 
@@ -123,6 +125,10 @@ FinishedTest finished_from(CaseProcesses& processes, std::size_t id, const CaseE
     finished.outcome = std::move(record->outcome);
     finished.exec_time = record->exec_time;
     end.leftovers.insert(end.leftovers.begin(), record->leftovers.begin(), record->leftovers.end());
+    // As a case's thread in this process would have: the lines now, and a
+    // failure that no case could take fails the run.
+    if (!record->run_stderr.empty()) write_to_run_stderr(record->run_stderr);
+    detail::count_unowned_failures(static_cast<std::size_t>(record->unowned_failures));
     if (!ended_cleanly && finished.outcome.kind == OutcomeKind::Passed) {
       std::string message = "the test process " + wait_status_text(end.wait_status);
       message += after_success_suffix;
@@ -146,7 +152,7 @@ FinishedTest finished_from(CaseProcesses& processes, std::size_t id, const CaseE
 }
 
 // Best effort: a warning has no other place to go.
-void warn(const std::string& line) { (void)write_all(STDERR_FILENO, line); }
+void warn(const std::string& line) { write_to_run_stderr(line); }
 
 // The record the case's process left in its directory, or nothing.
 std::string read_record(const std::string& directory) {

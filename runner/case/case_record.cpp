@@ -10,12 +10,13 @@
 namespace gild {
 namespace {
 
-constexpr std::string_view record_magic = "gild-case-record 2\n";
+constexpr std::string_view record_magic = "gild-case-record 3\n";
 
 // Fields are "<name> <value>\n". After "ended <count>\n" come that many
 // "left <pid> <length>\n" fields, each followed by exactly that many bytes of
-// the process's name; the message is the last, "message <length>\n" and then
-// exactly that many bytes.
+// the process's name; "unowned <count>\n", then "stderr <length>\n" and
+// exactly that many bytes; the message is the last, "message <length>\n" and
+// then exactly that many bytes.
 void add_field(std::string& out, std::string_view name, std::string_view value) {
   out += name;
   out += ' ';
@@ -107,6 +108,9 @@ std::string serialize_record(const CaseRecord& record) {
     add_field(out, "left", std::to_string(process.pid) + " " + std::to_string(process.name.size()));
     out += process.name;
   }
+  add_field(out, "unowned", std::to_string(record.unowned_failures));
+  add_field(out, "stderr", std::to_string(record.run_stderr.size()));
+  out += record.run_stderr;
   add_field(out, "message", std::to_string(record.outcome.message.size()));
   out += record.outcome.message;
   return out;
@@ -162,6 +166,14 @@ std::optional<CaseRecord> parse_record(std::string_view bytes) {
     if (!name) return std::nullopt;
     record.leftovers.push_back({static_cast<pid_t>(pid), std::string(*name)});
   }
+  const std::optional<std::uint64_t> unowned = reader.number("unowned");
+  if (!unowned) return std::nullopt;
+  record.unowned_failures = *unowned;
+  const std::optional<std::uint64_t> stderr_length = reader.number("stderr");
+  if (!stderr_length) return std::nullopt;
+  const std::optional<std::string_view> run_stderr = reader.bytes(static_cast<std::size_t>(*stderr_length));
+  if (!run_stderr) return std::nullopt;
+  record.run_stderr = std::string(*run_stderr);
   const std::optional<std::uint64_t> length = reader.number("message");
   if (!length) return std::nullopt;
   const std::optional<std::string_view> message = reader.bytes(static_cast<std::size_t>(*length));

@@ -24,7 +24,9 @@
 #include "process/failure_report.hpp"
 #include "process/leftover_processes.hpp"
 #include "process/run_guard.hpp"
+#include "process/run_stderr.hpp"
 #include "process/signal_default.hpp"
+#include "suite/unowned_failures.hpp"
 
 namespace gild {
 namespace {
@@ -126,6 +128,13 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
   for (const int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) set_default_action(fatal);
   if (request->hint_given) (void)claim_first_failure_report();
 
+  // What the case has for the run's standard error goes with the record:
+  // this process's descriptor 2 is the case's output. Failures that no case
+  // could take before now (in static initialisers) are every process's, and
+  // the run's own process has reported them.
+  keep_run_stderr();
+  const std::size_t unowned_before = detail::unowned_failure_count();
+
   CaseEntry entry{*found, request->benchmark ? NamePadding::PadOnRight : NamePadding::None};
   entry.ignore = false;
   auto channel = std::make_shared<ResultChannel>();
@@ -144,6 +153,8 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
   CaseRecord record{std::move(finished.outcome), finished.exec_time, gave_hint};
   record.leftovers =
       end_leftover_children([](const ProcessStatus&) { return true; }, leftover_patience).ended;
+  record.unowned_failures = detail::unowned_failure_count() - unowned_before;
+  record.run_stderr = take_kept_run_stderr();
   flush_standard_streams();
   if (const std::error_code error = write_record(request->directory, serialize_record(record))) {
     return stop_with("cannot write the case's record in " + request->directory + ": " +

@@ -101,8 +101,15 @@ LeftoverSweep end_leftover_children(const std::function<bool(const ProcessStatus
 }
 
 std::string ended_processes_text(std::span<const EndedProcess> ended) {
+  // By pid: the rounds that found them are no one's business.
+  std::vector<const EndedProcess*> in_order;
+  in_order.reserve(ended.size());
+  for (const EndedProcess& process : ended) in_order.push_back(&process);
+  std::sort(in_order.begin(), in_order.end(),
+            [](const EndedProcess* a, const EndedProcess* b) { return a->pid < b->pid; });
   std::string text;
-  for (const EndedProcess& process : ended) {
+  for (const EndedProcess* ended_process : in_order) {
+    const EndedProcess& process = *ended_process;
     if (!text.empty()) text += ", ";
     text += std::to_string(process.pid);
     text += " (";

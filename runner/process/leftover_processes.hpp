@@ -55,8 +55,8 @@ LeftoverSweep end_leftover_children(const std::function<bool(const ProcessStatus
                                     std::chrono::milliseconds patience,
                                     ChildrenOf of = ChildrenOf::every_thread);
 
-// "4242 (sleep), 4243 (sh)"; bytes of a name below 0x20 and 0x7f written as
-// \xNN.
+// "4242 (sleep), 4243 (sh)", in the order of their pids; bytes of a name
+// below 0x20 and 0x7f written as \xNN.
 std::string ended_processes_text(std::span<const EndedProcess> ended);
 
 }  // namespace gild

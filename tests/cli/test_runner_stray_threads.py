@@ -132,15 +132,19 @@ class FailuresOfNoCase(unittest.TestCase):
         late = ["fails_after_its_end", "waits_for_the_late_failure"]
         expected_error = (b'error: a check failed after the case "fails_after_its_end" had ended, at %s:\n%s\n'
                           % (at('"after the case ended"'), equality(b"after the case ended", 11, 12)))
-        for mode in ("one worker", "four workers"):
+        for mode in MODES:
             args, env = MODES[mode]
+            # In a process of its own, the case's process waits for its late
+            # failure; the other case, which waits for it in a run's process,
+            # has nothing to wait for there.
+            cases = late if mode != "process isolation" else late[:1]
             with self.subTest(mode=mode):
-                result = run(STRAY_THREADS, [*args, *late], {**env, "STRAY_THREADS_LATE": "1"})
+                result = run(STRAY_THREADS, [*args, "--exact", *cases], {**env, "STRAY_THREADS_LATE": "1"})
                 self.assertEqual(result.returncode, 101, result.stdout)
                 output = masked(result.stdout)
-                for name in late:
+                for name in cases:
                     self.assertIn(b"\ntest %s ... ok\n" % name.encode(), output)
-                self.assertTrue(output.endswith(summary_line(2, 0, 0, CASE_COUNT - 2)), output)
+                self.assertTrue(output.endswith(summary_line(len(cases), 0, 0, CASE_COUNT - len(cases))), output)
                 self.assertEqual(masked(result.stderr), expected_error)
 
     def test_a_failure_before_the_run_fails_it(self):

@@ -116,6 +116,22 @@ class LeftRunningInTheGroup(ScratchTestCase):
             # Ended, and reaped by whoever adopted it, or about to be.
             self.assertIn(process_state(pid), (None, "Z"), pid)
 
+    def test_in_a_process_of_its_own_the_line_reaches_the_runs_standard_error(self):
+        # The case's process has the case's output on its descriptor 2: the
+        # line travels with the case's result instead, and the case's process
+        # then ends what is left, naming it in a line of its own.
+        run = run_case("leaves_processes", self.temp,
+                       {"TOOL_LEFTOVERS_PIDS": str(self.pid_file), "GILD_ISOLATION": "process"})
+        self.assert_passed(run, "leaves_processes")
+        in_group = self.pids("in-group")
+        self.assertEqual(len(in_group), 2, self.listed())
+        every = sorted(in_group + self.pids("escaped"), key=int)
+        self.assertEqual(run.stderr, left_running(in_group) + (
+            "warning: test leaves_processes left processes running, now ended: "
+            + ", ".join(f"{pid} (sleep)" for pid in every) + "\n").encode())
+        for pid in every:
+            self.assertIn(process_state(pid), (None, "Z"), pid)
+
     def test_each_case_has_its_line_when_cases_run_at_once(self):
         cases = ("ends_processes", "leaves_processes")
         run = self.run_with_pids(None, cases=cases, workers=2)

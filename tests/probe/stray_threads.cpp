@@ -116,16 +116,19 @@ struct LateFailure {
 };
 LateFailure g_late;
 
-// Tells the late thread that the case's own thread has ended: by then the
-// runner has the case's result.
+// Tells the late thread that the case's own thread is ending: by then the
+// case's result has gone to the runner. The thread then waits (up to a
+// minute) until the late failure has come, so that a case's own process in
+// process isolation, which ends once this thread has, is still there for it.
 struct TellsWhenThreadEnds {
   TellsWhenThreadEnds() = default;
   TellsWhenThreadEnds(const TellsWhenThreadEnds&) = delete;
   TellsWhenThreadEnds& operator=(const TellsWhenThreadEnds&) = delete;
   ~TellsWhenThreadEnds() {
-    const std::lock_guard lock(g_late.mutex);
+    std::unique_lock lock(g_late.mutex);
     g_late.case_thread_gone = true;
     g_late.changed.notify_all();
+    (void)g_late.changed.wait_for(lock, std::chrono::minutes(1), [] { return g_late.failed; });
   }
 };
 

@@ -118,9 +118,9 @@ TEST(LeftoverProcesses, EndsAndNamesWhatRunsAndWhatComesToItThenReapsTheEnded) {
   ASSERT_EQ(::waitpid(kept, &wait_status, 0), kept);
 }
 
-TEST(LeftoverProcesses, TextNamesEachWithItsPid) {
-  const std::vector<gild::EndedProcess> ended = {{4242, "sleep"}, {7, "tab\there\x7f"}};
-  EXPECT_EQ(gild::ended_processes_text(ended), "4242 (sleep), 7 (tab\\x09here\\x7f)");
+TEST(LeftoverProcesses, TextNamesEachWithItsPidInTheOrderOfThePids) {
+  const std::vector<gild::EndedProcess> ended = {{4242, "sleep"}, {7, "tab\there\x7f"}, {300, "sh"}};
+  EXPECT_EQ(gild::ended_processes_text(ended), "7 (tab\\x09here\\x7f), 300 (sh), 4242 (sleep)");
   EXPECT_EQ(gild::ended_processes_text({}), "");
 }
 
