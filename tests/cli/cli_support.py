@@ -148,6 +148,15 @@ _OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "STRAY_THREADS_", 
                  "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_")
 
 
+def process_state(pid):
+    """The state letter of a process (R, S, Z, ...), or None when it is gone."""
+    try:
+        stat_line = Path(f"/proc/{pid}/stat").read_text()
+    except FileNotFoundError:
+        return None
+    return stat_line[stat_line.rindex(")") + 2]
+
+
 def clean_environment(extra=None):
     """The caller's environment without the runner's, the probe's and the
     terminal's variables, then `extra`."""

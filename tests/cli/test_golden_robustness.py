@@ -18,7 +18,8 @@ import unittest
 from dataclasses import dataclass
 from pathlib import Path
 
-from cli_support import DEFAULT_TAVIK, GOLDEN_NAMES, GOLDEN_TAVIK, ROOT, SANITIZER, TAVIK_BUILT, clean_environment
+from cli_support import (DEFAULT_TAVIK, GOLDEN_NAMES, GOLDEN_TAVIK, ROOT, SANITIZER, TAVIK_BUILT, clean_environment,
+                         process_state)
 from test_golden_suite import (ALL_MARKERS, DIRECT, FAKE_SOURCE, RESULT_LINE, exit_mismatch, parse_failures,
                                source_lines)
 
@@ -161,15 +162,6 @@ class RemovalAsAnUnprivilegedUser(ScratchTestCase):
                 self.assertEqual(os.listdir(temp / home), [])
                 self.assertEqual(run.stderr, f"warning: could not remove sandbox home {temp}/{home}: "
                                              "PermissionDenied (os error 13): Permission denied\n".encode())
-
-
-def process_state(pid):
-    """The state letter of a process (R, S, Z, ...), or None when it is gone."""
-    try:
-        stat_line = Path(f"/proc/{pid}/stat").read_text()
-    except FileNotFoundError:
-        return None
-    return stat_line[stat_line.rindex(")") + 2]
 
 
 class WaitingForTheTool(ScratchTestCase):

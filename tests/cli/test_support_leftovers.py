@@ -14,7 +14,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from cli_support import GOLDEN_NAMES, TOOL_LEFTOVERS, clean_environment
+from cli_support import GOLDEN_NAMES, TOOL_LEFTOVERS, clean_environment, process_state
 from test_golden_robustness import ALL_OK, install_fake, run_golden
 from test_golden_suite import ALL_MARKERS
 
@@ -27,15 +27,6 @@ def run_case(case, temp, env=None, timeout=120, cases=(), workers=1):
     return subprocess.run([TOOL_LEFTOVERS, "--exact", *(cases or [case]), "--test-threads", str(workers)],
                           env=clean_environment(dict(env or {}, TMPDIR=str(temp))),
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
-
-
-def process_state(pid):
-    """The state letter of a process (R, S, Z, ...), or None when it is gone."""
-    try:
-        stat_line = Path(f"/proc/{pid}/stat").read_text()
-    except FileNotFoundError:
-        return None
-    return stat_line[stat_line.rindex(")") + 2]
 
 
 def left_running(pids):

@@ -13,6 +13,7 @@
 #include <future>
 #include <string>
 
+#include "adopted_processes.hpp"
 #include "gild/cleanup.hpp"
 #include "gild/eintr.hpp"
 #include "gild/support/process.hpp"
@@ -25,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using gild::support::Command;
 using gild::support::run_captured;
+using golden_testing::AdoptOrphans;
+using golden_testing::ending_signal;
 using golden_testing::EnvOverride;
 using golden_testing::HangGuard;
 using golden_testing::ScratchDir;
@@ -36,23 +39,6 @@ Command shell(std::string script, std::string argument,
                  .args = {"-c", std::move(script), std::move(argument)},
                  .env = {},
                  .leftovers = leftovers};
-}
-
-// Orphans of the tool's shell become this process's children, so that the
-// test can wait for them and learn how they ended.
-class AdoptOrphans {
- public:
-  AdoptOrphans() { EXPECT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
-  AdoptOrphans(const AdoptOrphans&) = delete;
-  AdoptOrphans& operator=(const AdoptOrphans&) = delete;
-  ~AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
-
-// The signal that ended an adopted process, or 0 when it did not end by one.
-int ending_signal(pid_t pid) {
-  int status = 0;
-  if (gild::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }) < 0) return 0;
-  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 // The state letter of a process (R, S, Z, ...), or '?' when it is gone.

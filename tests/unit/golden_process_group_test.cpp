@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "adopted_processes.hpp"
 #include "gild/eintr.hpp"
 #include "gild/support/child_process.hpp"
 #include "gild/support/pipe_drain.hpp"
@@ -25,25 +26,10 @@ namespace fs = std::filesystem;
 using gild::support::EndedChild;
 using gild::support::GroupMember;
 using gild::support::live_group_members;
+using golden_testing::AdoptOrphans;
+using golden_testing::ending_signal;
 using golden_testing::HangGuard;
 using golden_testing::ScratchDir;
-
-// Orphans of the tool's shell become this process's children, so that the
-// test can wait for them and learn how they ended.
-class AdoptOrphans {
- public:
-  AdoptOrphans() { EXPECT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
-  AdoptOrphans(const AdoptOrphans&) = delete;
-  AdoptOrphans& operator=(const AdoptOrphans&) = delete;
-  ~AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
-
-// The signal that ended an adopted process, or 0 when it did not end by one.
-int ending_signal(pid_t pid) {
-  int status = 0;
-  if (gild::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }) < 0) return 0;
-  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-}
 
 // `sh -c '<prefix> echo $$; exec <program> 600'` started in the background:
 // once $(...) returns, it has written its pid and let go of the pipe.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "adopted_processes.hpp"
 #include "gild/eintr.hpp"
 #include "gild/support/process.hpp"
 #include "golden_scratch.hpp"
@@ -21,24 +22,11 @@
 namespace {
 
 namespace support = gild::support;
+using golden_testing::AdoptOrphans;
+using golden_testing::ending_signal;
 using golden_testing::file_content;
 using golden_testing::HangGuard;
 using golden_testing::ScratchDir;
-
-class AdoptOrphans {
- public:
-  AdoptOrphans() { EXPECT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
-  AdoptOrphans(const AdoptOrphans&) = delete;
-  AdoptOrphans& operator=(const AdoptOrphans&) = delete;
-  ~AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
-
-// The signal that ended an adopted process, or 0 when it did not end by one.
-int ending_signal(pid_t pid) {
-  int status = 0;
-  if (gild::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }) < 0) return 0;
-  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-}
 
 // Whether `pid` is a child of this process that has not been reaped.
 bool is_unreaped_child(pid_t pid) {
