@@ -142,6 +142,7 @@ class Consumers(unittest.TestCase):
         package = prefix / "lib" / "cmake" / "gild"
         installed = sorted(p.relative_to(prefix).as_posix() for p in prefix.rglob("*") if p.is_file())
         for expected in ("lib/libgild.a", "include/gild/gild.hpp", "include/gild/test_macros.hpp",
+                         "include/gild/version.hpp",
                          "lib/cmake/gild/gildConfig.cmake", "lib/cmake/gild/gildConfigVersion.cmake",
                          "lib/cmake/gild/gildTargets.cmake", "lib/cmake/gild/GildDiscoverTests.cmake",
                          "lib/cmake/gild/GildAddTests.cmake", "lib/cmake/gild/GildSourcePaths.cmake"):
