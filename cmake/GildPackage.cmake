@@ -29,6 +29,8 @@ if(GILD_INSTALL)
   install(FILES ${PROJECT_BINARY_DIR}/generated/include/gild/version.hpp
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gild)
   install(EXPORT gildTargets NAMESPACE gild:: DESTINATION ${GILD_PACKAGE_DIR})
+  # The licence travels with what a package holds.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(GILD_MODULE_DIR "\${CMAKE_CURRENT_LIST_DIR}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/gildConfig.cmake.in

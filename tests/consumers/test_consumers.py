@@ -145,7 +145,8 @@ class Consumers(unittest.TestCase):
                          "include/gild/version.hpp",
                          "lib/cmake/gild/gildConfig.cmake", "lib/cmake/gild/gildConfigVersion.cmake",
                          "lib/cmake/gild/gildTargets.cmake", "lib/cmake/gild/GildDiscoverTests.cmake",
-                         "lib/cmake/gild/GildAddTests.cmake", "lib/cmake/gild/GildSourcePaths.cmake"):
+                         "lib/cmake/gild/GildAddTests.cmake", "lib/cmake/gild/GildSourcePaths.cmake",
+                         "share/doc/gild/LICENSE"):
             self.assertIn(expected, installed)
         self.assertFalse([p for p in installed if p.startswith("bin/")], installed)
         # The package names what the consumer's machine must provide, never a
