@@ -1,6 +1,7 @@
 """Mistakes that gild turns into compile errors, each with a message that
 says what is wrong, on every compiler at hand; without the mistake the same
-source compiles, and so do the README's examples."""
+source compiles, and so does every whole example (one with a main) of the
+README and of the pages under docs/."""
 
 import os
 import re
@@ -63,27 +64,39 @@ class CompileErrors(unittest.TestCase):
                 self.assertNotIn("pasting", result.stderr)
 
 
-# Each section's first C++ example, and a name it must use.
-README_EXAMPLES = {
-    "## Writing a suite": "GILD_TEST(",
-    "## Testing a command-line tool": "support::run_captured(",
+# Pages with examples, and a name that one of each page's whole examples
+# uses: a page that loses its examples fails instead of passing unchecked.
+EXAMPLE_PAGES = {
+    "README.md": "GILD_TEST(",
+    "docs/tutorial.md": "GILD_TEST_P(",
+    "docs/tools.md": "support::run_captured(",
+    "docs/migrating.md": "gild::run_main(",
 }
 
 
-class ReadmeExample(unittest.TestCase):
-    def test_the_example_of_each_section_compiles_as_shown(self):
-        readme = (ROOT / "README.md").read_text(encoding="utf-8")
-        for heading, marker in README_EXAMPLES.items():
-            section = readme[readme.index(heading + "\n"):]
-            example = re.search(r"```cpp\n(.*?)```", section, re.S).group(1)
-            self.assertIn(marker, example)
-            with tempfile.TemporaryDirectory(prefix="gild-readme-") as scratch:
-                source = Path(scratch) / "suite.cpp"
-                source.write_text(example, encoding="utf-8")
-                for compiler in COMPILERS:
-                    with self.subTest(section=heading, compiler=compiler):
-                        result = compile_source(compiler, source=source)
-                        self.assertEqual(result.returncode, 0, result.stderr)
+def whole_examples(page):
+    """The C++ examples of a Markdown page that are whole programs."""
+    text = (ROOT / page).read_text(encoding="utf-8")
+    return [example for example in re.findall(r"^```cpp\n(.*?)^```", text, re.S | re.M) if "int main(" in example]
+
+
+class DocumentationExamples(unittest.TestCase):
+    def test_every_page_with_examples_keeps_them(self):
+        for page, marker in EXAMPLE_PAGES.items():
+            with self.subTest(page=page):
+                self.assertTrue(any(marker in example for example in whole_examples(page)), marker)
+
+    def test_every_whole_example_compiles_as_shown(self):
+        pages = ["README.md"] + sorted(str(path.relative_to(ROOT)) for path in (ROOT / "docs").glob("*.md"))
+        with tempfile.TemporaryDirectory(prefix="gild-docs-") as scratch:
+            for page in pages:
+                for number, example in enumerate(whole_examples(page), 1):
+                    source = Path(scratch) / "example.cpp"
+                    source.write_text(example, encoding="utf-8")
+                    for compiler in COMPILERS:
+                        with self.subTest(page=page, example=number, compiler=compiler):
+                            result = compile_source(compiler, source=source)
+                            self.assertEqual(result.returncode, 0, result.stderr)
 
 
 if __name__ == "__main__":

@@ -207,26 +207,83 @@ TEST(VariableTable, EveryOptionsFallbackIsInTheTable) {
   EXPECT_GT(fallbacks, 0U);
 }
 
-// Every row says what it takes and does, and the README section it names
-// mentions the variable.
+// The anchor a link to a Markdown heading uses: lower case, spaces as `-`,
+// punctuation other than `-` and `_` left out.
+std::string heading_anchor(std::string_view heading) {
+  std::string anchor;
+  for (const char c : heading) {
+    if (c >= 'A' && c <= 'Z') {
+      anchor += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+      anchor += c;
+    } else if (c == ' ') {
+      anchor += '-';
+    }
+  }
+  return anchor;
+}
+
+// The text under the heading of `page` whose anchor is `anchor`, up to the
+// next heading of its level or a higher one; empty when no heading has that
+// anchor. Lines inside fenced code are never headings.
+std::string_view markdown_section(std::string_view page, std::string_view anchor) {
+  std::size_t start = std::string_view::npos;
+  std::size_t level = 0;
+  bool in_code = false;
+  for (std::size_t at = 0; at < page.size();) {
+    const std::size_t line_end = std::min(page.find('\n', at), page.size());
+    const std::string_view line = page.substr(at, line_end - at);
+    if (line.starts_with("```")) in_code = !in_code;
+    const std::size_t hashes = in_code ? 0 : std::min(line.find_first_not_of('#'), line.size());
+    if (hashes > 0 && hashes < line.size() && line[hashes] == ' ') {
+      if (start != std::string_view::npos && hashes <= level) return page.substr(start, at - start);
+      if (start == std::string_view::npos && heading_anchor(line.substr(hashes + 1)) == anchor) {
+        start = at;
+        level = hashes;
+      }
+    }
+    at = line_end + 1;
+  }
+  return start == std::string_view::npos ? std::string_view() : page.substr(start);
+}
+
+std::string source_file(std::string_view path) {
+  const gild::Expected<std::string> text =
+      gild::read_whole_file(std::string(GILD_SOURCE_DIR "/") + std::string(path));
+  return text ? *text : std::string();
+}
+
+TEST(VariableTable, MarkdownSectionsAreFoundByTheirAnchors) {
+  const std::string_view page =
+      "# Page\n\n## First one\ntext\n```\n# not a heading\n```\n### Inner, `part`\nmore\n## Second\nlast\n";
+  EXPECT_EQ(markdown_section(page, "first-one"),
+            "## First one\ntext\n```\n# not a heading\n```\n### Inner, `part`\nmore\n");
+  EXPECT_EQ(markdown_section(page, "inner-part"), "### Inner, `part`\nmore\n");
+  EXPECT_EQ(markdown_section(page, "second"), "## Second\nlast\n");
+  EXPECT_EQ(markdown_section(page, "not-a-heading"), "");
+  EXPECT_EQ(markdown_section(page, "third"), "");
+}
+
+// Every row says what it takes and does, and names the page and section that
+// describe it (docs/<page>.md#<heading>), which mention the variable; the
+// command line page's list of variables holds every one.
 TEST(VariableTable, EachVariableIsDocumentedWhereItsRowSays) {
-  const gild::Expected<std::string> readme = gild::read_whole_file(GILD_SOURCE_DIR "/README.md");
-  ASSERT_TRUE(readme);
-  const auto section_of = [&](std::string_view heading) -> std::string_view {
-    const std::string marker = "\n## " + std::string(heading) + "\n";
-    const std::size_t start = readme->find(marker);
-    if (start == std::string::npos) return {};
-    const std::size_t end = readme->find("\n## ", start + marker.size());
-    return std::string_view(*readme).substr(start,
-                                            end == std::string::npos ? std::string::npos : end - start);
-  };
+  const std::string list_page = source_file("docs/command-line.md");
+  const std::string_view list = markdown_section(list_page, "variables");
+  ASSERT_FALSE(list.empty()) << "docs/command-line.md has no section \"Variables\"";
   for (const gild::VariableRow& row : gild::variable_table()) {
     EXPECT_FALSE(row.grammar.empty()) << row.name;
     EXPECT_FALSE(row.sets.empty()) << row.name;
-    const std::string_view section = section_of(row.documented);
-    EXPECT_FALSE(section.empty()) << row.name << ": no README section \"" << row.documented << '"';
+    const std::size_t hash = row.documented.find('#');
+    ASSERT_NE(hash, std::string_view::npos) << row.name << ": \"" << row.documented << "\" names no section";
+    const std::string page = source_file(row.documented.substr(0, hash));
+    EXPECT_FALSE(page.empty()) << row.name << ": no page " << row.documented.substr(0, hash);
+    const std::string_view section = markdown_section(page, row.documented.substr(hash + 1));
+    EXPECT_FALSE(section.empty()) << row.name << ": no section " << row.documented;
     EXPECT_NE(section.find("`" + std::string(row.name)), std::string_view::npos)
-        << row.name << " is not in the README's \"" << row.documented << "\" section";
+        << row.name << " is not in " << row.documented;
+    EXPECT_NE(list.find("`" + std::string(row.name) + "`"), std::string_view::npos)
+        << row.name << " is not in the list of docs/command-line.md";
   }
 }
 
