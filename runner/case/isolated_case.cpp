@@ -20,6 +20,7 @@
 #include "gild/unique_fd.hpp"
 #include "options/isolation_settings.hpp"
 #include "process/console_flush.hpp"
+#include "process/error_line.hpp"
 #include "process/exit_status.hpp"
 #include "process/failure_report.hpp"
 #include "process/leftover_processes.hpp"
@@ -32,8 +33,7 @@ namespace gild {
 namespace {
 
 int stop_with(std::string_view text) {
-  flush_standard_streams();
-  (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
+  write_error_line(text);
   return status_failure;
 }
 

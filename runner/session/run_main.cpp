@@ -3,19 +3,16 @@
 // cases are the table; with one, the registered cases it leaves out are
 // named in a warning first.
 
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gild/error.hpp"
-#include "gild/file_io.hpp"
 #include "gild/gild.hpp"
 #include "options/environment.hpp"
 #include "options/isolation_settings.hpp"
-#include "process/console_flush.hpp"
+#include "process/error_line.hpp"
 #include "process/process_arguments.hpp"
 #include "session/session.hpp"
 #include "suite/registry_checks.hpp"
@@ -44,11 +41,8 @@ void warn_of_forgotten_cases_once(std::span<const TestEntry> entries) {
 Expected<std::vector<std::string>> kernel_arguments(std::string_view pass_them_on) {
   Expected<std::vector<std::string>> args = read_arguments_file(kernel_arguments_path);
   if (!args) {
-    flush_standard_streams();
-    // Best effort: what fails here has no other place to be reported.
-    (void)write_all(STDERR_FILENO, std::string("error: cannot read the arguments from ") +
-                                       kernel_arguments_path + ": " + describe_error(args.error()) +
-                                       "; pass them on: " + std::string(pass_them_on) + "\n");
+    write_error_line(std::string("cannot read the arguments from ") + kernel_arguments_path + ": " +
+                     describe_error(args.error()) + "; pass them on: " + std::string(pass_them_on));
   }
   return args;
 }

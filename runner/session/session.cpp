@@ -24,6 +24,7 @@
 #include "options/shard.hpp"
 #include "options/thread_count.hpp"
 #include "process/console_flush.hpp"
+#include "process/error_line.hpp"
 #include "process/failure_report.hpp"
 #include "process/park_forever.hpp"
 #include "process/process_end.hpp"
@@ -35,14 +36,6 @@
 
 namespace gild {
 namespace {
-
-void write_error_line(std::string_view text) {
-  // Once the process is ending, its last words are someone else's.
-  if (process_end_claimed()) park_forever();
-  flush_standard_streams();
-  // Best effort: what fails here has no other place to be reported.
-  (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
-}
 
 int list_with_status(const RunSettings& settings, std::span<const TestEntry> entries) {
   if (const std::optional<std::string> error = list_selection(settings, entries)) {
