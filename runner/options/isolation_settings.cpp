@@ -45,27 +45,6 @@ std::optional<Duration> parse_seconds(std::string_view text) {
   return total;
 }
 
-std::string seconds_text(Duration duration) {
-  const auto count = static_cast<std::uint64_t>(duration.count());
-  constexpr std::uint64_t per_second = 1'000'000'000;
-  std::string text = std::to_string(count / per_second);
-  std::uint64_t rest = count % per_second;
-  if (rest == 0) return text;
-  std::string digits = std::to_string(rest);
-  digits.insert(0, max_fraction_digits - digits.size(), '0');
-  digits.erase(digits.find_last_not_of('0') + 1);
-  text += '.';
-  text += digits;
-  return text;
-}
-
-std::string time_limit_exceeded_text(Duration limit) {
-  std::string text = "the test exceeded its time limit of ";
-  text += seconds_text(limit);
-  text += " s";
-  return text;
-}
-
 Expected<void, std::string> read_isolation_settings(const EnvLookup& env, const RunOptions& options,
                                                     RunSettings& settings) {
   settings.isolation = options.isolation;

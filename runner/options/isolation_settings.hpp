@@ -1,6 +1,5 @@
 #pragma once
-// The environment's say on isolation and the hard limit of a case's time,
-// and the text that a case cut off at that limit fails with.
+// The environment's say on isolation and the hard limit of a case's time.
 
 #include <optional>
 #include <string>
@@ -18,12 +17,6 @@ namespace gild {
 // digits (2, 0.5, 10.25); more than zero and at most 2^32 (4294967296). None
 // when the text is not one, or out of that range.
 std::optional<Duration> parse_seconds(std::string_view text);
-
-// The seconds of `duration` with no trailing zeros after the point: 2, 0.5.
-std::string seconds_text(Duration duration);
-
-// "the test exceeded its time limit of <seconds> s"
-std::string time_limit_exceeded_text(Duration limit);
 
 // Sets settings.isolation (the variable wins over `options`) and
 // settings.case_timeout; the error is the line to stop with.

@@ -12,6 +12,7 @@
 
 #include "case/case_record.hpp"
 #include "case/isolated_case.hpp"
+#include "case/judge.hpp"
 #include "options/isolation_settings.hpp"
 #include "process/child_process.hpp"
 
