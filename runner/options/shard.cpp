@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "gild/decimal.hpp"
-#include "options/result_files.hpp"
 
 namespace gild {
 namespace {
@@ -71,11 +70,6 @@ void keep_shard_share(std::vector<TestEntry>& selection, const ShardPlan& plan) 
     position += plan.total;
   }
   selection.resize(kept);
-}
-
-std::error_code touch_status_file(const ShardPlan& plan) {
-  if (!plan.status_file) return {};
-  return touch_file(plan.status_file->path);
 }
 
 }  // namespace gild

@@ -48,8 +48,4 @@ Expected<std::optional<ShardPlan>, EnvironmentProblem> read_shard_plan(const Env
 // round robin spreads a run of slow, similarly named entries over the shards.
 void keep_shard_share(std::vector<TestEntry>& selection, const ShardPlan& plan);
 
-// Creates the plan's status file, or sets its modification time when it
-// exists; nothing without one.
-std::error_code touch_status_file(const ShardPlan& plan);
-
 }  // namespace gild

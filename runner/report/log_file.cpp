@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "gild/file_io.hpp"
-#include "options/result_files.hpp"
+#include "report/result_files.hpp"
 
 namespace gild {
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "gild/error.hpp"
-#include "options/result_files.hpp"
 #include "report/console_text.hpp"
 #include "report/reporters.hpp"
+#include "report/result_files.hpp"
 #include "report/sink.hpp"
 
 namespace gild {
