@@ -13,6 +13,10 @@
 
 namespace gild {
 
+FileFailure file_failure(const ResultFile& file, std::error_code error) {
+  return {error, result_file_text(file) + ": " + describe_error(error)};
+}
+
 Expected<UniqueFd> open_result_file(const std::filesystem::path& path, int flags) {
   UniqueFd file(retry_on_eintr(
       [&] { return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666); }));

@@ -21,6 +21,14 @@
 
 namespace gild {
 
+// A result file that could not be made or written: the error, and the text
+// that names the file, "<named by> <path>: <error>".
+struct FileFailure {
+  std::error_code error;
+  std::string text;
+};
+FileFailure file_failure(const ResultFile& file, std::error_code error);
+
 // Opens `path` for writing with `flags` added (O_CREAT, O_TRUNC, O_APPEND),
 // without blocking and without a controlling terminal; anything but a
 // regular file is Errc::not_a_regular_file.

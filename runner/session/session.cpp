@@ -67,32 +67,13 @@ int run_with_status(const RunSettings& settings, std::span<const TestEntry> entr
   return status;
 }
 
-// A result file that could not be made: the error, and its description
-// naming the file.
-struct FileFailure {
-  std::error_code error;
-  std::string text;
-};
-
-FileFailure file_failure(const ResultFile& file, std::error_code error) {
-  return {error, result_file_text(file) + ": " + describe_error(error)};
-}
-
-// The log file when the settings ask for one, and the shard's status file:
-// both exist before anything is reported.
-Expected<std::optional<LogFile>, FileFailure> open_run_files(const RunSettings& settings) {
-  std::optional<LogFile> log;
-  if (settings.log_file) {
-    Expected<LogFile> created = LogFile::create(settings.log_file->path);
-    if (!created) return file_failure(*settings.log_file, created.error());
-    log.emplace(std::move(created).value());
+// The shard's status file exists before anything is reported.
+std::optional<FileFailure> touch_shard_status(const RunSettings& settings) {
+  if (!settings.shard || !settings.shard->status_file) return std::nullopt;
+  if (const std::error_code error = touch_status_file(*settings.shard)) {
+    return file_failure(*settings.shard->status_file, error);
   }
-  if (settings.shard && settings.shard->status_file) {
-    if (const std::error_code error = touch_status_file(*settings.shard)) {
-      return file_failure(*settings.shard->status_file, error);
-    }
-  }
-  return log;
+  return std::nullopt;
 }
 
 // Arguments and environment to settings, or the status to end with.
@@ -169,50 +150,52 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
   // Without colour the terminal description would go unused: skip reading it.
   ConsoleSink sink =
       color ? ConsoleSink::standard_output(settings.terminal) : ConsoleSink::plain_standard_output();
-  RunReporters reporters =
+  Expected<RunReporters, FileFailure> reporters =
       make_run_reporters(settings, std::move(sink), color, name_width(entries), workers > 1);
-  if (!reporters.reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-
-  Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
-  if (!log) return {log.error().error, 0, log.error().text};
-  LogFile* log_file = *log ? &**log : nullptr;
-  RunEnd end = drive_run(settings, entries, *reporters.reporter, log_file, LoopConfig{workers});
-  if (!end.succeeded && log_file != nullptr && log_file->failed()) {
-    end.file_error = file_failure(*settings.log_file, end.succeeded.error()).text;
+  if (!reporters) return {reporters.error().error, 0, reporters.error().text};
+  if (!reporters->reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
+  if (std::optional<FileFailure> touched = touch_shard_status(settings)) {
+    return {touched->error, 0, std::move(touched->text)};
   }
-  for (const ResultFileReporter* file : reporters.result_files) {
+
+  RunEnd end = drive_run(settings, entries, *reporters->reporter, LoopConfig{workers});
+  for (const ResultFileReporter* file : reporters->result_files) {
     if (!end.file_error) end.file_error = file->file_error();
   }
   return end;
 }
 
 std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
-  std::unique_ptr<Reporter> reporter = make_listing_reporter(settings, ConsoleSink::plain_standard_output());
-  if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-  Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
-  if (!log) return log.error().text;
+  Expected<RunReporters, FileFailure> reporters =
+      make_listing_reporters(settings, ConsoleSink::plain_standard_output());
+  if (!reporters) return reporters.error().text;
+  if (!reporters->reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
+  if (std::optional<FileFailure> touched = touch_shard_status(settings)) return std::move(touched->text);
 
-  if (const std::error_code error = reporter->listing_started()) return describe_error(error);
+  Reporter& reporter = *reporters->reporter;
+  // The text of an error: the file's, when a result file had it.
+  const auto failure = [&](std::error_code error) {
+    for (const ResultFileReporter* file : reporters->result_files) {
+      if (file->file_error()) return *file->file_error();
+    }
+    return describe_error(error);
+  };
+  if (const std::error_code error = reporter.listing_started()) return failure(error);
   ListingTally tally;
   for (const TestEntry& entry : select_entries(settings, entries)) {
     const bool benchmark = entry.run.is_benchmark();
     const std::string_view kind_word = benchmark ? "benchmark" : "test";
     ++(benchmark ? tally.benchmarks : tally.tests);
     if (entry.ignore) ++tally.ignored;
-    if (const std::error_code error = reporter->test_listed(entry, kind_word)) return describe_error(error);
-    if (*log) {
-      if (const std::error_code error = (*log)->write(listing_log_line(entry, kind_word))) {
-        return file_failure(*settings.log_file, error).text;
-      }
-    }
+    if (const std::error_code error = reporter.test_listed(entry, kind_word)) return failure(error);
   }
-  if (const std::error_code error = reporter->listing_finished(tally)) return describe_error(error);
+  if (const std::error_code error = reporter.listing_finished(tally)) return failure(error);
   return std::nullopt;
 }
 
 RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
-                 LogFile* log, const LoopConfig& config) {
-  ReportDriver driver(reporter, log, settings.show_output);
+                 const LoopConfig& config) {
+  ReportDriver driver(reporter, settings.show_output);
   const auto start = std::chrono::steady_clock::now();
   const std::size_t abandoned = run_execution_loop(
       settings, entries, config, [&](RunEvent&& event) { return driver.handle(std::move(event)); });

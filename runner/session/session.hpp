@@ -8,17 +8,15 @@
 // status 101; a bad environment value fails on the main thread (status 101).
 // Otherwise the session lists the selected entries or runs them.
 //
-// A run: the reporter that the format names, wrapped with the result files a
-// test engine asked for; the log file; then the execution loop (run_loop.hpp),
-// which schedules the cases and hands each event to the ReportDriver
-// (session_events.hpp), the only owner of the tally and the log while the loop
-// runs. After the loop come the run's time, the tally check and run_finished,
-// whose verdict is the status: 0 when no case failed and no check failed
-// outside a case (unowned_failures.hpp), 101 otherwise. An I/O
-// error of the report, the log or a result file ends the run at once with an
-// "error: io error when running tests: ..." line and status 101. Cases still
-// running then (and after a fail-fast stop) are abandoned: the process ends
-// without waiting for them.
+// A run: the reporter that the format names, behind one fan-out with the log
+// file and the result files a test engine asked for (run_reporters.hpp);
+// then the execution loop (run_loop.hpp), which schedules the cases and hands
+// each event to the ReportDriver (session_events.hpp), the only owner of the
+// tally and the reporters while the loop runs. After the loop come the run's time, the tally check and
+// run_finished, whose verdict is the status: 0 when no case failed and no check failed outside a case
+// (unowned_failures.hpp), 101 otherwise. An I/O error of the report, the log or a result file ends the run at
+// once with an "error: io error when running tests: ..." line and status 101. Cases still running then (and
+// after a fail-fast stop) are abandoned: the process ends without waiting for them.
 //
 // A listing: the selected entries, a report line and a log line each; nothing
 // runs. Its status, as help's, says whether it did its job: a check that
@@ -36,7 +34,6 @@
 #include "gild/expected.hpp"
 #include "options/settings.hpp"
 #include "process/exit_status.hpp"
-#include "report/log_file.hpp"
 #include "report/reporter.hpp"
 #include "report/sink.hpp"
 #include "session/run_loop.hpp"
@@ -63,9 +60,9 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
 // I/O error, if one ended it.
 std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries);
 
-// The run once its reporter and log exist: the loop, the run's time, the tally
+// The run once its reporters exist: the loop, the run's time, the tally
 // check and run_finished.
 RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
-                 LogFile* log, const LoopConfig& config);
+                 const LoopConfig& config);
 
 }  // namespace gild
