@@ -82,16 +82,16 @@ Expected<FileIdentity, std::string> settle(ResultFile& file) {
 
 }  // namespace
 
-Expected<void, std::string> settle_result_files(RunSettings& settings) {
+Expected<void, RunStop> settle_result_files(RunSettings& settings) {
   std::vector<NamedResultFile> settled;
   for (ResultFile* file : result_files_of(settings)) {
     const std::filesystem::path as_given = file->path;
     Expected<FileIdentity, std::string> identity = settle(*file);
-    if (!identity) return std::move(identity).error();
+    if (!identity) return RunStop{std::move(identity).error()};
     for (const NamedResultFile& earlier : settled) {
       if (earlier.identity.same_as(*identity)) {
-        return std::string(earlier.file->named_by) + " and " + std::string(file->named_by) +
-               " name the same file, " + file->path.string();
+        return RunStop{std::string(earlier.file->named_by) + " and " + std::string(file->named_by) +
+                       " name the same file, " + file->path.string()};
       }
     }
     settled.push_back({file, as_given, std::move(identity).value()});
@@ -101,7 +101,7 @@ Expected<void, std::string> settle_result_files(RunSettings& settings) {
   for (const NamedResultFile& named : settled) {
     if (named.identity.exists && named.identity.device == executable.st_dev &&
         named.identity.inode == executable.st_ino) {
-      return names(*named.file, named.as_given) + ", which is the test executable itself";
+      return RunStop{names(*named.file, named.as_given) + ", which is the test executable itself"};
     }
   }
   return {};

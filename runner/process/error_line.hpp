@@ -24,7 +24,7 @@ struct RunStop {
   // Set for a bad value of the environment: the stop is then the main
   // thread's failure raised at this line of the runner (a failure report,
   // status 101), not an "error: " line.
-  std::optional<SourceLocation> raised_at;
+  std::optional<SourceLocation> raised_at = std::nullopt;
 };
 
 // Writes `lines`, whole lines with their newlines, to standard error after

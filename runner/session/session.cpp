@@ -13,26 +13,18 @@
 #include "case/isolated_case.hpp"
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
-#include "gild/text.hpp"
-#include "options/engine_variables.hpp"
+#include "gild/gild.hpp"
 #include "options/environment.hpp"
-#include "options/isolation_settings.hpp"
-#include "options/options.hpp"
-#include "options/options_table.hpp"
-#include "options/result_paths.hpp"
 #include "options/selection.hpp"
-#include "options/shard.hpp"
-#include "options/thread_count.hpp"
+#include "options/session_settings.hpp"
 #include "process/console_flush.hpp"
 #include "process/error_line.hpp"
 #include "process/failure_report.hpp"
-#include "process/park_forever.hpp"
-#include "process/process_end.hpp"
-#include "process/worker_thread.hpp"
 #include "report/result_files.hpp"
 #include "report/run_reporters.hpp"
 #include "session/run_scope.hpp"
 #include "session/session_events.hpp"
+#include "suite/registry_checks.hpp"
 #include "suite/unowned_failures.hpp"
 
 namespace gild {
@@ -76,72 +68,60 @@ std::optional<FileFailure> touch_shard_status(const RunSettings& settings) {
   return std::nullopt;
 }
 
-// Arguments and environment to settings, or the status to end with.
-Expected<RunSettings, int> settings_for(const std::vector<std::string>& args, const RunOptions& options,
-                                        std::string& output, std::optional<std::string>& isolated_case) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!is_valid_utf8(args[i])) {
-      write_error_line("argument " + std::to_string(i) + " is not valid UTF-8");
-      return status_failure;
-    }
-  }
-  // Read once: nothing later reads the environment, which a case may change.
-  const Expected<EnvironmentSnapshot, NonUtf8Variable> environment = EnvironmentSnapshot::take_from_process();
-  if (!environment) {
-    write_error_line(non_utf8_variable_message(environment.error().name));
-    return status_failure;
-  }
-  const EnvLookup env = environment->lookup();
-  set_backtraces_enabled(switched_on(env, backtrace_variable));
+// The table the session lists or runs: the suite's own, of which the
+// registered cases it leaves out are named first; or every registered case,
+// refused when two share a name. The process of one isolated case takes its
+// row by its place (case/case_lookup.hpp) and checks nothing: the run's
+// process has.
+struct SessionTable {
+  std::vector<TestEntry> registered;
+  std::span<const TestEntry> entries;
+  std::optional<int> refused;  // the status to end with
+};
 
-  CommandLineOutcome outcome = parse_command_line(args, env);
-  switch (outcome.kind) {
-    case CommandLineOutcome::Kind::HelpShown:
-      flush_standard_streams();
-      (void)write_all(STDOUT_FILENO, outcome.output);
-      return status_success;
-    case CommandLineOutcome::Kind::UsageError: write_error_line(outcome.message); return status_failure;
-    case CommandLineOutcome::Kind::EnvironmentError: fail_on_main_thread(outcome.message, outcome.where);
-    case CommandLineOutcome::Kind::Settings: break;
+SessionTable session_table(const SessionSettings& settings, bool arguments_read, const RunOptions& options) {
+  SessionTable table;
+  if (options.table) table.entries = *options.table;
+  if (settings.isolated_case_asked) return table;
+  if (options.table) {
+    if (detail::newest_registration() != nullptr)
+      warn_of_forgotten_cases(*options.table, [] { return false; });
+  } else if (arguments_read) {
+    // Without arguments nothing runs, and the stop says why.
+    table.registered = registered_cases();
+    table.refused = refuse_duplicates(table.registered);
+    table.entries = table.registered;
   }
-  RunSettings settings = with_engine_variables(std::move(outcome.settings), env);
-  if (!settings.list && !settings.test_threads) settings.test_threads = thread_count(env);
-  settings.worker_stack_size = usable_stack_size(stack_size_from_setting(env(min_stack_variable)));
-  settings.terminal = env(terminal_variable);
-  if (Expected<void, std::string> read = read_isolation_settings(env, options, settings); !read) {
-    write_error_line(read.error());
-    return status_failure;
-  }
-  settings.arguments = args;
-  isolated_case = env(isolated_case_variable);
-  output = std::move(outcome.output);
-  return settings;
+  return table;
 }
 
 }  // namespace
 
-int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args,
-                const RunOptions& options) {
-  RunScope scope;
+int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, const RunOptions& options) {
+  // Read once: nothing later reads the environment, which a case may change.
+  const SessionSettings settings =
+      settings_from(arguments, EnvironmentSnapshot::take_from_process(), options);
+  set_backtraces_enabled(settings.backtraces);
+  const SessionTable table = session_table(settings, arguments.has_value(), options);
+  if (table.refused) return *table.refused;
 
-  std::string output;
-  std::optional<std::string> isolated_case;
-  Expected<RunSettings, int> settled = settings_for(args, options, output, isolated_case);
-  if (!settled) return settled.error();
-  RunSettings& settings = *settled;
-  if (isolated_case) return run_isolated_case(settings, entries, *isolated_case);
-  if (Expected<void, std::string> checked = settle_result_files(settings); !checked) {
-    write_error_line(checked.error());
-    return status_failure;
+  RunScope scope;
+  if (settings.stop) return stop_run(*settings.stop);
+  if (settings.help) {
+    flush_standard_streams();
+    (void)write_all(STDOUT_FILENO, settings.output);
+    return status_success;
   }
-  if (const std::error_code error = scope.mark_premature_exit(settings.premature_exit_file)) {
+  const RunSettings& run = settings.run;
+  if (settings.isolated_case) return run_isolated_case(run, table.entries, *settings.isolated_case);
+  if (const std::error_code error = scope.mark_premature_exit(run.premature_exit_file)) {
     write_error_line("io error when creating the premature-exit file: " +
-                     file_failure(*settings.premature_exit_file, error).text);
+                     file_failure(*run.premature_exit_file, error).text);
     return status_failure;
   }
   flush_standard_streams();
-  (void)write_all(STDOUT_FILENO, output);
-  return settings.list ? list_with_status(settings, entries) : run_with_status(settings, entries, scope);
+  (void)write_all(STDOUT_FILENO, settings.output);
+  return run.list ? list_with_status(run, table.entries) : run_with_status(run, table.entries, scope);
 }
 
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries) {

@@ -2,11 +2,15 @@
 // A session: one invocation of the runner, from the process's arguments to its
 // exit status.
 //
-// The arguments are parsed together with the runner's environment variables
-// (options.hpp) and a test engine's (engine_variables.hpp). Help is printed
-// with status 0; a usage error is one "error: ..." line on standard error with
-// status 101; a bad environment value fails on the main thread (status 101).
-// Otherwise the session lists the selected entries or runs them.
+// What the session does is decided before it does anything, in one place:
+// settings_from (options/session_settings.hpp) reads the arguments, the
+// environment and the suite's options, and the session acts on the result.
+// First the table's checks (session_table below), then: help is printed
+// with status 0; a stop is one "error: ..." line on standard error with its
+// status, or for a bad environment value a failure of the main thread
+// (status 101); the process of one isolated case runs its case
+// (case/isolated_case.hpp). Otherwise the session lists the selected entries
+// or runs them.
 //
 // A run: the reporter that the format names, behind one fan-out with the log
 // file and the result files a test engine asked for (run_reporters.hpp);
@@ -33,6 +37,7 @@
 #include "gild/entry.hpp"
 #include "gild/expected.hpp"
 #include "options/settings.hpp"
+#include "process/error_line.hpp"
 #include "process/exit_status.hpp"
 #include "report/reporter.hpp"
 #include "report/sink.hpp"
@@ -40,10 +45,11 @@
 
 namespace gild {
 
-// Arguments (program name first) to exit status. May end the process itself:
-// on a main-thread failure, and after a run that abandoned cases.
-int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args,
-                const RunOptions& options = {});
+// Arguments (program name first, or why they could not be read) to exit
+// status; the suite's options give the table, none for the registered cases.
+// May end the process itself: on a main-thread failure, and after a run that
+// abandoned cases.
+int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, const RunOptions& options);
 
 struct RunEnd {
   Expected<bool> succeeded;   // the reporter's verdict (true: no case failed), or the run's I/O error

@@ -20,6 +20,7 @@
 #include "gild/bench.hpp"
 #include "gild/failure.hpp"
 #include "options/settings.hpp"
+#include "options/variables.hpp"
 #include "process/crash_wrapper.hpp"
 #include "process/failure_report.hpp"
 #include "process/worker_thread.hpp"
