@@ -40,7 +40,8 @@ Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const 
   settings.warnings_file = named_file(env, warnings_file_variable);
   settings.premature_exit_file = named_file(env, premature_exit_variable);
   if (settings.filters.empty()) {
-    Expected<std::optional<std::string>, RunStop> filter = read_variable<std::string>(env, test_filter_variable);
+    Expected<std::optional<std::string>, RunStop> filter =
+        read_variable<std::string>(env, test_filter_variable);
     if (filter && *filter) settings.filters.push_back(std::move(**filter));
   }
   return settings;
@@ -55,7 +56,8 @@ Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const Env
     if (!threads) return environment_stop(std::move(threads).error().text);
     settings.test_threads = threads->value_or(available_parallelism());
   }
-  Expected<std::optional<std::uint64_t>, RunStop> stack = read_variable<std::uint64_t>(env, min_stack_variable);
+  Expected<std::optional<std::uint64_t>, RunStop> stack =
+      read_variable<std::uint64_t>(env, min_stack_variable);
   settings.worker_stack_size =
       usable_stack_size(stack && *stack ? static_cast<std::size_t>(**stack) : default_worker_stack_size);
   Expected<std::optional<std::string>, RunStop> terminal = read_variable<std::string>(env, terminal_variable);
@@ -90,7 +92,8 @@ SessionSettings settings_from(const Expected<std::vector<std::string>, RunStop>&
   if (!arguments) return stop(arguments.error());
   const std::vector<std::string>& args = *arguments;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!is_valid_utf8(args[i])) return stop(RunStop{"argument " + std::to_string(i) + " is not valid UTF-8"});
+    if (!is_valid_utf8(args[i]))
+      return stop(RunStop{"argument " + std::to_string(i) + " is not valid UTF-8"});
   }
   if (!environment) return stop(RunStop{non_utf8_variable_message(environment.error().name)});
 

@@ -59,7 +59,9 @@ TEST(RunMain, TheTableComesWithTheOptions) {
   // A table given empty is empty; none is every registered case, and this
   // executable registers none.
   const char* const list[] = {"prog", "--list", nullptr};
-  EXPECT_EQ(capture_stdout([&] { return gild::run_main(2, list, {.table = std::span<const gild::TestEntry>()}); }).out,
+  EXPECT_EQ(capture_stdout([&] {
+              return gild::run_main(2, list, {.table = std::span<const gild::TestEntry>()});
+            }).out,
             "0 tests, 0 benchmarks\n");
   EXPECT_EQ(capture_stdout([&] { return gild::run_main(2, list); }).out, "0 tests, 0 benchmarks\n");
 }

@@ -50,22 +50,37 @@ TEST(SettingsFrom, TheFirstWrongThingStops) {
     Values env;
     std::string stop;
   } rows[] = {
-      {"unreadable arguments first", RunStop{"cannot read"}, {{"GILD_TEST_THREADS", "0"}}, "line: cannot read"},
-      {"an argument that is not UTF-8", with_program({"ok", "\xFF"}), {{"TEST_TOTAL_SHARDS", "x"}},
+      {"unreadable arguments first",
+       RunStop{"cannot read"},
+       {{"GILD_TEST_THREADS", "0"}},
+       "line: cannot read"},
+      {"an argument that is not UTF-8",
+       with_program({"ok", "\xFF"}),
+       {{"TEST_TOTAL_SHARDS", "x"}},
        "line: argument 2 is not valid UTF-8"},
-      {"then the command line", with_program({"--bogus"}), {{"GILD_TEST_THREADS", "0"}},
+      {"then the command line",
+       with_program({"--bogus"}),
+       {{"GILD_TEST_THREADS", "0"}},
        "line: Unrecognized option: 'bogus'"},
-      {"a bad engine value is the main thread's failure", with_program({}),
+      {"a bad engine value is the main thread's failure",
+       with_program({}),
        {{"TEST_TOTAL_SHARDS", "x"}, {"TEST_SHARD_INDEX", "0"}, {"GILD_TEST_THREADS", "0"}},
        "raised: TEST_TOTAL_SHARDS is `x`, should be a number."},
-      {"then the thread count", with_program({}), {{"GILD_TEST_THREADS", "0"}, {"GILD_ISOLATION", "fork"}},
+      {"then the thread count",
+       with_program({}),
+       {{"GILD_TEST_THREADS", "0"}, {"GILD_ISOLATION", "fork"}},
        "raised: GILD_TEST_THREADS is `0`, should be a positive integer."},
-      {"isolation is an error line", with_program({}), {{"GILD_ISOLATION", "fork"}},
+      {"isolation is an error line",
+       with_program({}),
+       {{"GILD_ISOLATION", "fork"}},
        "line: GILD_ISOLATION is `fork`, should be `process` or `thread`."},
-      {"the isolated case's request comes last", with_program({}),
+      {"the isolated case's request comes last",
+       with_program({}),
        {{"GILD_ISOLATED_CASE", "nonsense"}, {"GILD_CASE_TIMEOUT", "0"}},
        "line: GILD_CASE_TIMEOUT is `0`, should be a positive number of seconds (for example 2 or 0.5)."},
-      {"a request that names no case", with_program({}), {{"GILD_ISOLATED_CASE", "nonsense"}},
+      {"a request that names no case",
+       with_program({}),
+       {{"GILD_ISOLATED_CASE", "nonsense"}},
        "line: GILD_ISOLATED_CASE is `nonsense`, not a case"},
   };
   for (const auto& row : rows) {
@@ -113,7 +128,8 @@ TEST(SettingsFrom, HelpAndTheLogfileWarningAreWhatIsPrintedFirst) {
   EXPECT_FALSE(help.stop);
   EXPECT_TRUE(help.output.starts_with("Usage: prog [OPTIONS] [FILTERS...]\n"));
 
-  const SessionSettings logged = settings(with_program({"--list", "--logfile", "/tmp/gild-settings.log"}), {});
+  const SessionSettings logged =
+      settings(with_program({"--list", "--logfile", "/tmp/gild-settings.log"}), {});
   EXPECT_FALSE(logged.help);
   EXPECT_FALSE(logged.stop);
   EXPECT_EQ(logged.output, "warning: `--logfile` is deprecated");
@@ -123,10 +139,12 @@ TEST(SettingsFrom, HelpAndTheLogfileWarningAreWhatIsPrintedFirst) {
 
 TEST(SettingsFrom, TheRunsSettingsComeFromEveryPart) {
   const gild::RunOptions process{gild::Isolation::Process};
-  const SessionSettings made = settings(
-      with_program({"--exact", "a"}),
-      {{"GILD_TEST_THREADS", "3"}, {"TESTBRIDGE_TEST_ONLY", "ignored"}, {"TERM", "dumb"}, {"GILD_CASE_TIMEOUT", "2"}},
-      process);
+  const SessionSettings made = settings(with_program({"--exact", "a"}),
+                                        {{"GILD_TEST_THREADS", "3"},
+                                         {"TESTBRIDGE_TEST_ONLY", "ignored"},
+                                         {"TERM", "dumb"},
+                                         {"GILD_CASE_TIMEOUT", "2"}},
+                                        process);
   ASSERT_FALSE(made.stop) << stop_text(made);
   EXPECT_EQ(made.run.filters, Args{"a"});
   EXPECT_TRUE(made.run.filter_exact);
@@ -152,7 +170,8 @@ TEST(SettingsFrom, AnIsolatedCasesProcessGetsItsRequest) {
   EXPECT_FALSE(made.isolated_case->benchmark);
 
   const SessionSettings run = settings(with_program({}), {{"GILD_JUNIT_FILE", "/proc/self/exe"}});
-  EXPECT_EQ(stop_text(run), "line: GILD_JUNIT_FILE names /proc/self/exe, which is the test executable itself");
+  EXPECT_EQ(stop_text(run),
+            "line: GILD_JUNIT_FILE names /proc/self/exe, which is the test executable itself");
 }
 
 }  // namespace
