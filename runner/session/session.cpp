@@ -31,10 +31,7 @@ namespace gild {
 namespace {
 
 int list_with_status(const RunSettings& settings, std::span<const TestEntry> entries) {
-  if (const std::optional<std::string> error = list_selection(settings, entries)) {
-    write_error_line("io error when listing tests: " + *error);
-    return status_failure;
-  }
+  if (const std::optional<RunStop> stop = list_selection(settings, entries)) return stop_run(*stop);
   return status_success;
 }
 
@@ -145,20 +142,24 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
   return end;
 }
 
-std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
+std::optional<RunStop> list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
+  const auto stop = [](std::string text) {
+    return RunStop{"io error when listing tests: " + std::move(text)};
+  };
   Expected<RunReporters, FileFailure> reporters =
       make_listing_reporters(settings, ConsoleSink::plain_standard_output());
-  if (!reporters) return reporters.error().text;
+  if (!reporters) return stop(std::move(reporters).error().text);
   if (!reporters->reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-  if (std::optional<FileFailure> touched = touch_shard_status(settings)) return std::move(touched->text);
+  if (std::optional<FileFailure> touched = touch_shard_status(settings))
+    return stop(std::move(touched->text));
 
   Reporter& reporter = *reporters->reporter;
-  // The text of an error: the file's, when a result file had it.
+  // The file's text, when a result file had the error.
   const auto failure = [&](std::error_code error) {
     for (const ResultFileReporter* file : reporters->result_files) {
-      if (file->file_error()) return *file->file_error();
+      if (file->file_error()) return stop(*file->file_error());
     }
-    return describe_error(error);
+    return stop(describe_error(error));
   };
   if (const std::error_code error = reporter.listing_started()) return failure(error);
   ListingTally tally;

@@ -5,10 +5,12 @@
 // What the session does is decided before it does anything, in one place:
 // settings_from (options/session_settings.hpp) reads the arguments, the
 // environment and the suite's options, and the session acts on the result.
-// First the table's checks (session_table below), then: help is printed
-// with status 0; a stop is one "error: ..." line on standard error with its
-// status, or for a bad environment value a failure of the main thread
-// (status 101); the process of one isolated case runs its case
+// First the table's checks, in the run's process only: a table given by the
+// suite has each registered case it leaves out named in a warning; the
+// registered cases, two of one name stop the run (status 101). Then help is
+// printed with status 0; a stop is one "error: ..." line on standard error
+// with its status, or for a bad environment value a failure of the main
+// thread (status 101); the process of one isolated case runs its case
 // (case/isolated_case.hpp). Otherwise the session lists the selected entries
 // or runs them.
 //
@@ -62,9 +64,9 @@ struct RunEnd {
 // One run of the selection, reported on standard output in the chosen format.
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries);
 
-// One listing of the selection on standard output; the description of its
-// I/O error, if one ended it.
-std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries);
+// One listing of the selection on standard output; the stop of the I/O
+// error that ended it, "io error when listing tests: ...", if one did.
+std::optional<RunStop> list_selection(const RunSettings& settings, std::span<const TestEntry> entries);
 
 // The run once its reporters exist: the loop, the run's time, the tally
 // check and run_finished.
