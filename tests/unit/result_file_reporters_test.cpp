@@ -1,11 +1,8 @@
 #include "report/result_file_reporters.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cerrno>
-#include <csignal>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +10,7 @@
 
 #include "console_events.hpp"
 #include "golden_scratch.hpp"
+#include "no_room_to_write.hpp"
 #include "report/fan_out_reporter.hpp"
 #include "report/run_reporters.hpp"
 
@@ -96,28 +94,6 @@ TEST(WithResultFiles, EachFileWrittenAsTheRunGoesHasItsPart) {
   }
 }
 
-// Writes past the file size limit fail with EFBIG (the signal it would send
-// is ignored) while the object lives.
-class NoRoomToWrite {
- public:
-  NoRoomToWrite() {
-    ::getrlimit(RLIMIT_FSIZE, &saved_limit_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit none{0, saved_limit_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &none);
-  }
-  NoRoomToWrite(const NoRoomToWrite&) = delete;
-  NoRoomToWrite& operator=(const NoRoomToWrite&) = delete;
-  ~NoRoomToWrite() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_limit_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_limit_{};
-  void (*previous_)(int) = nullptr;
-};
-
 void passes() {}
 
 // The two orders of the log: in a run its line comes before the report's,
@@ -143,7 +119,7 @@ TEST(WithResultFiles, TheLogsLineComesFirstInARunAndLastInAListing) {
   EXPECT_FALSE(run->run_started(1, std::nullopt));
   EXPECT_FALSE(run->test_started(started));
   {
-    const NoRoomToWrite no_room;
+    const gild::testing::NoRoomToWrite no_room;
     EXPECT_EQ(
         run->test_finished(gild::FinishedTest{0, started, TestOutcome::passed(), std::nullopt, ""}, tally),
         too_large);
@@ -159,7 +135,7 @@ TEST(WithResultFiles, TheLogsLineComesFirstInARunAndLastInAListing) {
   ASSERT_EQ(listing->result_files.size(), 1u);
   EXPECT_FALSE(listing->reporter->listing_started());
   {
-    const NoRoomToWrite no_room;
+    const gild::testing::NoRoomToWrite no_room;
     EXPECT_EQ(listing->reporter->test_listed(entry, "test"), too_large);
   }
   EXPECT_EQ(list_out, "a: test\n");

@@ -3,14 +3,12 @@
 #include "session/run_loop.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +22,7 @@
 
 #include "case/judge.hpp"
 #include "gild/failure.hpp"
+#include "no_room_to_write.hpp"
 #include "options/shuffle.hpp"
 #include "report/fan_out_reporter.hpp"
 #include "report/log_file.hpp"
@@ -576,35 +575,13 @@ TEST_F(RunLoop, LogFileGetsOneLinePerFinishedCase) {
                                  " c_must_fail\nignored d_ignored\nignored: needs network e_ignored\n");
 }
 
-// Writes past the file size limit fail with EFBIG (the signal it would send
-// is ignored) while the object lives.
-class NoRoomToWrite {
- public:
-  NoRoomToWrite() {
-    ::getrlimit(RLIMIT_FSIZE, &saved_limit_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit none{0, saved_limit_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &none);
-  }
-  NoRoomToWrite(const NoRoomToWrite&) = delete;
-  NoRoomToWrite& operator=(const NoRoomToWrite&) = delete;
-  ~NoRoomToWrite() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_limit_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_limit_{};
-  void (*previous_)(int) = nullptr;
-};
-
 TEST_F(RunLoop, LogWriteErrorSkipsTheReporterAndTheTally) {
   TempFile file;
   const std::vector<TestEntry> entries = {row("a", gild::test<passes>())};
   RecordingReporter reporter;
   const LoggedRun run = with_log(file.path(), reporter);
   ASSERT_TRUE(run.reporters);
-  const NoRoomToWrite no_room;
+  const gild::testing::NoRoomToWrite no_room;
   const gild::RunEnd end = drive(quiet_settings(), entries, *run.reporters, 1);
   ASSERT_FALSE(end.succeeded.has_value());
   EXPECT_EQ(end.succeeded.error(), std::error_code(EFBIG, std::system_category()));
