@@ -2,13 +2,13 @@
 // The child's side of process isolation. The runner starts the executable
 // again with the session's arguments, TMPDIR pointing at a directory of the
 // case's own, and GILD_ISOLATED_CASE naming the case
-// (options/isolated_case_request.hpp). The child parses the arguments as usual but
-// runs only that case, on a thread as in thread mode, with its standard
-// output and error as the capture. It is the subreaper of what the case
-// starts: what is still running when the case is done, it ends and names in
-// its record (case_record.hpp), which it writes to record_file_name in the
-// directory under a temporary name and renames into place, so that nothing
-// the case closes or leaves half-written is taken for it. It reports
+// (options/isolated_case_request.hpp). The child parses the arguments as
+// usual but runs only that case, on a thread as in thread mode, with its
+// standard output and error as the capture. It is the subreaper of what the
+// case starts: what is still running when the case is done, it ends and
+// names in its record (case_record.hpp), which it writes to record_file_name
+// in the directory under a temporary name and renames into place, so that
+// nothing the case closes or leaves half-written is taken for it. It reports
 // nothing, writes no result file and makes no log. Nothing here needs a
 // freshly started process: one forked from a process that holds the table
 // works as well.

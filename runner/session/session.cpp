@@ -71,23 +71,24 @@ std::optional<FileFailure> touch_shard_status(const RunSettings& settings) {
 // row by its place (case/case_lookup.hpp) and checks nothing: the run's
 // process has.
 struct SessionTable {
+  std::optional<std::span<const TestEntry>> given;
   std::vector<TestEntry> registered;
-  std::span<const TestEntry> entries;
   std::optional<int> refused;  // the status to end with
+
+  std::span<const TestEntry> entries() const {
+    return given ? *given : std::span<const TestEntry>(registered);
+  }
 };
 
 SessionTable session_table(const SessionSettings& settings, bool arguments_read, const RunOptions& options) {
-  SessionTable table;
-  if (options.table) table.entries = *options.table;
+  SessionTable table{options.table, {}, std::nullopt};
   if (settings.isolated_case_asked) return table;
-  if (options.table) {
-    if (detail::newest_registration() != nullptr)
-      warn_of_forgotten_cases(*options.table, [] { return false; });
+  if (table.given) {
+    if (detail::newest_registration() != nullptr) warn_of_forgotten_cases(*table.given, [] { return false; });
   } else if (arguments_read) {
     // Without arguments nothing runs, and the stop says why.
     table.registered = registered_cases();
     table.refused = refuse_duplicates(table.registered);
-    table.entries = table.registered;
   }
   return table;
 }
@@ -110,7 +111,7 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
     return status_success;
   }
   const RunSettings& run = settings.run;
-  if (settings.isolated_case) return run_isolated_case(run, table.entries, *settings.isolated_case);
+  if (settings.isolated_case) return run_isolated_case(run, table.entries(), *settings.isolated_case);
   if (const std::error_code error = scope.mark_premature_exit(run.premature_exit_file)) {
     write_error_line("io error when creating the premature-exit file: " +
                      file_failure(*run.premature_exit_file, error).text);
@@ -118,7 +119,7 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
   }
   flush_standard_streams();
   (void)write_all(STDOUT_FILENO, settings.output);
-  return run.list ? list_with_status(run, table.entries) : run_with_status(run, table.entries, scope);
+  return run.list ? list_with_status(run, table.entries()) : run_with_status(run, table.entries(), scope);
 }
 
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries) {

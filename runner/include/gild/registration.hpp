@@ -2,10 +2,10 @@
 // Cases register themselves: every GILD_TEST, GILD_BENCH, GILD_TEST_F,
 // GILD_TEST_P and GILD_TEST_T adds its entries to one process-wide list while
 // the program starts, and gild::run_main(argc, argv) (run_options.hpp) runs
-// them all as one table sorted by name. Two registered cases with one name stop that run
-// before any output (status 101). A suite that hands run_main a table of its
-// own runs that table; a registered case in none of its rows is named in a
-// warning on standard error.
+// them all as one table sorted by name. Two registered cases with one name
+// stop that run before any output (status 101). A suite that hands run_main a
+// table of its own runs that table; a registered case in none of its rows is
+// named in a warning on standard error.
 //
 // Registration happens in the file that defines the case: keep the files of
 // a suite in its executable, not in a static library, whose unreferenced
