@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
   if (std::getenv(suite_variable) != nullptr) {
     if (argc > 1 && argv[1] == noop_argument) return 0;
     if (std::getenv(registered_variable) != nullptr) return gild::run_main(argc, argv);
-    return gild::run_main(bench::static_table(suite_size()), argc, argv);
+    return gild::run_main(argc, argv, {.table = bench::static_table(suite_size())});
   }
 
   const std::size_t cases = std::min(option_value(argc, argv, "--cases=", 1000), bench::max_static_cases);

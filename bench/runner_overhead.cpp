@@ -30,6 +30,7 @@
 #include "gild/gild.hpp"
 #include "options/settings.hpp"
 #include "options/thread_count.hpp"
+#include "options/variables.hpp"
 #include "process/worker_thread.hpp"
 
 namespace {
@@ -45,9 +46,10 @@ double timed_run(const Suite& suite, std::size_t workers) {
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   ::dup2(null, STDOUT_FILENO);
   ::close(null);
-  const std::vector<std::string> args = {"runner_overhead", "--test-threads=" + std::to_string(workers)};
+  const std::string threads = "--test-threads=" + std::to_string(workers);
+  const char* const argv[] = {"runner_overhead", threads.c_str(), nullptr};
   const Clock::time_point start = Clock::now();
-  const int status = gild::run_main(suite.entries, args);
+  const int status = gild::run_main(2, argv, {.table = suite.entries});
   const double seconds = seconds_since(start);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);

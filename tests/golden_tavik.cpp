@@ -302,4 +302,4 @@ void stop_all() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return gild::run_main(golden_table, argc, argv); }
+int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = golden_table}); }

@@ -13,13 +13,12 @@
 #include "case/case_record.hpp"
 #include "case/case_run.hpp"
 #include "case/channel.hpp"
-#include "gild/decimal.hpp"
 #include "gild/eintr.hpp"
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
 #include "gild/unique_fd.hpp"
-#include "options/isolation_settings.hpp"
 #include "process/console_flush.hpp"
+#include "process/error_line.hpp"
 #include "process/exit_status.hpp"
 #include "process/failure_report.hpp"
 #include "process/leftover_processes.hpp"
@@ -32,54 +31,11 @@ namespace gild {
 namespace {
 
 int stop_with(std::string_view text) {
-  flush_standard_streams();
-  (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
+  write_error_line(text);
   return status_failure;
 }
 
 }  // namespace
-
-std::string isolated_case_text(const IsolatedCase& request) {
-  std::string text = request.place;
-  text += ':';
-  if (request.benchmark) text += 'b';
-  if (request.hint_given) text += 'h';
-  if (!request.benchmark && !request.hint_given) text += '-';
-  text += ':';
-  text += std::to_string(request.directory.size());
-  text += ':';
-  text += request.directory;
-  text += ':';
-  text += request.name;
-  return text;
-}
-
-std::optional<IsolatedCase> parse_isolated_case(std::string_view text) {
-  IsolatedCase request;
-  const std::size_t first = text.find(':');
-  if (first == std::string_view::npos || first == 0) return std::nullopt;
-  request.place = std::string(text.substr(0, first));
-  const std::size_t second = text.find(':', first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  const std::string_view flags = text.substr(first + 1, second - first - 1);
-  for (const char flag : flags) {
-    if (flag == 'b') {
-      request.benchmark = true;
-    } else if (flag == 'h') {
-      request.hint_given = true;
-    } else if (flag != '-') {
-      return std::nullopt;
-    }
-  }
-  const std::size_t third = text.find(':', second + 1);
-  if (third == std::string_view::npos) return std::nullopt;
-  const Expected<std::uint64_t, DecimalError> length = parse_u64(text.substr(second + 1, third - second - 1));
-  const std::string_view rest = text.substr(third + 1);
-  if (!length || *length >= rest.size() || rest[*length] != ':') return std::nullopt;
-  request.directory = std::string(rest.substr(0, *length));
-  request.name = std::string(rest.substr(*length + 1));
-  return request;
-}
 
 namespace {
 
@@ -104,12 +60,9 @@ constexpr std::chrono::milliseconds leftover_patience{5000};
 }  // namespace
 
 int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> entries,
-                      std::string_view text) {
-  const std::optional<IsolatedCase> request = parse_isolated_case(text);
-  if (!request)
-    return stop_with(std::string(isolated_case_variable) + " is `" + std::string(text) + "`, not a case");
-  const TestEntry* found = find_case(request->place, request->name, entries);
-  if (found == nullptr) return stop_with("no case is named `" + request->name + "`");
+                      const IsolatedCase& request) {
+  const TestEntry* found = find_case(request.place, request.name, entries);
+  if (found == nullptr) return stop_with("no case is named `" + request.name + "`");
   // Before the case starts anything: an orphan among what it starts comes to
   // this process, not to the runner or init.
   become_subreaper();
@@ -126,7 +79,7 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
   // would turn it into an exit status. Thread mode's crash report replaces
   // such handlers too.
   for (const int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) set_default_action(fatal);
-  if (request->hint_given) (void)claim_first_failure_report();
+  if (request.hint_given) (void)claim_first_failure_report();
 
   // What the case has for the run's standard error goes with the record:
   // this process's descriptor 2 is the case's output. Failures that no case
@@ -135,7 +88,7 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
   keep_run_stderr();
   const std::size_t unowned_before = detail::unowned_failure_count();
 
-  CaseEntry entry{*found, request->benchmark ? NamePadding::PadOnRight : NamePadding::None};
+  CaseEntry entry{*found, request.benchmark ? NamePadding::PadOnRight : NamePadding::None};
   entry.ignore = false;
   auto channel = std::make_shared<ResultChannel>();
   FinishedTest finished = [&] {
@@ -149,16 +102,15 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
     return received;
   }();
 
-  const bool gave_hint = !request->hint_given && !claim_first_failure_report();
+  const bool gave_hint = !request.hint_given && !claim_first_failure_report();
   CaseRecord record{std::move(finished.outcome), finished.exec_time, gave_hint};
   record.leftovers =
       end_leftover_children([](const ProcessStatus&) { return true; }, leftover_patience).ended;
   record.unowned_failures = detail::unowned_failure_count() - unowned_before;
   record.run_stderr = take_kept_run_stderr();
   flush_standard_streams();
-  if (const std::error_code error = write_record(request->directory, serialize_record(record))) {
-    return stop_with("cannot write the case's record in " + request->directory + ": " +
-                     describe_error(error));
+  if (const std::error_code error = write_record(request.directory, serialize_record(record))) {
+    return stop_with("cannot write the case's record in " + request.directory + ": " + describe_error(error));
   }
   return status_success;
 }

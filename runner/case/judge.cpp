@@ -1,9 +1,13 @@
 #include "case/judge.hpp"
 
+#include <cstdint>
+
 #include "gild/failure.hpp"
 
 namespace gild {
 namespace {
+
+constexpr std::size_t nanosecond_digits = 9;
 
 std::string did_not_fail_text(const TestEntry& entry) {
   std::string text = "test did not fail as expected";
@@ -39,6 +43,27 @@ std::string non_text_payload_text(std::string_view type_name, std::string_view e
 }
 
 }  // namespace
+
+std::string seconds_text(Duration duration) {
+  const auto count = static_cast<std::uint64_t>(duration.count());
+  constexpr std::uint64_t per_second = 1'000'000'000;
+  std::string text = std::to_string(count / per_second);
+  std::uint64_t rest = count % per_second;
+  if (rest == 0) return text;
+  std::string digits = std::to_string(rest);
+  digits.insert(0, nanosecond_digits - digits.size(), '0');
+  digits.erase(digits.find_last_not_of('0') + 1);
+  text += '.';
+  text += digits;
+  return text;
+}
+
+std::string time_limit_exceeded_text(Duration limit) {
+  std::string text = "the test exceeded its time limit of ";
+  text += seconds_text(limit);
+  text += " s";
+  return text;
+}
 
 TestOutcome judge_failure(const TestEntry& entry, const std::optional<FailurePayload>& failure) {
   const ShouldFail& should_fail = entry.should_fail;

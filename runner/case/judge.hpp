@@ -1,6 +1,7 @@
 #pragma once
 // Turning what a case did into its outcome: the expected-failure mode and the
-// time limits decide. Pure functions.
+// time limits decide; and the texts of the outcomes the runner gives a case
+// itself. Pure functions.
 
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ TestOutcome judge_failure(const TestEntry& entry, const std::optional<FailurePay
 // the case's time reached its critical limit. Other outcomes stay.
 TestOutcome apply_time_check(TestOutcome outcome, const std::optional<TimeLimits>& limits, TestKind kind,
                              std::optional<Duration> exec_time);
+
+// The seconds of `duration` with no trailing zeros after the point: 2, 0.5.
+std::string seconds_text(Duration duration);
+
+// The outcome's text for a case cut off at its hard limit:
+// "the test exceeded its time limit of <seconds> s".
+std::string time_limit_exceeded_text(Duration limit);
 
 inline constexpr std::string_view after_success_text = "test thread failed after the test reported success";
 

@@ -7,11 +7,6 @@
 
 namespace gild {
 
-bool switched_on(const EnvLookup& env, std::string_view variable) {
-  const std::optional<std::string> value = env(variable);
-  return value.has_value() && *value != "0";
-}
-
 std::string non_utf8_variable_message(std::string_view name) {
   return "the value of " + std::string(name) + " is not valid UTF-8";
 }

@@ -23,9 +23,6 @@ namespace gild {
 // The value of an environment variable when it is set.
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-// Set and not "0": the variables that switch a behaviour on.
-bool switched_on(const EnvLookup& env, std::string_view variable);
-
 // The name of a variable whose value is not valid UTF-8.
 struct NonUtf8Variable {
   std::string_view name;

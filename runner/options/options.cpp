@@ -7,6 +7,7 @@
 #include "gild/expected.hpp"
 #include "options/help.hpp"
 #include "options/options_scan.hpp"
+#include "options/variables.hpp"
 
 namespace gild {
 namespace {
@@ -42,47 +43,14 @@ Step require_unstable(const ScannedArguments& given, bool unstable, OptionId id)
 
 Expected<bool, Stop> unstable_enabled(const ScannedArguments& given, const EnvLookup& env) {
   if (!given.given(OptionId::Unstable)) return false;
-  if (!env(unstable_gate_variable)) {
+  // Any value opens the gate.
+  const Expected<std::optional<bool>, RunStop> gate = read_variable<bool>(env, unstable_gate_variable);
+  if (!gate || !*gate) {
     return usage_error("the option `Z` is not accepted by this build; set " +
                        std::string(unstable_gate_variable) + " to allow it");
   }
   if (given.value(OptionId::Unstable) != "unstable-options") return usage_error("Unrecognized option to `Z`");
   return true;
-}
-
-// Whole milliseconds; beyond what a Duration holds they saturate instead of
-// wrapping around.
-Duration from_milliseconds(std::uint64_t milliseconds) {
-  constexpr auto limit = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Duration::max()).count());
-  if (milliseconds > limit) return Duration::max();
-  return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(milliseconds));
-}
-
-Expected<ThresholdPair, Stop> read_thresholds(const EnvLookup& env, std::string_view variable,
-                                              ThresholdPair fallback) {
-  const std::optional<std::string> value = env(variable);
-  if (!value) return fallback;
-  const std::size_t comma = value->find(',');
-  if (comma == std::string::npos) {
-    return environment_error("Duration variable " + std::string(variable) +
-                             " expected to have 2 numbers separated by comma, but got " + *value);
-  }
-  std::uint64_t milliseconds[2] = {};
-  const std::string_view parts[2] = {std::string_view(*value).substr(0, comma),
-                                     std::string_view(*value).substr(comma + 1)};
-  for (int i = 0; i < 2; ++i) {
-    const Expected<std::uint64_t, DecimalError> parsed = parse_u64(parts[i]);
-    if (!parsed) {
-      return environment_error("Duration value in variable " + std::string(variable) +
-                               " is expected to be a number, but got " + std::string(parts[i]));
-    }
-    milliseconds[i] = *parsed;
-  }
-  if (milliseconds[0] > milliseconds[1]) {
-    return environment_error("Test execution warn time should be less or equal to the critical time");
-  }
-  return ThresholdPair{from_milliseconds(milliseconds[0]), from_milliseconds(milliseconds[1])};
 }
 
 Step derive_time_limits(const ScannedArguments& given, bool unstable, const EnvLookup& env,
@@ -99,9 +67,9 @@ Step derive_time_limits(const ScannedArguments& given, bool unstable, const EnvL
       {doc_example_time_variable, &limits.doc_example},
   };
   for (const auto& [variable, pair] : kinds) {
-    Expected<ThresholdPair, Stop> read = read_thresholds(env, variable, *pair);
-    if (!read) return std::move(read).error();
-    *pair = *read;
+    Expected<std::optional<ThresholdPair>, RunStop> read = read_variable<ThresholdPair>(env, variable);
+    if (!read) return environment_error(std::move(read).error().text);
+    if (*read) *pair = **read;
   }
   settings.time_limits = limits;
   return {};
@@ -121,12 +89,10 @@ Step derive_shuffle(const ScannedArguments& given, bool unstable, const EnvLooku
                          std::string(decimal_error_text(seed.error())) + ")");
     }
     settings.shuffle_seed = *seed;
-  } else if (const std::optional<std::string> value = env(shuffle_seed_variable)) {
-    const Expected<std::uint64_t, DecimalError> seed = parse_u64(*value);
-    if (!seed) {
-      return environment_error(std::string(shuffle_seed_variable) + " is `" + *value +
-                               "`, should be a number.");
-    }
+  } else {
+    Expected<std::optional<std::uint64_t>, RunStop> seed =
+        read_variable<std::uint64_t>(env, shuffle_seed_variable);
+    if (!seed) return environment_error(std::move(seed).error().text);
     settings.shuffle_seed = *seed;
   }
   return {};

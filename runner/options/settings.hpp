@@ -1,6 +1,7 @@
 #pragma once
-// Everything the command line and the environment decide about a run. Built
-// once by parse_command_line and add_engine_variables, then only read.
+// Everything the command line, the environment and the suite's own options
+// decide about a run. Built once by settings_from (session_settings.hpp),
+// then only read.
 
 #include <chrono>
 #include <cstddef>
@@ -52,10 +53,6 @@ struct ResultFile {
 
   bool operator==(const ResultFile&) const = default;
 };
-
-// The stack size a GILD_MIN_STACK value asks for (none or unreadable:
-// default_worker_stack_size).
-std::size_t stack_size_from_setting(const std::optional<std::string>& value);
 
 // "<named by> <path>", as error messages name a result file.
 std::string result_file_text(const ResultFile& file);

@@ -22,7 +22,6 @@
 namespace gild {
 namespace {
 
-std::atomic<bool> g_first_report_claimed{false};
 // Set by the session from the environment it read; never read from the
 // environment here, on a case's thread.
 std::atomic<bool> g_backtraces{false};
@@ -77,11 +76,11 @@ bool backtraces_enabled() noexcept { return g_backtraces.load(std::memory_order_
 
 void set_backtraces_enabled(bool enabled) noexcept { g_backtraces.store(enabled, std::memory_order_relaxed); }
 
-bool claim_first_failure_report() noexcept {
-  return !g_first_report_claimed.exchange(true, std::memory_order_relaxed);
-}
+std::atomic<bool> detail::first_failure_report_claimed{false};
 
-void rearm_first_failure_report() noexcept { g_first_report_claimed.store(false, std::memory_order_relaxed); }
+bool claim_first_failure_report() noexcept {
+  return !detail::first_failure_report_claimed.exchange(true, std::memory_order_relaxed);
+}
 
 std::uint64_t current_thread_id() noexcept { return static_cast<std::uint64_t>(::gettid()); }
 

@@ -3,6 +3,7 @@
 // reported through the print facility (so it lands in the case's capture); a
 // failure on the main thread is reported and ends the process with status 101.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,8 +44,13 @@ void set_backtraces_enabled(bool enabled) noexcept;
 
 // True for the first caller in the process only. Signal-safe.
 bool claim_first_failure_report() noexcept;
-// Makes the next report the first again; for tests that check the hint.
-void rearm_first_failure_report() noexcept;
+
+namespace detail {
+// Whether the first report, the one with the hint, has been claimed. Only
+// claim_first_failure_report changes it in the runner; tests that check the
+// hint put it back (tests/unit/first_failure_report.hpp).
+extern std::atomic<bool> first_failure_report_claimed;
+}  // namespace detail
 
 // The OS id of the calling thread. Signal-safe.
 std::uint64_t current_thread_id() noexcept;

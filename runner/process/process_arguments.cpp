@@ -1,7 +1,9 @@
 #include "process/process_arguments.hpp"
 
 #include <system_error>
+#include <utility>
 
+#include "gild/error.hpp"
 #include "gild/file_io.hpp"
 
 namespace gild {
@@ -29,6 +31,16 @@ Expected<std::vector<std::string>> read_arguments_file(const char* path) {
   // kernel's list.
   if (bytes.empty()) return std::make_error_code(std::errc::no_message_available);
   return split_at_nul(bytes);
+}
+
+Expected<std::vector<std::string>, RunStop> kernel_arguments(std::string_view pass_them_on,
+                                                             const char* path) {
+  Expected<std::vector<std::string>> args = read_arguments_file(path);
+  if (!args) {
+    return RunStop{std::string("cannot read the arguments from ") + path + ": " +
+                   describe_error(args.error()) + "; pass them on: " + std::string(pass_them_on)};
+  }
+  return std::move(args).value();
 }
 
 std::vector<std::string> arguments_from(int argc, const char* const* argv) {

@@ -4,8 +4,8 @@
 
 namespace gild {
 
-FanOutReporter::FanOutReporter(std::vector<std::unique_ptr<Reporter>> reporters)
-    : reporters_(std::move(reporters)) {}
+FanOutReporter::FanOutReporter(std::vector<std::unique_ptr<Reporter>> reporters, std::size_t verdict_from)
+    : reporters_(std::move(reporters)), verdict_from_(verdict_from) {}
 
 template <class Operation>
 std::error_code FanOutReporter::each(Operation operation) {
@@ -53,10 +53,11 @@ bool FanOutReporter::reads_every_case() const {
 
 Expected<bool> FanOutReporter::run_finished(const RunTally& tally) {
   std::optional<bool> verdict;
+  const Reporter* const giver = verdict_from_ < reporters_.size() ? reporters_[verdict_from_].get() : nullptr;
   const std::error_code error = each([&](Reporter& reporter) -> std::error_code {
     Expected<bool> finished = reporter.run_finished(tally);
     if (!finished) return finished.error();
-    if (!verdict) verdict = *finished;
+    if (&reporter == giver) verdict = *finished;
     return {};
   });
   if (error) return error;

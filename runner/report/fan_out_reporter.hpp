@@ -1,8 +1,9 @@
 #pragma once
 // One reporter that passes every operation on to several, in order. The
 // first error ends the operation there, as any reporter's error ends the
-// run; the verdict is the first reporter's.
+// run; the verdict is that of the one reporter chosen to give it.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -12,8 +13,9 @@ namespace gild {
 
 class FanOutReporter final : public Reporter {
  public:
-  // `reporters` holds at least one; the first gives the verdict.
-  explicit FanOutReporter(std::vector<std::unique_ptr<Reporter>> reporters);
+  // `reporters` holds at least one; the one at `verdict_from` gives the
+  // verdict.
+  explicit FanOutReporter(std::vector<std::unique_ptr<Reporter>> reporters, std::size_t verdict_from = 0);
 
   std::error_code listing_started() override;
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override;
@@ -30,6 +32,7 @@ class FanOutReporter final : public Reporter {
   std::error_code each(Operation operation);
 
   std::vector<std::unique_ptr<Reporter>> reporters_;
+  std::size_t verdict_from_;
 };
 
 }  // namespace gild

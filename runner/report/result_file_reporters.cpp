@@ -2,10 +2,9 @@
 
 #include <utility>
 
-#include "gild/error.hpp"
-#include "options/result_files.hpp"
 #include "report/console_text.hpp"
 #include "report/reporters.hpp"
+#include "report/result_files.hpp"
 #include "report/sink.hpp"
 
 namespace gild {
@@ -54,7 +53,7 @@ class WarningsFileReporter final : public ResultFileReporter {
 }  // namespace
 
 void ResultFileReporter::note(const ResultFile& file, std::error_code error) {
-  if (error && !file_error_) file_error_ = result_file_text(file) + ": " + describe_error(error);
+  if (error && !file_error_) file_error_ = file_failure(file, error).text;
 }
 
 std::unique_ptr<ResultFileReporter> make_junit_file_reporter(const ResultFile& file) {

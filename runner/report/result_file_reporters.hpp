@@ -5,7 +5,8 @@
 //
 // A file that cannot be written does not stop the run: every case is still
 // reported, and the first such error is kept for the end, where it fails the
-// run.
+// run. (The results log is one of these too, but its errors also end the
+// run at once: log_file.hpp.)
 
 #include <memory>
 #include <optional>

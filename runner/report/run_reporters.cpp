@@ -3,9 +3,50 @@
 #include <utility>
 
 #include "report/fan_out_reporter.hpp"
+#include "report/log_file.hpp"
 #include "report/reporters.hpp"
 
 namespace gild {
+namespace {
+
+// The parts of a fan-out, and which of them gives the verdict.
+class Parts {
+ public:
+  void add(std::unique_ptr<Reporter> reporter) { all_.push_back(std::move(reporter)); }
+  void add_file(std::unique_ptr<ResultFileReporter> file) {
+    made_.result_files.push_back(file.get());
+    all_.push_back(std::move(file));
+  }
+  void add_verdict(std::unique_ptr<Reporter> reporter) {
+    verdict_from_ = all_.size();
+    add(std::move(reporter));
+  }
+
+  // One reporter alone stays itself.
+  RunReporters done() && {
+    if (all_.size() == 1) {
+      made_.reporter = std::move(all_.front());
+    } else {
+      made_.reporter = std::make_unique<FanOutReporter>(std::move(all_), verdict_from_);
+    }
+    return std::move(made_);
+  }
+
+ private:
+  std::vector<std::unique_ptr<Reporter>> all_;
+  std::size_t verdict_from_ = 0;
+  RunReporters made_;
+};
+
+Expected<void, FileFailure> add_log(Parts& parts, const RunSettings& settings) {
+  if (!settings.log_file) return {};
+  Expected<std::unique_ptr<ResultFileReporter>> log = make_log_file_reporter(*settings.log_file);
+  if (!log) return file_failure(*settings.log_file, log.error());
+  parts.add_file(std::move(log).value());
+  return {};
+}
+
+}  // namespace
 
 bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal) {
   switch (mode) {
@@ -30,20 +71,18 @@ std::unique_ptr<Reporter> make_run_reporter(const RunSettings& settings, Console
   return nullptr;
 }
 
-RunReporters make_run_reporters(const RunSettings& settings, ConsoleSink sink, bool use_color,
-                                std::size_t name_width, bool multithreaded) {
-  RunReporters made{make_run_reporter(settings, std::move(sink), use_color, name_width, multithreaded), {}};
-  if (!made.reporter || (!settings.junit_file && !settings.warnings_file)) return made;
-  std::vector<std::unique_ptr<Reporter>> all;
-  all.push_back(std::move(made.reporter));
-  const auto add = [&](std::unique_ptr<ResultFileReporter> file) {
-    made.result_files.push_back(file.get());
-    all.push_back(std::move(file));
-  };
-  if (settings.junit_file) add(make_junit_file_reporter(*settings.junit_file));
-  if (settings.warnings_file) add(make_warnings_file_reporter(*settings.warnings_file));
-  made.reporter = std::make_unique<FanOutReporter>(std::move(all));
-  return made;
+Expected<RunReporters, FileFailure> make_run_reporters(const RunSettings& settings, ConsoleSink sink,
+                                                       bool use_color, std::size_t name_width,
+                                                       bool multithreaded) {
+  std::unique_ptr<Reporter> format =
+      make_run_reporter(settings, std::move(sink), use_color, name_width, multithreaded);
+  if (!format) return RunReporters{};
+  Parts parts;
+  if (Expected<void, FileFailure> added = add_log(parts, settings); !added) return std::move(added).error();
+  parts.add_verdict(std::move(format));
+  if (settings.junit_file) parts.add_file(make_junit_file_reporter(*settings.junit_file));
+  if (settings.warnings_file) parts.add_file(make_warnings_file_reporter(*settings.warnings_file));
+  return std::move(parts).done();
 }
 
 std::unique_ptr<Reporter> make_listing_reporter(const RunSettings& settings, ConsoleSink sink) {
@@ -54,6 +93,15 @@ std::unique_ptr<Reporter> make_listing_reporter(const RunSettings& settings, Con
     case ReportFormat::Json: return make_json_reporter(std::move(sink));
   }
   return nullptr;
+}
+
+Expected<RunReporters, FileFailure> make_listing_reporters(const RunSettings& settings, ConsoleSink sink) {
+  std::unique_ptr<Reporter> format = make_listing_reporter(settings, std::move(sink));
+  if (!format) return RunReporters{};
+  Parts parts;
+  parts.add_verdict(std::move(format));
+  if (Expected<void, FileFailure> added = add_log(parts, settings); !added) return std::move(added).error();
+  return std::move(parts).done();
 }
 
 }  // namespace gild

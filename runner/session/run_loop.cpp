@@ -12,7 +12,6 @@
 #include "case/case_run.hpp"
 #include "case/channel.hpp"
 #include "case/judge.hpp"
-#include "options/isolation_settings.hpp"
 #include "options/selection.hpp"
 #include "options/shuffle.hpp"
 #include "process/failure_report.hpp"

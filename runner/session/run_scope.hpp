@@ -16,9 +16,9 @@
 #include <optional>
 #include <system_error>
 
-#include "options/result_files.hpp"
 #include "options/settings.hpp"
 #include "process/run_guard.hpp"
+#include "report/result_files.hpp"
 
 namespace gild {
 

@@ -13,42 +13,25 @@
 #include "case/isolated_case.hpp"
 #include "gild/error.hpp"
 #include "gild/file_io.hpp"
-#include "gild/text.hpp"
-#include "options/engine_variables.hpp"
+#include "gild/gild.hpp"
 #include "options/environment.hpp"
-#include "options/isolation_settings.hpp"
-#include "options/options.hpp"
-#include "options/options_table.hpp"
-#include "options/result_files.hpp"
 #include "options/selection.hpp"
-#include "options/shard.hpp"
-#include "options/thread_count.hpp"
+#include "options/session_settings.hpp"
 #include "process/console_flush.hpp"
+#include "process/error_line.hpp"
 #include "process/failure_report.hpp"
-#include "process/park_forever.hpp"
-#include "process/process_end.hpp"
-#include "process/worker_thread.hpp"
+#include "report/result_files.hpp"
 #include "report/run_reporters.hpp"
 #include "session/run_scope.hpp"
 #include "session/session_events.hpp"
+#include "suite/registry_checks.hpp"
 #include "suite/unowned_failures.hpp"
 
 namespace gild {
 namespace {
 
-void write_error_line(std::string_view text) {
-  // Once the process is ending, its last words are someone else's.
-  if (process_end_claimed()) park_forever();
-  flush_standard_streams();
-  // Best effort: what fails here has no other place to be reported.
-  (void)write_all(STDERR_FILENO, std::string("error: ").append(text).append("\n"));
-}
-
 int list_with_status(const RunSettings& settings, std::span<const TestEntry> entries) {
-  if (const std::optional<std::string> error = list_selection(settings, entries)) {
-    write_error_line("io error when listing tests: " + *error);
-    return status_failure;
-  }
+  if (const std::optional<RunStop> stop = list_selection(settings, entries)) return stop_run(*stop);
   return status_success;
 }
 
@@ -73,100 +56,70 @@ int run_with_status(const RunSettings& settings, std::span<const TestEntry> entr
   return status;
 }
 
-// A result file that could not be made: the error, and its description
-// naming the file.
-struct FileFailure {
-  std::error_code error;
-  std::string text;
+// The shard's status file exists before anything is reported.
+std::optional<FileFailure> touch_shard_status(const RunSettings& settings) {
+  if (!settings.shard || !settings.shard->status_file) return std::nullopt;
+  if (const std::error_code error = touch_status_file(*settings.shard)) {
+    return file_failure(*settings.shard->status_file, error);
+  }
+  return std::nullopt;
+}
+
+// The table the session lists or runs: the suite's own, of which the
+// registered cases it leaves out are named first; or every registered case,
+// refused when two share a name. The process of one isolated case takes its
+// row by its place (case/case_lookup.hpp) and checks nothing: the run's
+// process has.
+struct SessionTable {
+  std::optional<std::span<const TestEntry>> given;
+  std::vector<TestEntry> registered;
+  std::optional<int> refused;  // the status to end with
+
+  std::span<const TestEntry> entries() const {
+    return given ? *given : std::span<const TestEntry>(registered);
+  }
 };
 
-FileFailure file_failure(const ResultFile& file, std::error_code error) {
-  return {error, result_file_text(file) + ": " + describe_error(error)};
-}
-
-// The log file when the settings ask for one, and the shard's status file:
-// both exist before anything is reported.
-Expected<std::optional<LogFile>, FileFailure> open_run_files(const RunSettings& settings) {
-  std::optional<LogFile> log;
-  if (settings.log_file) {
-    Expected<LogFile> created = LogFile::create(settings.log_file->path);
-    if (!created) return file_failure(*settings.log_file, created.error());
-    log.emplace(std::move(created).value());
+SessionTable session_table(const SessionSettings& settings, bool arguments_read, const RunOptions& options) {
+  SessionTable table{options.table, {}, std::nullopt};
+  if (settings.isolated_case_asked) return table;
+  if (table.given) {
+    if (detail::newest_registration() != nullptr) warn_of_forgotten_cases(*table.given, [] { return false; });
+  } else if (arguments_read) {
+    // Without arguments nothing runs, and the stop says why.
+    table.registered = registered_cases();
+    table.refused = refuse_duplicates(table.registered);
   }
-  if (settings.shard && settings.shard->status_file) {
-    if (const std::error_code error = touch_status_file(*settings.shard)) {
-      return file_failure(*settings.shard->status_file, error);
-    }
-  }
-  return log;
-}
-
-// Arguments and environment to settings, or the status to end with.
-Expected<RunSettings, int> settings_for(const std::vector<std::string>& args, const RunOptions& options,
-                                        std::string& output, std::optional<std::string>& isolated_case) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!is_valid_utf8(args[i])) {
-      write_error_line("argument " + std::to_string(i) + " is not valid UTF-8");
-      return status_failure;
-    }
-  }
-  // Read once: nothing later reads the environment, which a case may change.
-  const Expected<EnvironmentSnapshot, NonUtf8Variable> environment = EnvironmentSnapshot::take_from_process();
-  if (!environment) {
-    write_error_line(non_utf8_variable_message(environment.error().name));
-    return status_failure;
-  }
-  const EnvLookup env = environment->lookup();
-  set_backtraces_enabled(switched_on(env, backtrace_variable));
-
-  CommandLineOutcome outcome = parse_command_line(args, env);
-  switch (outcome.kind) {
-    case CommandLineOutcome::Kind::HelpShown:
-      flush_standard_streams();
-      (void)write_all(STDOUT_FILENO, outcome.output);
-      return status_success;
-    case CommandLineOutcome::Kind::UsageError: write_error_line(outcome.message); return status_failure;
-    case CommandLineOutcome::Kind::EnvironmentError: fail_on_main_thread(outcome.message, outcome.where);
-    case CommandLineOutcome::Kind::Settings: break;
-  }
-  RunSettings settings = with_engine_variables(std::move(outcome.settings), env);
-  if (!settings.list && !settings.test_threads) settings.test_threads = thread_count(env);
-  settings.worker_stack_size = usable_stack_size(stack_size_from_setting(env(min_stack_variable)));
-  settings.terminal = env(terminal_variable);
-  if (Expected<void, std::string> read = read_isolation_settings(env, options, settings); !read) {
-    write_error_line(read.error());
-    return status_failure;
-  }
-  settings.arguments = args;
-  isolated_case = env(isolated_case_variable);
-  output = std::move(outcome.output);
-  return settings;
+  return table;
 }
 
 }  // namespace
 
-int run_session(std::span<const TestEntry> entries, const std::vector<std::string>& args,
-                const RunOptions& options) {
-  RunScope scope;
+int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, const RunOptions& options) {
+  // Read once: nothing later reads the environment, which a case may change.
+  const SessionSettings settings =
+      settings_from(arguments, EnvironmentSnapshot::take_from_process(), options);
+  set_backtraces_enabled(settings.backtraces);
+  const SessionTable table = session_table(settings, arguments.has_value(), options);
+  if (table.refused) return *table.refused;
 
-  std::string output;
-  std::optional<std::string> isolated_case;
-  Expected<RunSettings, int> settled = settings_for(args, options, output, isolated_case);
-  if (!settled) return settled.error();
-  RunSettings& settings = *settled;
-  if (isolated_case) return run_isolated_case(settings, entries, *isolated_case);
-  if (Expected<void, std::string> checked = settle_result_files(settings); !checked) {
-    write_error_line(checked.error());
-    return status_failure;
+  RunScope scope;
+  if (settings.stop) return stop_run(*settings.stop);
+  if (settings.help) {
+    flush_standard_streams();
+    (void)write_all(STDOUT_FILENO, settings.output);
+    return status_success;
   }
-  if (const std::error_code error = scope.mark_premature_exit(settings.premature_exit_file)) {
+  const RunSettings& run = settings.run;
+  if (settings.isolated_case) return run_isolated_case(run, table.entries(), *settings.isolated_case);
+  if (const std::error_code error = scope.mark_premature_exit(run.premature_exit_file)) {
     write_error_line("io error when creating the premature-exit file: " +
-                     file_failure(*settings.premature_exit_file, error).text);
+                     file_failure(*run.premature_exit_file, error).text);
     return status_failure;
   }
   flush_standard_streams();
-  (void)write_all(STDOUT_FILENO, output);
-  return settings.list ? list_with_status(settings, entries) : run_with_status(settings, entries, scope);
+  (void)write_all(STDOUT_FILENO, settings.output);
+  return run.list ? list_with_status(run, table.entries()) : run_with_status(run, table.entries(), scope);
 }
 
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
@@ -175,50 +128,56 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
   // Without colour the terminal description would go unused: skip reading it.
   ConsoleSink sink =
       color ? ConsoleSink::standard_output(settings.terminal) : ConsoleSink::plain_standard_output();
-  RunReporters reporters =
+  Expected<RunReporters, FileFailure> reporters =
       make_run_reporters(settings, std::move(sink), color, name_width(entries), workers > 1);
-  if (!reporters.reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-
-  Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
-  if (!log) return {log.error().error, 0, log.error().text};
-  LogFile* log_file = *log ? &**log : nullptr;
-  RunEnd end = drive_run(settings, entries, *reporters.reporter, log_file, LoopConfig{workers});
-  if (!end.succeeded && log_file != nullptr && log_file->failed()) {
-    end.file_error = file_failure(*settings.log_file, end.succeeded.error()).text;
+  if (!reporters) return {reporters.error().error, 0, reporters.error().text};
+  if (!reporters->reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
+  if (std::optional<FileFailure> touched = touch_shard_status(settings)) {
+    return {touched->error, 0, std::move(touched->text)};
   }
-  for (const ResultFileReporter* file : reporters.result_files) {
+
+  RunEnd end = drive_run(settings, entries, *reporters->reporter, LoopConfig{workers});
+  for (const ResultFileReporter* file : reporters->result_files) {
     if (!end.file_error) end.file_error = file->file_error();
   }
   return end;
 }
 
-std::optional<std::string> list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
-  std::unique_ptr<Reporter> reporter = make_listing_reporter(settings, ConsoleSink::plain_standard_output());
-  if (!reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
-  Expected<std::optional<LogFile>, FileFailure> log = open_run_files(settings);
-  if (!log) return log.error().text;
+std::optional<RunStop> list_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
+  const auto stop = [](std::string text) {
+    return RunStop{"io error when listing tests: " + std::move(text)};
+  };
+  Expected<RunReporters, FileFailure> reporters =
+      make_listing_reporters(settings, ConsoleSink::plain_standard_output());
+  if (!reporters) return stop(std::move(reporters).error().text);
+  if (!reporters->reporter) fail_on_main_thread("internal error: no reporter for the chosen format");
+  if (std::optional<FileFailure> touched = touch_shard_status(settings))
+    return stop(std::move(touched->text));
 
-  if (const std::error_code error = reporter->listing_started()) return describe_error(error);
+  Reporter& reporter = *reporters->reporter;
+  // The file's text, when a result file had the error.
+  const auto failure = [&](std::error_code error) {
+    for (const ResultFileReporter* file : reporters->result_files) {
+      if (file->file_error()) return stop(*file->file_error());
+    }
+    return stop(describe_error(error));
+  };
+  if (const std::error_code error = reporter.listing_started()) return failure(error);
   ListingTally tally;
   for (const TestEntry& entry : select_entries(settings, entries)) {
     const bool benchmark = entry.run.is_benchmark();
     const std::string_view kind_word = benchmark ? "benchmark" : "test";
     ++(benchmark ? tally.benchmarks : tally.tests);
     if (entry.ignore) ++tally.ignored;
-    if (const std::error_code error = reporter->test_listed(entry, kind_word)) return describe_error(error);
-    if (*log) {
-      if (const std::error_code error = (*log)->write(listing_log_line(entry, kind_word))) {
-        return file_failure(*settings.log_file, error).text;
-      }
-    }
+    if (const std::error_code error = reporter.test_listed(entry, kind_word)) return failure(error);
   }
-  if (const std::error_code error = reporter->listing_finished(tally)) return describe_error(error);
+  if (const std::error_code error = reporter.listing_finished(tally)) return failure(error);
   return std::nullopt;
 }
 
 RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
-                 LogFile* log, const LoopConfig& config) {
-  ReportDriver driver(reporter, log, settings.show_output);
+                 const LoopConfig& config) {
+  ReportDriver driver(reporter, settings.show_output);
   const auto start = std::chrono::steady_clock::now();
   const std::size_t abandoned = run_execution_loop(
       settings, entries, config, [&](RunEvent&& event) { return driver.handle(std::move(event)); });

@@ -4,16 +4,13 @@
 
 #include "suite/registry_checks.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <tuple>
 
 #include "gild/debug_text.hpp"
-#include "gild/file_io.hpp"
 #include "gild/gild.hpp"
-#include "process/console_flush.hpp"
+#include "process/error_line.hpp"
 #include "process/exit_status.hpp"
 
 namespace gild {
@@ -43,12 +40,6 @@ std::string position_of(const TestEntry& entry) {
 
 auto position_key(const TestEntry& entry) {
   return std::tuple(entry.name, entry.source_path, entry.start_line, entry.start_col);
-}
-
-void write_lines(const std::string& text) {
-  flush_standard_streams();
-  // Best effort: standard error is where this goes, or nowhere.
-  (void)write_all(STDERR_FILENO, text);
 }
 
 }  // namespace
@@ -88,7 +79,7 @@ std::string forgotten_cases_warning(std::span<const TestEntry> registered, std::
 
 std::optional<int> refuse_duplicates(std::span<const TestEntry> sorted) {
   if (std::optional<std::string> error = duplicate_name_error(sorted)) {
-    write_lines(*error);
+    write_stderr_lines(*error);
     return status_failure;
   }
   return std::nullopt;
@@ -98,7 +89,7 @@ void warn_of_forgotten_cases(std::span<const TestEntry> table, const std::functi
   const std::vector<TestEntry> registered = registered_cases();
   if (registered.empty()) return;
   const std::string warning = forgotten_cases_warning(registered, table);
-  if (!warning.empty() && !stay_quiet()) write_lines(warning);
+  if (!warning.empty() && !stay_quiet()) write_stderr_lines(warning);
 }
 
 }  // namespace gild

@@ -1,4 +1,4 @@
-// A suite whose table leaves out one of its cases.
+// A suite whose table leaves out a case; the arguments come from /proc.
 #include "gild/gild.hpp"
 
 namespace {
@@ -11,4 +11,4 @@ constexpr auto tests = gild::table(listed);
 
 }  // namespace
 
-int main(int argc, char** argv) { return gild::run_main(tests, argc, argv); }
+int main() { return gild::run_main_from_cmdline({.table = tests}); }

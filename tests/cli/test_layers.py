@@ -1,6 +1,7 @@
-"""scripts/check-layers: the runner's includes go down its layers. The
-project's own tree keeps the rule; a small tree that breaks it in each way the
-check knows gets one line per breach and status 1."""
+"""scripts/check-layers: the runner's includes go down its layers, and of the
+two siblings (suite, options) neither includes the other. The project's own
+tree keeps the rule; a small tree that breaks it in each way the check knows
+gets one line per breach and status 1."""
 
 import subprocess
 import sys
@@ -55,6 +56,29 @@ class Layers(unittest.TestCase):
             "runner/process/capture.cpp:3: includes session/session.hpp, from the session layer, above process",
             "runner/process/capture.cpp:4: includes text.hpp without its folder; write base/text.hpp",
             "runner/support/sandbox.cpp:2: includes settings.hpp, a header of the runner; only gild/ headers here",
+        ])
+
+    def test_suite_and_options_are_siblings_and_neither_includes_the_other(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            root = Path(scratch)
+            write(root, "runner/process/capture.hpp", "#pragma once\n")
+            write(root, "runner/suite/table.hpp", "#pragma once\n")
+            write(root, "runner/options/settings.hpp", "#pragma once\n")
+            # Each may include what lies below both, and the case layer both.
+            write(root, "runner/suite/table.cpp", '#include "suite/table.hpp"\n#include "process/capture.hpp"\n')
+            write(root, "runner/case/judge.cpp",
+                  '#include "options/settings.hpp"\n#include "suite/table.hpp"\n')
+            # Neither the other.
+            write(root, "runner/options/selection.cpp",
+                  '#include "options/settings.hpp"\n#include "suite/table.hpp"\n')
+            write(root, "runner/suite/registration.cpp", '#include "options/settings.hpp"\n')
+            result = run_check(root)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.decode().splitlines(), [
+            "runner/options/selection.cpp:2: includes suite/table.hpp, from the suite layer, beside options: "
+            "of two siblings, neither includes the other",
+            "runner/suite/registration.cpp:1: includes options/settings.hpp, from the options layer, beside suite: "
+            "of two siblings, neither includes the other",
         ])
 
 

@@ -65,4 +65,4 @@ constexpr auto tests = gild::table(compares, throws);
 
 }  // namespace
 
-int main(int argc, char** argv) { return gild::run_main(tests, argc, argv); }
+int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = tests}); }

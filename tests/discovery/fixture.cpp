@@ -53,4 +53,4 @@ constexpr auto cases = gild::table(row("first: test\nsecond"));
 
 }  // namespace
 
-int main(int argc, char** argv) { return gild::run_main(cases, argc, argv); }
+int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = cases}); }

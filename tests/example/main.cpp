@@ -4,5 +4,5 @@
 #include "gild/gild.hpp"
 
 int main(int argc, char** argv) {
-  return gild::run_main(gild::join_tables({parsing_cases(), ordering_cases()}), argc, argv);
+  return gild::run_main(argc, argv, {.table = gild::join_tables({parsing_cases(), ordering_cases()})});
 }

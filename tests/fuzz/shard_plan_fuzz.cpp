@@ -26,8 +26,9 @@
 #include "fuzz/checks/require.hpp"
 #include "fuzz/checks/shard_reference.hpp"
 #include "gild/gild.hpp"
-#include "options/engine_variables.hpp"
+#include "options/session_settings.hpp"
 #include "options/shard.hpp"
+#include "options/variables.hpp"
 
 namespace {
 
@@ -101,15 +102,15 @@ void check_asked(const std::vector<std::string>& asked, std::size_t known, const
   }
 }
 
-void check_refusal(const gild::EnvironmentProblem& problem, const fuzz::ReferenceShardPlan& expected,
+void check_refusal(const gild::RunStop& problem, const fuzz::ReferenceShardPlan& expected,
                    const fuzz::VariableLookup& env, const std::string& context) {
   fuzz::require(!expected.refused_variable.empty(), "accepted values are not refused",
-                problem.message + " for " + context);
+                problem.text + " for " + context);
   const std::string named = expected.refused_for_value ? expected.refused_variable + " is `" +
                                                              *env(expected.refused_variable) + "`, should be "
                                                        : expected.refused_variable + " is set but ";
-  fuzz::require(problem.message.starts_with(named), "a refusal names the variable and its value",
-                problem.message + " instead of " + named + "... for " + context);
+  fuzz::require(problem.text.starts_with(named), "a refusal names the variable and its value",
+                problem.text + " instead of " + named + "... for " + context);
 }
 
 // The shards worth looking at: the plan's own, its neighbours, the first, the
@@ -206,10 +207,9 @@ std::optional<gild::ResultFile> named_file(const fuzz::VariableLookup& env, std:
   return gild::ResultFile{std::filesystem::path(std::move(*value)), name};
 }
 
-void check_engine_variables(
-    const Environment& env, const fuzz::ReferenceShardPlan& expected,
-    const gild::Expected<std::optional<gild::ShardPlan>, gild::EnvironmentProblem>& plan,
-    bool command_line_filter, const std::string& context) {
+void check_engine_variables(const Environment& env, const fuzz::ReferenceShardPlan& expected,
+                            const gild::Expected<std::optional<gild::ShardPlan>, gild::RunStop>& plan,
+                            bool command_line_filter, const std::string& context) {
   gild::RunSettings settings;
   if (command_line_filter) settings.filters.emplace_back("from the command line");
   Lookup lookup{env, {}};
@@ -219,8 +219,8 @@ void check_engine_variables(
   fuzz::require(added.has_value() == plan.has_value(), "the engine variables fail exactly when the plan does",
                 context);
   if (!added) {
-    fuzz::require(added.error().message == plan.error().message, "the plan's refusal is the engine's",
-                  added.error().message + " for " + context);
+    fuzz::require(added.error().text == plan.error().text, "the plan's refusal is the engine's",
+                  added.error().text + " for " + context);
     return;
   }
   const bool same_plan =

@@ -246,4 +246,4 @@ constexpr auto hostile_table = gild::table(
 
 }  // namespace
 
-int main(int argc, char** argv) { return gild::run_main(hostile_table, argc, argv); }
+int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = hostile_table}); }

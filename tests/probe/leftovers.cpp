@@ -231,4 +231,4 @@ constexpr auto leftovers_table =
 
 }  // namespace
 
-int main(int argc, char** argv) { return gild::run_main(leftovers_table, argc, argv); }
+int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = leftovers_table}); }

@@ -178,4 +178,10 @@ constexpr gild::TestEntry misbehave_table[] = {
 
 }  // namespace
 
+// The form that reads /proc/self/cmdline given a table, replaced by
+// run_main_from_cmdline and kept for one release: this suite checks that it
+// still behaves as it did, its error line included.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 int main() { return gild::run_main(misbehave_table); }
+#pragma GCC diagnostic pop

@@ -176,4 +176,4 @@ constexpr std::array probe_table{
 
 }  // namespace
 
-int main(int argc, char** argv) { return gild::run_main(probe_table, argc, argv); }
+int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = probe_table}); }

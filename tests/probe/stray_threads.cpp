@@ -169,5 +169,5 @@ constexpr auto stray_threads_table = gild::table(
 
 int main(int argc, char** argv) {
   if (before_run_is("main")) gild::expect(false, "in main, before the run");
-  return gild::run_main(stray_threads_table, argc, argv);
+  return gild::run_main(argc, argv, {.table = stray_threads_table});
 }

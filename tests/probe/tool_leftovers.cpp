@@ -191,5 +191,5 @@ constexpr auto tool_leftovers_table =
 int main(int argc, char** argv) {
   const char* role = std::getenv("TOOL_LEFTOVERS_ROLE");
   if (role != nullptr && std::string_view(role) == "swapper") return swapper(argc, argv);
-  return gild::run_main(tool_leftovers_table, argc, argv);
+  return gild::run_main(argc, argv, {.table = tool_leftovers_table});
 }

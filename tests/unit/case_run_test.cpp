@@ -17,9 +17,11 @@
 #include <string>
 #include <thread>
 
+#include "first_failure_report.hpp"
 #include "gild/bench.hpp"
 #include "gild/failure.hpp"
 #include "options/settings.hpp"
+#include "options/variables.hpp"
 #include "process/crash_wrapper.hpp"
 #include "process/failure_report.hpp"
 #include "process/worker_thread.hpp"
@@ -168,7 +170,7 @@ class CaseRun : public ::testing::Test {
     saved_out_ = std::cout.rdbuf(&console_out_);
     saved_err_ = std::cerr.rdbuf(&console_err_);
     gild::install_failure_wrapper();
-    gild::rearm_first_failure_report();
+    gild::testing::rearm_first_failure_report();
     g_calls = 0;
     g_case_thread_id = 0;
   }
@@ -240,7 +242,7 @@ TEST_F(CaseRun, FailuresWithoutTheirOwnPositionUseTheEntrysPosition) {
        "returned error"},
   };
   for (const FailureRow& row : rows) {
-    gild::rearm_first_failure_report();
+    gild::testing::rearm_first_failure_report();
     TestEntry entry = entry_for(row.name, row.function);
     entry.should_fail = row.should_fail;
     const Finished done = run_one(entry);
@@ -280,7 +282,7 @@ TEST_F(CaseRun, BacktraceSettingReplacesTheHint) {
   const std::string traced_start =
       header("traced", "tests/unit/case_run_test.cpp:12:9") + "plain exception\nstack backtrace:\n";
   gild::set_backtraces_enabled(false);
-  gild::rearm_first_failure_report();
+  gild::testing::rearm_first_failure_report();
   const Finished switched_off = run_one(entry_for("untraced", &throws_runtime_error));
 
   EXPECT_EQ(with_backtrace.record.captured_output.substr(0, traced_start.size()), traced_start);

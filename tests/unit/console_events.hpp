@@ -74,7 +74,7 @@ struct Session {
   std::string out;
   std::unique_ptr<gild::Reporter> reporter;
   Forwarding forwarding{reporter};
-  gild::ReportDriver driver{forwarding, nullptr, false};
+  gild::ReportDriver driver{forwarding, false};
   gild::RunTally& tally = driver.tally();
   std::error_code error;
   std::optional<bool> passed;  // what run_finished returned

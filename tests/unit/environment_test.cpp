@@ -13,12 +13,7 @@
 
 #include "gild/file_io.hpp"
 #include "gild/start_environment.hpp"
-#include "options/engine_variables.hpp"
-#include "options/isolation_settings.hpp"
 #include "options/options_table.hpp"
-#include "options/result_files.hpp"
-#include "options/shard.hpp"
-#include "options/thread_count.hpp"
 #include "options/variables.hpp"
 
 namespace {

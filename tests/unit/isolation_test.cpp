@@ -12,7 +12,9 @@
 
 #include "case/case_record.hpp"
 #include "case/isolated_case.hpp"
-#include "options/isolation_settings.hpp"
+#include "case/judge.hpp"
+#include "options/session_settings.hpp"
+#include "options/variables.hpp"
 #include "process/child_process.hpp"
 
 namespace {
@@ -77,26 +79,27 @@ TEST(IsolationSettings, TheVariableWinsOverTheSuitesChoice) {
       {{{"GILD_ISOLATION", "thread"}}, gild::Isolation::Process, gild::Isolation::Thread},
   };
   for (const Row& row : rows) {
-    gild::RunSettings settings;
-    ASSERT_TRUE(
-        gild::read_isolation_settings(table(row.env), gild::RunOptions{row.suite}, settings).has_value());
-    EXPECT_EQ(settings.isolation, row.expected);
-    EXPECT_FALSE(settings.case_timeout);
+    const auto read = gild::add_run_variables({}, table(row.env), gild::RunOptions{row.suite});
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->isolation, row.expected);
+    EXPECT_FALSE(read->case_timeout);
   }
 }
 
+// An error line each, not a failure of the main thread.
 TEST(IsolationSettings, BadValuesAreErrorsNamingTheVariable) {
-  gild::RunSettings settings;
-  auto read = gild::read_isolation_settings(table({{"GILD_ISOLATION", "fork"}}), {}, settings);
+  auto read = gild::add_run_variables({}, table({{"GILD_ISOLATION", "fork"}}), {});
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error(), "GILD_ISOLATION is `fork`, should be `process` or `thread`.");
-  read = gild::read_isolation_settings(table({{"GILD_CASE_TIMEOUT", "soon"}}), {}, settings);
+  EXPECT_EQ(read.error().text, "GILD_ISOLATION is `fork`, should be `process` or `thread`.");
+  EXPECT_FALSE(read.error().raised_at);
+  read = gild::add_run_variables({}, table({{"GILD_CASE_TIMEOUT", "soon"}}), {});
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error(),
+  EXPECT_EQ(read.error().text,
             "GILD_CASE_TIMEOUT is `soon`, should be a positive number of seconds (for example 2 or 0.5).");
-  read = gild::read_isolation_settings(table({{"GILD_CASE_TIMEOUT", "1.5"}}), {}, settings);
+  EXPECT_FALSE(read.error().raised_at);
+  read = gild::add_run_variables({}, table({{"GILD_CASE_TIMEOUT", "1.5"}}), {});
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(settings.case_timeout, 1500ms);
+  EXPECT_EQ(read->case_timeout, 1500ms);
 }
 
 gild::TestOutcome with_samples() {

@@ -58,6 +58,25 @@ TEST(ProcessArguments, UnreadableOrEmptyListIsAnError) {
   EXPECT_FALSE(gild::read_arguments_file(empty.path()).has_value());
 }
 
+// What run_main_from_cmdline and the forms it replaced stop with: the error
+// line names the file, its error and the call that hands main's own
+// arguments over.
+TEST(ProcessArguments, AnUnreadableListIsTheStopOfItsLine) {
+  const gild::Expected<Arguments, gild::RunStop> missing =
+      gild::kernel_arguments("gild::run_main(argc, argv)", "/nonexistent/gild/cmdline");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().text,
+            "cannot read the arguments from /nonexistent/gild/cmdline: NotFound (os error 2): "
+            "No such file or directory; pass them on: gild::run_main(argc, argv)");
+  EXPECT_EQ(missing.error().status, 101);
+  EXPECT_FALSE(missing.error().raised_at);
+
+  const BytesFile list(std::string_view("prog\0--list\0", 12));
+  const gild::Expected<Arguments, gild::RunStop> read = gild::kernel_arguments("unused", list.path());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read.value(), (Arguments{"prog", "--list"}));
+}
+
 TEST(ProcessArguments, OwnListMatchesMainsArguments) {
   const gild::Expected<Arguments> own = gild::read_arguments_file(gild::kernel_arguments_path);
   ASSERT_TRUE(own.has_value());

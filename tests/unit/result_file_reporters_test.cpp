@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "console_events.hpp"
 #include "golden_scratch.hpp"
+#include "no_room_to_write.hpp"
 #include "report/fan_out_reporter.hpp"
 #include "report/run_reporters.hpp"
 
@@ -38,9 +40,12 @@ gild::RunSettings files(std::optional<fs::path> junit, std::optional<fs::path> w
 // `files` receives the parts that write result files.
 std::unique_ptr<gild::Reporter> reporters(ConsoleSink sink, const gild::RunSettings& settings,
                                           std::vector<const gild::ResultFileReporter*>* files = nullptr) {
-  gild::RunReporters made = gild::make_run_reporters(settings, std::move(sink), false, 0, true);
-  if (files != nullptr) *files = made.result_files;
-  return std::move(made.reporter);
+  gild::Expected<gild::RunReporters, gild::FileFailure> made =
+      gild::make_run_reporters(settings, std::move(sink), false, 0, true);
+  EXPECT_TRUE(made.has_value());
+  if (!made) return nullptr;
+  if (files != nullptr) *files = made->result_files;
+  return std::move(made->reporter);
 }
 
 // A run with a pass, a failure with output, a message failure, an ignored
@@ -57,10 +62,16 @@ void mixed_run(Session& s) {
   s.run_finished();
 }
 
-TEST(WithResultFiles, OnlyTheDocumentAndTheWarningsAreWrittenAsTheRunGoes) {
-  gild::RunSettings others;
-  others.log_file = gild::ResultFile{"log", "--logfile"};
-  others.premature_exit_file = gild::ResultFile{"marker", "TEST_PREMATURE_EXIT_FILE"};
+// Each file written as the run goes has its part beside the console's; the
+// premature-exit marker is the session's, not a reporter.
+TEST(WithResultFiles, EachFileWrittenAsTheRunGoesHasItsPart) {
+  const ScratchDir dir;
+  gild::RunSettings logged;
+  logged.log_file = gild::ResultFile{dir.path() / "log", "--logfile"};
+  gild::RunSettings marked;
+  marked.premature_exit_file = gild::ResultFile{"marker", "TEST_PREMATURE_EXIT_FILE"};
+  gild::RunSettings all = files(dir.path() / "junit.xml", dir.path() / "warnings");
+  all.log_file = logged.log_file;
   const struct {
     const char* what;
     gild::RunSettings settings;
@@ -70,7 +81,9 @@ TEST(WithResultFiles, OnlyTheDocumentAndTheWarningsAreWrittenAsTheRunGoes) {
       {"junit", files(fs::path("junit.xml")), 1},
       {"warnings", files(std::nullopt, fs::path("warnings")), 1},
       {"both", files(fs::path("junit.xml"), fs::path("warnings")), 2},
-      {"log and marker", others, 0},
+      {"marker", marked, 0},
+      {"log", logged, 1},
+      {"log, junit and warnings", all, 3},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -79,6 +92,72 @@ TEST(WithResultFiles, OnlyTheDocumentAndTheWarningsAreWrittenAsTheRunGoes) {
     EXPECT_NE(reporters(ConsoleSink::memory(out), row.settings, &made), nullptr);
     EXPECT_EQ(made.size(), row.file_reporters);
   }
+}
+
+void passes() {}
+
+// The two orders of the log: in a run its line comes before the report's,
+// and its error keeps the case from the report; in a listing the report's
+// line comes first. Either way the error names the log.
+TEST(WithResultFiles, TheLogsLineComesFirstInARunAndLastInAListing) {
+  const ScratchDir dir;
+  gild::RunSettings settings;
+  settings.log_file = gild::ResultFile{dir.path() / "results.log", "--logfile"};
+  const std::string named = "--logfile " + (dir.path() / "results.log").string() + ": ";
+  gild::TestEntry entry;
+  entry.name = "a";
+  entry.run = gild::test<passes>();
+  const gild::CaseEntry started{entry, gild::NamePadding::None};
+  const std::error_code too_large(EFBIG, std::system_category());
+
+  std::string run_out;
+  std::vector<const gild::ResultFileReporter*> run_files;
+  const std::unique_ptr<gild::Reporter> run = reporters(ConsoleSink::memory(run_out), settings, &run_files);
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(run_files.size(), 1u);
+  gild::RunTally tally;
+  EXPECT_FALSE(run->run_started(1, std::nullopt));
+  EXPECT_FALSE(run->test_started(started));
+  {
+    const gild::testing::NoRoomToWrite no_room;
+    EXPECT_EQ(
+        run->test_finished(gild::FinishedTest{0, started, TestOutcome::passed(), std::nullopt, ""}, tally),
+        too_large);
+  }
+  EXPECT_EQ(run_out, "\nrunning 1 test\n");
+  ASSERT_TRUE(run_files[0]->file_error());
+  EXPECT_EQ(*run_files[0]->file_error(), named + "Other (os error 27): File too large");
+
+  std::string list_out;
+  gild::Expected<gild::RunReporters, gild::FileFailure> listing =
+      gild::make_listing_reporters(settings, ConsoleSink::memory(list_out));
+  ASSERT_TRUE(listing.has_value());
+  ASSERT_EQ(listing->result_files.size(), 1u);
+  EXPECT_FALSE(listing->reporter->listing_started());
+  {
+    const gild::testing::NoRoomToWrite no_room;
+    EXPECT_EQ(listing->reporter->test_listed(entry, "test"), too_large);
+  }
+  EXPECT_EQ(list_out, "a: test\n");
+  ASSERT_TRUE(listing->result_files[0]->file_error());
+  EXPECT_EQ(*listing->result_files[0]->file_error(), named + "Other (os error 27): File too large");
+}
+
+TEST(WithResultFiles, ALogThatCannotBeMadeIsTheError) {
+  const ScratchDir dir;
+  gild::RunSettings settings;
+  settings.log_file = gild::ResultFile{dir.path() / "none" / "results.log", "--logfile"};
+  const std::string text = "--logfile " + (dir.path() / "none" / "results.log").string() +
+                           ": NotFound (os error 2): No such file or directory";
+  std::string out;
+  const auto run = gild::make_run_reporters(settings, ConsoleSink::memory(out), false, 0, false);
+  ASSERT_FALSE(run.has_value());
+  EXPECT_EQ(run.error().error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(run.error().text, text);
+  const auto listing = gild::make_listing_reporters(settings, ConsoleSink::memory(out));
+  ASSERT_FALSE(listing.has_value());
+  EXPECT_EQ(listing.error().text, text);
+  EXPECT_EQ(out, "");
 }
 
 TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {

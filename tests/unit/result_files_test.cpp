@@ -1,4 +1,4 @@
-#include "options/result_files.hpp"
+#include "report/result_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "golden_scratch.hpp"
-#include "options/shard.hpp"
 
 namespace {
 

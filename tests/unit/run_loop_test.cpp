@@ -3,19 +3,18 @@
 #include "session/run_loop.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,7 +22,9 @@
 
 #include "case/judge.hpp"
 #include "gild/failure.hpp"
+#include "no_room_to_write.hpp"
 #include "options/shuffle.hpp"
+#include "report/fan_out_reporter.hpp"
 #include "report/log_file.hpp"
 #include "report/reporter.hpp"
 #include "session/session.hpp"
@@ -176,9 +177,8 @@ TestEntry row(std::string_view name, gild::EntryFunction run) {
 
 // The long-running mark stays at its real 60 seconds unless a test is about it.
 gild::RunEnd drive(const RunSettings& settings, const std::vector<TestEntry>& entries,
-                   RecordingReporter& reporter, std::size_t workers, gild::LogFile* log = nullptr,
-                   gild::Duration mark = 60s) {
-  return gild::drive_run(settings, entries, reporter, log, gild::LoopConfig{workers, mark});
+                   gild::Reporter& reporter, std::size_t workers, gild::Duration mark = 60s) {
+  return gild::drive_run(settings, entries, reporter, gild::LoopConfig{workers, mark});
 }
 
 RunSettings quiet_settings() {
@@ -389,7 +389,7 @@ TEST_F(RunLoop, LongRunningCaseGetsExactlyOneTimeoutWithSeveralWorkers) {
   reporter.after_call = [](const std::string& call) {
     if (call == "timeout slow") first_gate.open();
   };
-  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, nullptr, short_mark);
+  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, short_mark);
   ASSERT_TRUE(end.succeeded.has_value());
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 1 none", "started slow", "timeout slow",
                                                       "finished slow Passed", "run_finished"}));
@@ -406,7 +406,7 @@ TEST_F(RunLoop, FinishedCasesGetNoTimeout) {
   };
   // Room enough for the quick case to finish before the mark on a loaded
   // machine under a sanitizer; the slow one waits for its timeout.
-  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, nullptr, 1s);
+  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 2, 1s);
   ASSERT_TRUE(end.succeeded.has_value());
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 2 none", "started quick", "started slow",
                                                       "finished quick Passed", "timeout slow",
@@ -416,7 +416,7 @@ TEST_F(RunLoop, FinishedCasesGetNoTimeout) {
 TEST_F(RunLoop, OneWorkerNeverReportsTimeouts) {
   const std::vector<TestEntry> entries = {row("slow", gild::test<sleeps_past_the_mark>())};
   RecordingReporter reporter;
-  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 1, nullptr, short_mark);
+  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 1, short_mark);
   ASSERT_TRUE(end.succeeded.has_value());
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 1 none", "started slow",
                                                       "finished slow Passed", "run_finished"}));
@@ -512,6 +512,47 @@ class TempFile {
   std::filesystem::path path_;
 };
 
+// Passes a run's operations on to a reporter that the test keeps.
+class Forwarding final : public gild::Reporter {
+ public:
+  explicit Forwarding(gild::Reporter& target) : target_(target) {}
+
+  std::error_code run_started(std::size_t count, std::optional<std::uint64_t> seed) override {
+    return target_.run_started(count, seed);
+  }
+  std::error_code test_started(const CaseEntry& entry) override { return target_.test_started(entry); }
+  std::error_code test_timeout(const CaseEntry& entry) override { return target_.test_timeout(entry); }
+  std::error_code test_finished(const gild::FinishedTest& finished, const gild::RunTally& tally) override {
+    return target_.test_finished(finished, tally);
+  }
+  gild::Expected<bool> run_finished(const gild::RunTally& tally) override {
+    return target_.run_finished(tally);
+  }
+
+ private:
+  gild::Reporter& target_;
+};
+
+// A run's reporters with a log file, as make_run_reporters puts them: the log
+// first, then `reporter`, whose verdict is the run's.
+struct LoggedRun {
+  const gild::ResultFileReporter* log = nullptr;
+  std::unique_ptr<gild::Reporter> reporters;
+};
+
+LoggedRun with_log(const std::filesystem::path& path, gild::Reporter& reporter) {
+  gild::Expected<std::unique_ptr<gild::ResultFileReporter>> log =
+      gild::make_log_file_reporter(gild::ResultFile{path, "--logfile"});
+  EXPECT_TRUE(log.has_value());
+  if (!log) return {};
+  LoggedRun run{log->get(), nullptr};
+  std::vector<std::unique_ptr<gild::Reporter>> parts;
+  parts.push_back(std::move(log).value());
+  parts.push_back(std::make_unique<Forwarding>(reporter));
+  run.reporters = std::make_unique<gild::FanOutReporter>(std::move(parts), 1);
+  return run;
+}
+
 TEST_F(RunLoop, LogFileGetsOneLinePerFinishedCase) {
   TestEntry ignored_plain = row("d_ignored", gild::test<passes>());
   ignored_plain.ignore = true;
@@ -523,10 +564,10 @@ TEST_F(RunLoop, LogFileGetsOneLinePerFinishedCase) {
   const std::vector<TestEntry> entries = {row("a", gild::test<passes>()), row("b", gild::test<fails>()),
                                           must_fail, ignored_plain, ignored_reason};
   TempFile file;
-  gild::Expected<gild::LogFile> log = gild::LogFile::create(file.path());
-  ASSERT_TRUE(log.has_value());
   RecordingReporter reporter;
-  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 1, &log.value());
+  const LoggedRun run = with_log(file.path(), reporter);
+  ASSERT_TRUE(run.reporters);
+  const gild::RunEnd end = drive(quiet_settings(), entries, *run.reporters, 1);
   ASSERT_TRUE(end.succeeded.has_value());
   ASSERT_EQ(reporter.outcomes.size(), 5u);
   ASSERT_EQ(reporter.outcomes[2].kind, OutcomeKind::FailedWithMessage);
@@ -534,39 +575,17 @@ TEST_F(RunLoop, LogFileGetsOneLinePerFinishedCase) {
                                  " c_must_fail\nignored d_ignored\nignored: needs network e_ignored\n");
 }
 
-// Writes past the file size limit fail with EFBIG (the signal it would send
-// is ignored) while the object lives.
-class NoRoomToWrite {
- public:
-  NoRoomToWrite() {
-    ::getrlimit(RLIMIT_FSIZE, &saved_limit_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit none{0, saved_limit_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &none);
-  }
-  NoRoomToWrite(const NoRoomToWrite&) = delete;
-  NoRoomToWrite& operator=(const NoRoomToWrite&) = delete;
-  ~NoRoomToWrite() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_limit_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_limit_{};
-  void (*previous_)(int) = nullptr;
-};
-
 TEST_F(RunLoop, LogWriteErrorSkipsTheReporterAndTheTally) {
   TempFile file;
-  gild::Expected<gild::LogFile> log = gild::LogFile::create(file.path());
-  ASSERT_TRUE(log.has_value());
   const std::vector<TestEntry> entries = {row("a", gild::test<passes>())};
   RecordingReporter reporter;
-  const NoRoomToWrite no_room;
-  const gild::RunEnd end = drive(quiet_settings(), entries, reporter, 1, &log.value());
+  const LoggedRun run = with_log(file.path(), reporter);
+  ASSERT_TRUE(run.reporters);
+  const gild::testing::NoRoomToWrite no_room;
+  const gild::RunEnd end = drive(quiet_settings(), entries, *run.reporters, 1);
   ASSERT_FALSE(end.succeeded.has_value());
   EXPECT_EQ(end.succeeded.error(), std::error_code(EFBIG, std::system_category()));
-  EXPECT_TRUE(log->failed());
+  EXPECT_TRUE(run.log->file_error());
   EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_started 1 none", "started a"}));
 }
 

@@ -1,4 +1,4 @@
-// The session's parts that need no worker: the report driver's order of log,
+// The session's parts that need no worker: the report driver's order of
 // reporter and tally, the log lines, and the choice of colour and reporter.
 #include "session/session.hpp"
 
@@ -11,6 +11,7 @@
 
 #include "gild/entry.hpp"
 #include "report/fan_out_reporter.hpp"
+#include "report/log_file.hpp"
 #include "report/reporter.hpp"
 #include "report/run_reporters.hpp"
 #include "session/session_events.hpp"
@@ -69,7 +70,7 @@ TEST(LogLine, ListedEntriesByKind) {
 // that overrides nothing is enough here.
 TEST(ReportDriver, TallyFollowsOutcomes) {
   gild::Reporter reporter;
-  gild::ReportDriver driver(reporter, nullptr, true);
+  gild::ReportDriver driver(reporter, true);
   gild::FinishedTest with_output = finished("m", TestOutcome::failed_with_message("the message"));
   with_output.captured_output = "printed\n";
   gild::BenchSamples samples{5, 1, 9, 0, 0};
@@ -122,7 +123,7 @@ class TallyWatcher final : public gild::Reporter {
 // reported.
 TEST(ReportDriver, ReporterSeesTheTallyBeforeTheCaseAndAnErrorIsKept) {
   TallyWatcher reporter;
-  gild::ReportDriver driver(reporter, nullptr, false);
+  gild::ReportDriver driver(reporter, false);
   EXPECT_FALSE(driver.handle(gild::CaseFinished{finished("a", TestOutcome::passed())}));
   EXPECT_FALSE(driver.handle(gild::CaseFinished{finished("b", TestOutcome::passed())}));
   const std::error_code broken = std::make_error_code(std::errc::broken_pipe);
@@ -158,7 +159,7 @@ TEST(ReportDriver, KeepsPassedCasesOnlyForAReportThatReadsThem) {
       {fan_out(true), false, 2},
   };
   for (const auto& row : table) {
-    gild::ReportDriver driver(*row.reporter, nullptr, row.show_output);
+    gild::ReportDriver driver(*row.reporter, row.show_output);
     for (const char* name : {"a", "b"}) {
       EXPECT_FALSE(driver.handle(gild::CaseFinished{finished(name, TestOutcome::passed())}));
     }

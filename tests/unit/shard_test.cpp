@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "options/engine_variables.hpp"
 #include "options/selection.hpp"
+#include "options/session_settings.hpp"
+#include "options/variables.hpp"
 
 namespace {
 
-using gild::EnvironmentProblem;
 using gild::RunSettings;
+using gild::RunStop;
 using gild::ShardPlan;
 using gild::TestEntry;
 using Env = std::map<std::string, std::string>;
@@ -39,14 +40,17 @@ std::string plan_text(const std::optional<ShardPlan>& plan) {
          " status=" + (plan->status_file ? gild::result_file_text(*plan->status_file) : "none");
 }
 
-// The line of shard.cpp that `where` names must be the one that built the problem.
-void expect_raised_by_a_check(const EnvironmentProblem& problem) {
-  ASSERT_EQ(std::string(problem.where.file_name()), "runner/options/shard.cpp");
-  std::ifstream source(std::string(GILD_SOURCE_DIR) + "/runner/options/shard.cpp");
+// A bad shard value stops the session as the main thread's failure, raised
+// at the line of the settings that consulted the shard's variables.
+void expect_raised_by_the_settings(const RunStop& stop) {
+  ASSERT_TRUE(stop.raised_at);
+  ASSERT_EQ(std::string(stop.raised_at->file_name()), "runner/options/session_settings.cpp");
+  std::ifstream source(std::string(GILD_SOURCE_DIR) + "/runner/options/session_settings.cpp");
   std::string line;
-  for (std::uint_least32_t n = 0; n < problem.where.line() && std::getline(source, line); ++n) {
+  for (std::uint_least32_t n = 0; n < stop.raised_at->line() && std::getline(source, line); ++n) {
   }
-  EXPECT_NE(line.find("problem("), std::string::npos) << "line " << problem.where.line() << ": " << line;
+  EXPECT_NE(line.find("environment_stop("), std::string::npos)
+      << "line " << stop.raised_at->line() << ": " << line;
 }
 
 TEST(ReadShardPlan, PairsAndTheirStatusFiles) {
@@ -78,7 +82,7 @@ TEST(ReadShardPlan, PairsAndTheirStatusFiles) {
   };
   for (const Case& c : cases) {
     const auto plan = gild::read_shard_plan(lookup(c.env));
-    ASSERT_TRUE(plan.has_value()) << c.expected << ": " << plan.error().message;
+    ASSERT_TRUE(plan.has_value()) << c.expected << ": " << plan.error().text;
     EXPECT_EQ(plan_text(*plan), c.expected);
   }
 }
@@ -119,8 +123,11 @@ TEST(ReadShardPlan, BadValuesNameTheVariableAndItsValue) {
   for (const Case& c : cases) {
     const auto plan = gild::read_shard_plan(lookup(c.env));
     ASSERT_FALSE(plan.has_value()) << c.message;
-    EXPECT_EQ(plan.error().message, c.message);
-    expect_raised_by_a_check(plan.error());
+    EXPECT_EQ(plan.error().text, c.message);
+    const auto added = gild::add_engine_variables(RunSettings{}, lookup(c.env));
+    ASSERT_FALSE(added.has_value()) << c.message;
+    EXPECT_EQ(added.error().text, c.message);
+    expect_raised_by_the_settings(added.error());
   }
 }
 
@@ -347,7 +354,7 @@ TEST(AddEngineVariables, ResultFilesAndTheTestFilter) {
     RunSettings settings;
     settings.filters = c.filters;
     const auto added = gild::add_engine_variables(settings, lookup(c.env));
-    ASSERT_TRUE(added.has_value()) << added.error().message;
+    ASSERT_TRUE(added.has_value()) << added.error().text;
     EXPECT_EQ(settings_text(*added), c.expected);
   }
 }
@@ -357,13 +364,15 @@ TEST(AddEngineVariables, ABadShardValueIsTheProblem) {
       {"TEST_TOTAL_SHARDS", "two"}, {"TEST_SHARD_INDEX", "0"}, {"XML_OUTPUT_FILE", "/o/test.xml"}};
   const auto added = gild::add_engine_variables(RunSettings{}, lookup(env));
   ASSERT_FALSE(added.has_value());
-  EXPECT_EQ(added.error().message, "TEST_TOTAL_SHARDS is `two`, should be a number.");
+  EXPECT_EQ(added.error().text, "TEST_TOTAL_SHARDS is `two`, should be a number.");
 }
 
-TEST(WithEngineVariablesDeathTest, ABadValueFailsOnTheMainThread) {
+TEST(AddEngineVariablesDeathTest, ABadValueFailsOnTheMainThread) {
   const Env env = {{"GILD_TOTAL_SHARDS", "3"}, {"GILD_SHARD_INDEX", "5"}};
-  EXPECT_EXIT((void)gild::with_engine_variables(RunSettings{}, lookup(env)), testing::ExitedWithCode(101),
-              "thread 'main' \\([0-9]+\\) failed at runner/options/shard\\.cpp:[0-9]+:[0-9]+:\n"
+  const auto added = gild::add_engine_variables(RunSettings{}, lookup(env));
+  ASSERT_FALSE(added.has_value());
+  EXPECT_EXIT((void)gild::stop_run(added.error()), testing::ExitedWithCode(101),
+              "thread 'main' \\([0-9]+\\) failed at runner/options/session_settings\\.cpp:[0-9]+:[0-9]+:\n"
               "GILD_SHARD_INDEX is `5`, should be below GILD_TOTAL_SHARDS \\(3\\)\\.\n");
 }
 

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "options/session_settings.hpp"
+#include "options/variables.hpp"
+
 namespace {
 
 TEST(ParseThreadCount, AcceptsPositiveDecimalsOnly) {
@@ -43,19 +46,37 @@ gild::EnvLookup lookup_with(const std::optional<std::string>& value) {
   };
 }
 
+// The count of a run whose command line gives none, through `env`.
+gild::Expected<gild::RunSettings, gild::RunStop> run_with(const gild::EnvLookup& env) {
+  return gild::add_run_variables({}, env, {});
+}
+
 TEST(ThreadCount, VariableWinsOverTheMachine) {
-  EXPECT_EQ(gild::thread_count(lookup_with("+3")), 3u);
-  EXPECT_EQ(gild::thread_count(lookup_with("1")), 1u);
+  EXPECT_EQ(run_with(lookup_with("+3"))->test_threads, 3u);
+  EXPECT_EQ(run_with(lookup_with("1"))->test_threads, 1u);
 }
 
 TEST(ThreadCount, UnsetMeansTheMachine) {
   const std::size_t machine = gild::available_parallelism();
   EXPECT_GE(machine, 1u);
-  EXPECT_EQ(gild::thread_count(lookup_with(std::nullopt)), machine);
+  EXPECT_EQ(run_with(lookup_with(std::nullopt))->test_threads, machine);
+}
+
+// The command line's count wins, and a listing starts no workers: the
+// variable is not read then.
+TEST(ThreadCount, ReadOnlyWhenTheRunNeedsIt) {
+  gild::RunSettings given;
+  given.test_threads = 2;
+  EXPECT_EQ(gild::add_run_variables(given, lookup_with("0"), {})->test_threads, 2u);
+  gild::RunSettings listing;
+  listing.list = true;
+  EXPECT_EQ(gild::add_run_variables(listing, lookup_with("0"), {})->test_threads, std::nullopt);
 }
 
 TEST(ThreadCountDeathTest, BadValueFailsOnTheMainThread) {
-  EXPECT_EXIT(gild::thread_count(lookup_with("0")), testing::ExitedWithCode(101),
+  const auto read = run_with(lookup_with("0"));
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EXIT((void)gild::stop_run(read.error()), testing::ExitedWithCode(101),
               "GILD_TEST_THREADS is `0`, should be a positive integer.");
 }
 

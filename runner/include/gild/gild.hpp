@@ -3,8 +3,9 @@
 // other macros of gild/test.hpp, which register them, and ends main with
 // `return gild::run_main(argc, argv);`; or it makes a constant table of them
 // with gild::table (or writes TestEntry rows by hand) and ends main with
-// `return gild::run_main(table, argc, argv);`. Files that only define cases
-// include gild/test.hpp, which costs far less to compile.
+// `return gild::run_main(argc, argv, {.table = table});` (run_options.hpp).
+// Files that only define cases include gild/test.hpp, which costs far less to
+// compile.
 //
 // What a case prints through std::cout, std::cerr and std::clog is captured
 // per case and shown only where the report asks for it. Output of the C
@@ -28,26 +29,19 @@
 
 namespace gild {
 
-// Runs or lists the entries that main's arguments select and returns the
-// exit status: 0 when everything passed, 101 otherwise.
-int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv);
-
-// The same, reading the arguments from /proc/self/cmdline; when that cannot
-// be read it writes an error line and returns 101 without running anything.
-int run_main(std::span<const TestEntry> entries);
-
-// The same with an explicit argument list, program name first.
-int run_main(std::span<const TestEntry> entries, const std::vector<std::string>& args);
-
-// The same with the suite's own defaults (run_options.hpp), which the
-// environment overrides.
-int run_main(std::span<const TestEntry> entries, int argc, const char* const* argv,
-             const RunOptions& options);
-// Every registered case, with the suite's own defaults.
-int run_main(int argc, const char* const* argv, const RunOptions& options);
-
 // Every registered case (registration.hpp), sorted by name: for a suite that
 // joins them with tables of its own.
 std::vector<TestEntry> registered_cases();
+
+// Replaced, for one release: each forwards to the call its message names,
+// and behaves as it did.
+[[deprecated("use gild::run_main(argc, argv, {.table = entries})")]] int run_main(
+    std::span<const TestEntry> entries, int argc, const char* const* argv);
+[[deprecated("use gild::run_main_from_cmdline({.table = entries})")]] int run_main(
+    std::span<const TestEntry> entries);
+[[deprecated("use gild::run_main(argc, argv, {.table = entries}) with main's own arguments")]] int run_main(
+    std::span<const TestEntry> entries, const std::vector<std::string>& args);
+[[deprecated("use gild::run_main(argc, argv, {.isolation = ..., .table = entries})")]] int run_main(
+    std::span<const TestEntry> entries, int argc, const char* const* argv, const RunOptions& options);
 
 }  // namespace gild

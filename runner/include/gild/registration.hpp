@@ -1,11 +1,11 @@
 #pragma once
 // Cases register themselves: every GILD_TEST, GILD_BENCH, GILD_TEST_F,
 // GILD_TEST_P and GILD_TEST_T adds its entries to one process-wide list while
-// the program starts, and gild::run_main(argc, argv) runs them all as one
-// table sorted by name. Two registered cases with one name stop that run
-// before any output (status 101). A suite that hands run_main a table of its
-// own runs that table; a registered case in none of its rows is named in a
-// warning on standard error.
+// the program starts, and gild::run_main(argc, argv) (run_options.hpp) runs
+// them all as one table sorted by name. Two registered cases with one name
+// stop that run before any output (status 101). A suite that hands run_main a
+// table of its own runs that table; a registered case in none of its rows is
+// named in a warning on standard error.
 //
 // Registration happens in the file that defines the case: keep the files of
 // a suite in its executable, not in a static library, whose unreferenced
@@ -14,16 +14,9 @@
 #include <cstddef>
 
 #include "gild/entry.hpp"
+#include "gild/run_options.hpp"
 
 namespace gild {
-
-// Runs or lists every registered case that the arguments (program name
-// first) select; returns the exit status: 0 when everything passed, 101
-// otherwise.
-int run_main(int argc, const char* const* argv);
-
-// The same, reading the arguments from /proc/self/cmdline.
-int run_main();
 
 namespace detail {
 

@@ -12,4 +12,4 @@ GILD_TEST(adds_up) {
 
 constexpr auto tests = gild::table(adds_up);
 
-int main(int argc, char** argv) { return gild::run_main(tests, argc, argv); }
+int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = tests}); }

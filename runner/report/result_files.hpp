@@ -1,8 +1,9 @@
 #pragma once
-// Files that a test engine or the command line asks a run to leave beside its
-// report: a document replaced whole at the end of a run, lines appended as
-// they happen, a file touched to say "this runner understood", the results
-// log, and the marker of a run still in progress.
+// Writing the files that a test engine or the command line asks a run to
+// leave beside its report, at the paths options/result_paths.hpp settled: a
+// document replaced whole at the end of a run, lines appended as they happen,
+// a file touched to say "this runner understood", the results log, and the
+// marker of a run still in progress.
 //
 // They are only ever regular files: every open here is non-blocking and
 // refuses anything else, so a FIFO, a device, a socket or a directory named
@@ -19,6 +20,14 @@
 #include "options/settings.hpp"
 
 namespace gild {
+
+// A result file that could not be made or written: the error, and the text
+// that names the file, "<named by> <path>: <error>".
+struct FileFailure {
+  std::error_code error;
+  std::string text;
+};
+FileFailure file_failure(const ResultFile& file, std::error_code error);
 
 // Opens `path` for writing with `flags` added (O_CREAT, O_TRUNC, O_APPEND),
 // without blocking and without a controlling terminal; anything but a
@@ -37,12 +46,9 @@ std::error_code append_to_file(const std::filesystem::path& path, std::string_vi
 // Creates the file, or sets its modification time to now; its content stays.
 std::error_code touch_file(const std::filesystem::path& path);
 
-// Checks every result file that `settings` names before anything is written,
-// and makes its path absolute with links resolved, so that a case that
-// changes the working directory moves nothing. Refused, with the message of
-// one error line: an existing target that is not a regular file, two result
-// files that are one file, and a result file that is the test executable.
-Expected<void, std::string> settle_result_files(RunSettings& settings);
+// Touches the plan's status file, so the engine knows this runner shards;
+// nothing without one.
+std::error_code touch_status_file(const ShardPlan& plan);
 
 // The premature-exit file exists while run_main runs, so the engine can tell
 // a suite that ended early (exit() in a case, a crash) from one that
