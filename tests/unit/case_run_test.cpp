@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "gild/bench.hpp"
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 #include "options/settings.hpp"
 #include "process/crash_wrapper.hpp"
 #include "process/failure_report.hpp"

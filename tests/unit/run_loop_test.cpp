@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "case/judge.hpp"
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 #include "options/shuffle.hpp"
 #include "report/log_file.hpp"
 #include "report/reporter.hpp"
