@@ -19,6 +19,7 @@ COMPILERS = [c for c in (os.environ.get("CXX_COMPILER", "c++"), os.environ.get("
 MISTAKES = {
     "BREAK_UNPRINTABLE": "gild::debug_text: this type has no text to show in a failed check",
     "BREAK_THROWS_TEXT": "gild::check_throws with a text needs an exception type with what()",
+    "BREAK_THROWS_WITH_TYPE": "gild::check_throws_with needs an exception type with what()",
     "BREAK_DUPLICATE": "two_cases_in_one_table_have_the_same_name",
     "BREAK_TEXT_NAME": "GILD_TEST takes the case's C++ name first, an identifier, not a text",
 }
