@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "gild/debug_text.hpp"
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 
 namespace gild {
 

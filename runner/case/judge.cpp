@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "gild/failure.hpp"
+#include "gild/debug_text.hpp"
 
 namespace gild {
 namespace {

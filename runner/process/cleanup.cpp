@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/never_destroyed.hpp"
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 #include "process/cleanup_registry.hpp"
 #include "process/escapable_call.hpp"
 #include "process/run_process.hpp"

@@ -11,8 +11,8 @@
 
 #include "base/current_exception.hpp"
 #include "gild/context.hpp"
-#include "gild/expect.hpp"
 #include "gild/fail.hpp"
+#include "gild/in_this_case.hpp"
 #include "suite/thread_start.hpp"
 #include "suite/unowned_failures.hpp"
 

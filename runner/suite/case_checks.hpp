@@ -85,6 +85,12 @@ SectionTracker* current_section_tracker() noexcept;
 // The message with the calling thread's section and context lines.
 std::string decorated_failure_text(std::string message);
 
+// Records a failure for the case that the calling thread works for, with the
+// thread's sections and context lines added: the non-fatal checks' way out.
+void record_failure(std::string message, SourceLocation where);
+// The same for a message that already has them.
+void record_raised_failure(std::string message, SourceLocation where);
+
 // Calls start(argument) on the calling thread working for `record`, a
 // thread's start routine: what escapes it, but a forced unwind, fails the
 // case and the thread ends as if start had returned null.

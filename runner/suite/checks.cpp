@@ -1,113 +1,114 @@
-// The failure texts of the checks in checks.hpp.
+// The failure texts of the comparisons, check_near, the exception checks and
+// check_ok (checks.hpp).
 
 #include "gild/checks.hpp"
 
-#include <algorithm>
 #include <exception>
-#include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "base/current_exception.hpp"
+#include "gild/error.hpp"
+#include "suite/failure_text.hpp"
 
 namespace gild {
+namespace detail {
 namespace {
 
-using Line = std::pair<std::string_view, std::string>;
-
-// Label lines right-aligned one column past the longest label, as the
-// "  left: " and " right: " lines are.
-std::string labelled_lines(std::initializer_list<Line> lines) {
-  std::size_t width = 0;
-  for (const Line& line : lines) width = std::max(width, line.first.size());
-  std::string text;
-  for (const Line& line : lines) {
-    text += '\n';
-    text.append(width + 1 - line.first.size(), ' ');
-    text += line.first;
-    text += ": ";
-    text += line.second;
+std::string_view expression_of(Relation relation) {
+  switch (relation) {
+    case Relation::equal: return "left == right";
+    case Relation::not_equal: return "left != right";
+    case Relation::less: return "left < right";
+    case Relation::less_equal: return "left <= right";
+    case Relation::greater: return "left > right";
+    case Relation::greater_equal: return "left >= right";
   }
-  return text;
+  return {};
 }
 
-std::string throws_head(const std::type_info& expected) {
-  return "assertion `throws " + type_name(expected) + "` failed";
+std::string sides_text(std::string_view expression, std::string_view context, ShownValue left,
+                       ShownValue right) {
+  return failure_text(expression, context, {{"left", left}, {"right", right}});
 }
 
-// For a check of any exception type.
-constexpr std::string_view throws_any_head = "assertion `throws` failed";
+// "throws std::out_of_range", or "throws" where any type will do.
+std::string throws_assertion(const std::type_info* expected) {
+  return expected == nullptr ? std::string("throws") : "throws " + type_name(*expected);
+}
 
-// The type of the exception being handled, and its message when it has one.
-std::string thrown_lines() {
-  std::string type = "`" + current_exception_type_name() + "`";
+// Inside a handler: the type of the exception being handled, and its
+// message when it has one.
+std::string thrown_lines_text(std::string_view assertion, std::string_view reason) {
+  // Appended: g++ 12 -O3 warns of a false overlap for `"`" + name + "`"` here.
+  std::string type = "`";
+  type += current_exception_type_name();
+  type += '`';
   try {
     throw;
   } catch (const std::exception& error) {
-    return labelled_lines({{"thrown", std::move(type)}, {"message", quoted_text(error.what())}});
+    return failure_text(assertion, reason, {{"thrown", type}, {"message", quoted_text(error.what())}});
   } catch (...) {
-    return labelled_lines({{"thrown", std::move(type)}});
+    return failure_text(assertion, reason, {{"thrown", type}});
   }
 }
 
 }  // namespace
 
-std::string comparison_failure_text(std::string_view expression, std::string_view context,
-                                    std::string_view left, std::string_view right) {
-  std::string text = "assertion `";
-  text += expression;
-  text += "` failed";
-  if (!context.empty()) {
-    text += ": ";
-    text += context;
-  }
-  return text + labelled_lines({{"left", std::string(left)}, {"right", std::string(right)}});
+std::string comparison_failure_text(Relation relation, std::string_view context, const DebugSide& left,
+                                    const DebugSide& right) {
+  return sides_text(expression_of(relation), context, left, right);
 }
 
-namespace detail {
-
-void fail_nothing_thrown(const std::type_info& expected, SourceLocation where) {
-  fail(throws_head(expected) + ": nothing was thrown", where);
+std::string near_failure_text(std::string_view tolerance, std::string_view context, const DebugSide& left,
+                              const DebugSide& right) {
+  return sides_text("|left - right| <= " + std::string(tolerance), context, left, right);
 }
 
-void fail_other_thrown(const std::type_info& expected, SourceLocation where) {
-  fail(throws_head(expected) + ": another exception was thrown" + thrown_lines(), where);
+std::string bad_tolerance_text(std::string_view tolerance) {
+  return "check_near: the tolerance must be a number of at least 0, not " + std::string(tolerance);
 }
 
-void fail_wrong_message(const std::type_info& expected, std::string_view message, std::string_view text,
-                        SourceLocation where) {
-  fail(throws_head(expected) + ": the message does not contain the expected text" +
-           labelled_lines({{"message", quoted_text(message)}, {"expected substring", quoted_text(text)}}),
-       where);
+std::string nothing_thrown_text(const std::type_info* expected) {
+  return failure_text(throws_assertion(expected), "nothing was thrown", {});
 }
 
-void fail_nothing_thrown(SourceLocation where) {
-  fail(std::string(throws_any_head) + ": nothing was thrown", where);
+std::string unexpected_thrown_text(const std::type_info* expected) {
+  // Any type would do, so what was thrown is no std::exception.
+  if (expected == nullptr) return thrown_lines_text("throws", "the thrown value has no message");
+  return thrown_lines_text(throws_assertion(expected), "another exception was thrown");
 }
 
-void fail_wrong_message(std::string_view message, std::string_view text, SourceLocation where) {
-  fail(std::string(throws_any_head) + ": the message does not contain the expected text" +
-           labelled_lines({{"message", quoted_text(message)}, {"expected substring", quoted_text(text)}}),
-       where);
+std::string thrown_text() { return thrown_lines_text("does not throw", {}); }
+
+Verdict message_mismatch(const std::type_info* expected, MessageMatch match, std::string_view message,
+                         std::string_view wanted) {
+  const bool by_part = match == MessageMatch::contains;
+  if (by_part ? message.find(wanted) != std::string_view::npos : message == wanted) return std::nullopt;
+  return failure_text(
+      throws_assertion(expected),
+      by_part ? "the message does not contain the expected text" : "the message is not the expected one",
+      {{"message", quoted_text(message)},
+       {by_part ? "expected substring" : "expected message", quoted_text(wanted)}});
 }
 
-void fail_no_message(SourceLocation where) {
-  fail(std::string(throws_any_head) + ": the thrown value has no message" + thrown_lines(), where);
+std::string unexpected_error_text(std::string_view description) {
+  return "unexpected error: " + std::string(description);
 }
 
-void fail_other_message(const std::type_info* expected, std::string_view message, std::string_view exact,
-                        SourceLocation where) {
-  const std::string head = expected == nullptr ? std::string(throws_any_head) : throws_head(*expected);
-  fail(head + ": the message is not the expected one" +
-           labelled_lines({{"message", quoted_text(message)}, {"expected message", quoted_text(exact)}}),
-       where);
-}
-
-void fail_thrown(SourceLocation where) { fail("assertion `does not throw` failed" + thrown_lines(), where); }
-
-void fail_bad_tolerance(std::string_view tolerance, SourceLocation where) {
-  fail("check_near: the tolerance must be a number of at least 0, not " + std::string(tolerance), where);
+std::string unexpected_error_text(const std::error_code& error) {
+  return unexpected_error_text(describe_error(error));
 }
 
 }  // namespace detail
+
+std::string comparison_failure_text(std::string_view expression, std::string_view context,
+                                    std::string_view left, std::string_view right) {
+  return detail::sides_text(expression, context, left, right);
+}
+
+void fail_unexpected(std::string_view description, SourceLocation where) {
+  fail(detail::unexpected_error_text(description), where);
+}
+
 }  // namespace gild

@@ -4,9 +4,10 @@
 #include <string>
 #include <variant>
 
+#include "gild/checks.hpp"
 #include "gild/decimal.hpp"
 #include "gild/error.hpp"
-#include "gild/failure.hpp"
+#include "gild/expected.hpp"
 #include "gild/file_io.hpp"
 #include "gild/support/closed_descriptors.hpp"
 #include "gild/text.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "gild/error.hpp"
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 #include "gild/file_io.hpp"
 #include "gild/support/atomic_file.hpp"
 #include "gild/support/golden_files.hpp"

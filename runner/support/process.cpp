@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "gild/checks.hpp"
 #include "gild/error.hpp"
-#include "gild/failure.hpp"
 #include "gild/support/child_process.hpp"
 #include "gild/support/pipe_drain.hpp"
 #include "gild/support/tool_leftovers.hpp"

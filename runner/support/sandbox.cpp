@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "gild/checks.hpp"
 #include "gild/error.hpp"
-#include "gild/failure.hpp"
 #include "gild/file_io.hpp"
 #include "gild/run_stderr.hpp"
 #include "gild/start_environment.hpp"

@@ -25,6 +25,22 @@ GILD_TEST(records_every_failure) {
 
 GILD_TEST(records_one_failure) { gild::expect_lt(5, 3, "retries"); }
 
+// A kind of each non-fatal check in a section and a context, then the fatal
+// twin of the first: every failure carries their lines, the same for both.
+GILD_TEST(records_each_kind) {
+  const gild::Context context("while checking each kind");
+  GILD_SECTION("kinds") {
+    gild::expect_le(3, 2);
+    gild::expect_near(1.0, 2.0, 0.5, "close");
+    gild::expect_throws<std::out_of_range>([] {});
+    gild::expect_nothrow([] { throw 7; });
+    gild::expect_ends_with("file.txt", ".cpp");
+    gild::expect_lines_eq("a\n", "b\n");
+    gild::check_le(3, 2);
+    gild::expect(false, "never reached");
+  }
+}
+
 GILD_TEST(runs_each_section) {
   std::cout << "run\n";
   GILD_SECTION("passes") { std::cout << "  passes\n"; }

@@ -96,6 +96,28 @@ class Failures(unittest.TestCase):
                 self.assertEqual(seen_message, message)
                 self.assertEqual(seen_position, position)
 
+    def test_each_kind_of_non_fatal_check_says_what_its_fatal_twin_says(self):
+        lines = 'in section "kinds"\nwhile checking each kind'
+        le = "assertion `left <= right` failed\n  left: 3\n right: 2\n" + lines
+        position, message, _ = failure_of("records_each_kind")
+        self.assertEqual(position, at("gild::expect_le(3, 2);"))
+        self.assertEqual(message, "7 failures:\n" + "\n".join("%s: %s" % entry for entry in [
+            (at("gild::expect_le(3, 2);"), le),
+            (at("gild::expect_near(1.0, 2.0"),
+             "assertion `|left - right| <= 0.5` failed: close\n  left: 1\n right: 2\n" + lines),
+            (at("gild::expect_throws<std::out_of_range>"),
+             "assertion `throws std::out_of_range` failed: nothing was thrown\n" + lines),
+            (at("gild::expect_nothrow("),
+             "assertion `does not throw` failed\n thrown: `int`\n" + lines),
+            (at('gild::expect_ends_with("file.txt"'),
+             'assertion `text ends with suffix` failed\n   text: "file.txt"\n suffix: ".cpp"\n' + lines),
+            (at('gild::expect_lines_eq("a'),
+             "assertion `left == right` failed\n"
+             "the texts differ at line 1, column 1 (left has 1 line, right 1 line)\n"
+             "--- left\n+++ right\n@@ -1 +1 @@\n-a\n+b\n\n" + lines),
+            (at("gild::check_le(3, 2);"), le),
+        ]))
+
     def test_each_leaf_section_runs_once_and_failures_name_their_sections(self):
         position, message, output = failure_of("runs_each_section")
         self.assertEqual(position, at("GILD_TEST(runs_each_section)"))
@@ -162,7 +184,7 @@ class Registry(unittest.TestCase):
         self.assertEqual(names, sorted(names, key=lambda name: name.encode()))
         self.assertIn("grouped::fails in a group", names)
         self.assertIn("LeakingFixture::leaves_a_file_open", names)
-        self.assertEqual(len(names), 13)
+        self.assertEqual(len(names), 14)
 
 
 class MacroLayout(unittest.TestCase):

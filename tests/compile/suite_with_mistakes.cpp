@@ -27,6 +27,11 @@ GILD_TEST(throws) {
 #else
   gild::check_throws<std::runtime_error>([] { throw std::runtime_error("one"); }, "one");
 #endif
+#if defined(BREAK_THROWS_WITH_TYPE)
+  gild::expect_throws_with<int>([] { throw 1; }, "one");
+#else
+  gild::expect_throws_with<std::runtime_error>([] { throw std::runtime_error("one"); }, "one");
+#endif
 }
 
 #if defined(BREAK_TEXT_NAME)

@@ -20,6 +20,7 @@ COMPILERS = [c for c in (os.environ.get("CXX_COMPILER", "c++"), os.environ.get("
 MISTAKES = {
     "BREAK_UNPRINTABLE": "gild::debug_text: this type has no text to show in a failed check",
     "BREAK_THROWS_TEXT": "gild::check_throws with a text needs an exception type with what()",
+    "BREAK_THROWS_WITH_TYPE": "gild::check_throws_with needs an exception type with what()",
     "BREAK_DUPLICATE": "two_cases_in_one_table_have_the_same_name",
     "BREAK_TEXT_NAME": "GILD_TEST takes the case's C++ name first, an identifier, not a text",
 }
@@ -97,6 +98,31 @@ class DocumentationExamples(unittest.TestCase):
                         with self.subTest(page=page, example=number, compiler=compiler):
                             result = compile_source(compiler, source=source)
                             self.assertEqual(result.returncode, 0, result.stderr)
+
+
+# Each header that held checks before gild/checks.hpp, alone, and what a file
+# that included it used from it: for one release it still brings all of it.
+KEPT_HEADERS = {
+    "gild/fail.hpp": "gild::check(true); gild::check(true, \"m\"); gild::check_eq(1, 1);"
+                     " try { gild::fail(\"m\"); } catch (const gild::Failure&) {}",
+    "gild/failure.hpp": "gild::check_ok(std::error_code()); (void)gild::unwrap(gild::Expected<int>(1));"
+                        " (void)gild::describe_error(std::error_code()); gild::Failure failure(\"m\");",
+    "gild/expect.hpp": "gild::expect_ne(1, 2); gild::check_lt(1, 2); gild::in_this_case([] { gild::expect(true); })();",
+    "gild/text_checks.hpp": "gild::check_contains(\"ab\", \"a\"); gild::check_lines_eq(\"a\", \"a\");",
+    "gild/range_checks.hpp": "const int both[] = {1}; gild::check_range_eq(both, both);",
+}
+
+
+class KeptHeaders(unittest.TestCase):
+    def test_each_header_kept_for_one_release_still_brings_what_it_held(self):
+        with tempfile.TemporaryDirectory(prefix="gild-kept-") as scratch:
+            for header, use in KEPT_HEADERS.items():
+                source = Path(scratch) / "use.cpp"
+                source.write_text('#include "%s"\n\nvoid use() { %s }\n' % (header, use), encoding="utf-8")
+                for compiler in COMPILERS:
+                    with self.subTest(header=header, compiler=compiler):
+                        result = compile_source(compiler, source=source)
+                        self.assertEqual(result.returncode, 0, result.stderr)
 
 
 if __name__ == "__main__":

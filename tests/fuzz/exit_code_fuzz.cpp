@@ -22,7 +22,7 @@
 #include "fuzz/checks/require.hpp"
 #include "fuzz/checks/utf8_reference.hpp"
 #include "gild/decimal.hpp"
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 #include "gild/support/golden_files.hpp"
 #include "gild/text.hpp"
 #include "gild/unique_fd.hpp"

@@ -13,7 +13,7 @@
 #include "fuzz/checks/byte_reader.hpp"
 #include "fuzz/checks/quoted_check.hpp"
 #include "fuzz/checks/require.hpp"
-#include "gild/failure.hpp"
+#include "gild/debug_text.hpp"
 
 namespace {
 

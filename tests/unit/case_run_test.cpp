@@ -19,7 +19,7 @@
 
 #include "first_failure_report.hpp"
 #include "gild/bench.hpp"
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 #include "options/settings.hpp"
 #include "options/variables.hpp"
 #include "process/crash_wrapper.hpp"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 #include "process/cleanup_registry.hpp"
 #include "process/escapable_call.hpp"
 

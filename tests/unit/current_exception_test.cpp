@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "gild/checks.hpp"
 #include "gild/error.hpp"
 #include "gild/expected.hpp"
-#include "gild/failure.hpp"
 
 namespace {
 

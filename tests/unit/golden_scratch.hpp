@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 
 namespace golden_testing {
 

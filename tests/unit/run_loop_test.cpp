@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "case/judge.hpp"
-#include "gild/failure.hpp"
+#include "gild/fail.hpp"
 #include "no_room_to_write.hpp"
 #include "options/shuffle.hpp"
 #include "report/fan_out_reporter.hpp"

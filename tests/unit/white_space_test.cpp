@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "gild/failure.hpp"
+#include "gild/debug_text.hpp"
 
 namespace {
 

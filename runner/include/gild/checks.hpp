@@ -1,224 +1,208 @@
 #pragma once
-// Checks beyond check and check_eq (failure.hpp). Each throws gild::Failure at
-// its caller's position when it does not hold:
+// Every check, in two forms with the same arguments and the same failure
+// text. The check_ form is fatal: it throws gild::Failure at its caller's
+// position, which ends the case. The expect_ form is not: it records the
+// failure and the case goes on; when it ends, it fails with every recorded
+// failure in order, each with its position.
 //
-//   check_ne(a, b)  check_lt(a, b)  check_le(a, b)  check_gt(a, b)  check_ge(a, b)
-//       "assertion `left < right` failed[: context]\n  left: A\n right: B"
-//   check_near(a, b, tolerance)
-//       "assertion `|left - right| <= 0.001` failed[: context]\n  left: A\n right: B"
-//   check_throws<E>(callable), check_throws<E>(callable, text)
-//       the callable must throw an E (whose what() contains text); without
-//       E, anything at all (a std::exception whose what() contains text)
-//   check_throws_with<E>(callable, message), check_throws_with(callable, message)
-//       the callable must throw an E (any std::exception without E) whose
-//       what() is exactly the message
-//   check_nothrow(callable)
-//       the callable must throw nothing
+//   fatal                      non-fatal                    fails unless; says "assertion `X` failed"
+//   check(c)                   expect(c)                    c; X is condition
+//   check(c, message)          expect(c, message)           c; says the message alone
+//   check_eq(a, b)             expect_eq(a, b)              a == b; X is left == right, then the values
+//   check_ne(a, b)             expect_ne(a, b)              a != b; X is left != right, then the values
+//   check_lt, check_le,        expect_lt, expect_le,        a < b, a <= b, a > b, a >= b; X is
+//   check_gt, check_ge (a, b)  expect_gt, expect_ge (a, b)    left < right and so on, then the values
+//   check_near(a, b, t)        expect_near(a, b, t)         a and b equal or at most t apart, never NaN;
+//                                                             X is |left - right| <= t, then the values
+//   check_throws<E>(f)         expect_throws<E>(f)          f() throws an E (without E, anything); X is
+//                                                             throws E, then ": nothing was thrown" or
+//                                                             ": another exception was thrown" and its
+//                                                             type and message
+//   check_throws<E>(f, part)   expect_throws<E>(f, part)    ... whose what() contains part (without E,
+//                                                             any std::exception's)
+//   check_throws_with<E>(f, m) expect_throws_with<E>(f, m)  ... whose what() is exactly m
+//   check_nothrow(f)           expect_nothrow(f)            f() throws nothing; X is does not throw,
+//                                                             then what was thrown
+//   check_contains(t, part)    expect_contains(t, part)     X is text contains part, then both texts
+//   check_starts_with(t, p)    expect_starts_with(t, p)     X is text starts with prefix, ...
+//   check_ends_with(t, s)      expect_ends_with(t, s)       X is text ends with suffix, ...
+//   check_matches(t, pattern)  expect_matches(t, pattern)   the whole of t matches the pattern (std::regex,
+//                                                             ECMAScript); X is text matches pattern, ...
+//   check_lines_eq(a, b)       expect_lines_eq(a, b)        X is left == right, then the first differing
+//                                                             line and column and a unified diff
+//   check_range_eq(a, b)       expect_range_eq(a, b)        X is left == right, then the first differing
+//                                                             index, both elements there and both sizes
+//   check_ok(error)            -                            "unexpected error: " and the description
+//   unwrap(expected)           -                            the same; gives the value
 //
-// Values are shown with debug_text. Integers of mixed signedness compare by
+// The comparisons and the text checks take an optional context text after
+// their values, shown after the assertion: "assertion `left < right` failed:
+// retries". The lines below it show each value with debug_text, labels
+// right-aligned ("  left: 5\n right: 3"), texts in quoted form. Left is what
+// was seen, right what was expected. Integers of mixed signedness compare by
 // their mathematical values (-1 < 1u holds).
+//
+// A case keeps the text of its first 100 failures; the rest are counted, and
+// its message ends with "... and N more failures". Non-fatal checks on other
+// threads: in_this_case.hpp.
 
-#include <exception>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <typeinfo>
+#include <system_error>
 #include <utility>
 
 #include "gild/debug_text.hpp"
-#include "gild/detail/compare.hpp"
+#include "gild/detail/check_failures.hpp"
 #include "gild/fail.hpp"
 #include "gild/source_location.hpp"
 
 namespace gild {
 
-// "assertion `<expression>` failed[: context]\n  left: L\n right: R"
+// gild/expected.hpp; unwrap's caller holds one, so this header needs only
+// the name.
+template <class T, class E>
+class Expected;
+
+// "assertion `<expression>` failed[: context]\n  left: L\n right: R", for a
+// suite's own comparisons.
 std::string comparison_failure_text(std::string_view expression, std::string_view context,
                                     std::string_view left, std::string_view right);
 
-namespace detail {
+// The failure raised when a step that must succeed returned an error:
+// "unexpected error: " and the error's description.
+[[noreturn]] void fail_unexpected(std::string_view description,
+                                  SourceLocation where = SourceLocation::current());
 
-template <class L, class R>
-[[noreturn]] void fail_comparison(std::string_view expression, const L& left, const R& right,
-                                  std::string_view context, SourceLocation where) {
-  fail(comparison_failure_text(expression, context, debug_text(left), debug_text(right)), where);
+inline void check(bool condition, std::string_view message,
+                  SourceLocation where = SourceLocation::current()) {
+  detail::conclude(detail::fatal, detail::condition_failure(condition, message), where);
 }
 
-[[noreturn]] void fail_nothing_thrown(const std::type_info& expected, SourceLocation where);
-// Inside a handler: the exception being handled is not the expected one.
-[[noreturn]] void fail_other_thrown(const std::type_info& expected, SourceLocation where);
-[[noreturn]] void fail_wrong_message(const std::type_info& expected, std::string_view message,
-                                     std::string_view text, SourceLocation where);
-// The same checks for any exception type.
-[[noreturn]] void fail_nothing_thrown(SourceLocation where);
-[[noreturn]] void fail_wrong_message(std::string_view message, std::string_view text, SourceLocation where);
-// Inside a handler: the exception being handled has no message.
-[[noreturn]] void fail_no_message(SourceLocation where);
-// check_throws_with: the message is not exactly the expected one (expected
-// is null for any type).
-[[noreturn]] void fail_other_message(const std::type_info* expected, std::string_view message,
-                                     std::string_view exact, SourceLocation where);
-// Inside a handler: something was thrown where nothing should be.
-[[noreturn]] void fail_thrown(SourceLocation where);
-[[noreturn]] void fail_bad_tolerance(std::string_view tolerance, SourceLocation where);
+inline void expect(bool condition, std::string_view message,
+                   SourceLocation where = SourceLocation::current()) {
+  detail::conclude(detail::non_fatal, detail::condition_failure(condition, message), where);
+}
 
-}  // namespace detail
+inline void check(bool condition, SourceLocation where = SourceLocation::current()) {
+  check(condition, "assertion `condition` failed", where);
+}
 
-template <class L, class R>
-void check_ne(const L& left, const R& right, std::string_view context = {},
-              SourceLocation where = SourceLocation::current()) {
-  if (detail::compare_equal(left, right)) {
-    detail::fail_comparison("left != right", left, right, context, where);
+inline void expect(bool condition, SourceLocation where = SourceLocation::current()) {
+  expect(condition, "assertion `condition` failed", where);
+}
+
+// Each line below makes the two forms of one check of two values from its
+// failure function.
+#define GILD_DETAIL_VALUE_CHECK(name, failure)                                         \
+  template <class L, class R>                                                          \
+  void check_##name(const L& left, const R& right, std::string_view context = {},      \
+                    SourceLocation where = SourceLocation::current()) {                \
+    detail::conclude(detail::fatal, detail::failure(left, right, context), where);     \
+  }                                                                                    \
+  template <class L, class R>                                                          \
+  void expect_##name(const L& left, const R& right, std::string_view context = {},     \
+                     SourceLocation where = SourceLocation::current()) {               \
+    detail::conclude(detail::non_fatal, detail::failure(left, right, context), where); \
   }
-}
 
-template <class L, class R>
-void check_lt(const L& left, const R& right, std::string_view context = {},
-              SourceLocation where = SourceLocation::current()) {
-  if (!detail::compare_less(left, right)) {
-    detail::fail_comparison("left < right", left, right, context, where);
+GILD_DETAIL_VALUE_CHECK(eq, comparison_failure<detail::Relation::equal>)
+GILD_DETAIL_VALUE_CHECK(ne, comparison_failure<detail::Relation::not_equal>)
+GILD_DETAIL_VALUE_CHECK(lt, comparison_failure<detail::Relation::less>)
+GILD_DETAIL_VALUE_CHECK(le, comparison_failure<detail::Relation::less_equal>)
+GILD_DETAIL_VALUE_CHECK(gt, comparison_failure<detail::Relation::greater>)
+GILD_DETAIL_VALUE_CHECK(ge, comparison_failure<detail::Relation::greater_equal>)
+GILD_DETAIL_VALUE_CHECK(range_eq, range_failure)
+#undef GILD_DETAIL_VALUE_CHECK
+
+// The same for the checks of two texts.
+#define GILD_DETAIL_TEXT_CHECK(name, first, second)                                                         \
+  inline void check_##name(std::string_view first, std::string_view second, std::string_view context = {},  \
+                           SourceLocation where = SourceLocation::current()) {                              \
+    detail::conclude(detail::fatal, detail::name##_failure(first, second, context), where);                 \
+  }                                                                                                         \
+  inline void expect_##name(std::string_view first, std::string_view second, std::string_view context = {}, \
+                            SourceLocation where = SourceLocation::current()) {                             \
+    detail::conclude(detail::non_fatal, detail::name##_failure(first, second, context), where);             \
   }
-}
 
-template <class L, class R>
-void check_le(const L& left, const R& right, std::string_view context = {},
-              SourceLocation where = SourceLocation::current()) {
-  if (!detail::compare_less_equal(left, right)) {
-    detail::fail_comparison("left <= right", left, right, context, where);
-  }
-}
+GILD_DETAIL_TEXT_CHECK(contains, text, part)
+GILD_DETAIL_TEXT_CHECK(starts_with, text, prefix)
+GILD_DETAIL_TEXT_CHECK(ends_with, text, suffix)
+GILD_DETAIL_TEXT_CHECK(matches, text, pattern)
+GILD_DETAIL_TEXT_CHECK(lines_eq, left, right)
+#undef GILD_DETAIL_TEXT_CHECK
 
-template <class L, class R>
-void check_gt(const L& left, const R& right, std::string_view context = {},
-              SourceLocation where = SourceLocation::current()) {
-  if (!detail::compare_greater(left, right)) {
-    detail::fail_comparison("left > right", left, right, context, where);
-  }
-}
-
-template <class L, class R>
-void check_ge(const L& left, const R& right, std::string_view context = {},
-              SourceLocation where = SourceLocation::current()) {
-  if (!detail::compare_greater_equal(left, right)) {
-    detail::fail_comparison("left >= right", left, right, context, where);
-  }
-}
-
-// Holds when left and right are equal (infinities included) or differ by at
-// most `tolerance`; never for a NaN. The tolerance must not be negative.
 // Laid out by hand: clang-format 14 mangles requires-clauses.
 // clang-format off
 template <class L, class R, class T>
-  requires(std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>)
+  requires detail::near_arguments<L, R, T>
 void check_near(L left, R right, T tolerance, std::string_view context = {},
                 SourceLocation where = SourceLocation::current()) {
-  // clang-format on
-  using Common = std::common_type_t<L, R, T>;
-  using Value = std::conditional_t<std::is_floating_point_v<Common>, Common, double>;
-  const Value a = static_cast<Value>(left);
-  const Value b = static_cast<Value>(right);
-  const Value limit = static_cast<Value>(tolerance);
-  if (!(limit >= 0)) detail::fail_bad_tolerance(debug_text(tolerance), where);
-  if (a == b) return;
-  const Value difference = a > b ? a - b : b - a;
-  if (difference <= limit) return;
-  detail::fail_comparison("|left - right| <= " + debug_text(tolerance), left, right, context, where);
+  detail::conclude(detail::fatal, detail::near_failure(left, right, tolerance, context), where);
 }
 
-// Holds when `callable()` throws an E (or something derived from it); with
-// E left out, when it throws anything.
+template <class L, class R, class T>
+  requires detail::near_arguments<L, R, T>
+void expect_near(L left, R right, T tolerance, std::string_view context = {},
+                 SourceLocation where = SourceLocation::current()) {
+  detail::conclude(detail::non_fatal, detail::near_failure(left, right, tolerance, context), where);
+}
+// clang-format on
+
 template <class E = void, class F>
 void check_throws(F&& callable, SourceLocation where = SourceLocation::current()) {
-  if constexpr (std::is_void_v<E>) {
-    try {
-      static_cast<void>(std::forward<F>(callable)());
-    } catch (...) {
-      return;
-    }
-    detail::fail_nothing_thrown(where);
-  } else {
-    try {
-      static_cast<void>(std::forward<F>(callable)());
-    } catch (const E&) {
-      return;
-    } catch (...) {
-      detail::fail_other_thrown(typeid(E), where);
-    }
-    detail::fail_nothing_thrown(typeid(E), where);
-  }
+  detail::conclude(detail::fatal, detail::throws_failure<E>(std::forward<F>(callable)), where);
 }
 
-// Holds when `callable()` throws an E whose what() contains `text`; with E
-// left out, any std::exception whose what() contains it.
+template <class E = void, class F>
+void expect_throws(F&& callable, SourceLocation where = SourceLocation::current()) {
+  detail::conclude(detail::non_fatal, detail::throws_failure<E>(std::forward<F>(callable)), where);
+}
+
 template <class E = void, class F>
 void check_throws(F&& callable, std::string_view text, SourceLocation where = SourceLocation::current()) {
-  static_assert(std::is_void_v<E> || std::is_base_of_v<std::exception, E>,
-                "gild::check_throws with a text needs an exception type with what(): one "
-                "derived from std::exception");
-  if constexpr (std::is_void_v<E>) {
-    try {
-      static_cast<void>(std::forward<F>(callable)());
-    } catch (const std::exception& error) {
-      const std::string_view message = error.what();
-      if (message.find(text) != std::string_view::npos) return;
-      detail::fail_wrong_message(message, text, where);
-    } catch (...) {
-      detail::fail_no_message(where);
-    }
-    detail::fail_nothing_thrown(where);
-  } else {
-    try {
-      static_cast<void>(std::forward<F>(callable)());
-    } catch (const E& error) {
-      const std::string_view message = error.what();
-      if (message.find(text) != std::string_view::npos) return;
-      detail::fail_wrong_message(typeid(E), message, text, where);
-    } catch (...) {
-      detail::fail_other_thrown(typeid(E), where);
-    }
-    detail::fail_nothing_thrown(typeid(E), where);
-  }
+  auto verdict = detail::message_failure<E, detail::MessageMatch::contains>(std::forward<F>(callable), text);
+  detail::conclude(detail::fatal, std::move(verdict), where);
 }
 
-// Holds when `callable()` throws an E whose what() is exactly `message`; with
-// E left out, any std::exception whose what() is.
+template <class E = void, class F>
+void expect_throws(F&& callable, std::string_view text, SourceLocation where = SourceLocation::current()) {
+  auto verdict = detail::message_failure<E, detail::MessageMatch::contains>(std::forward<F>(callable), text);
+  detail::conclude(detail::non_fatal, std::move(verdict), where);
+}
+
 template <class E = void, class F>
 void check_throws_with(F&& callable, std::string_view message,
                        SourceLocation where = SourceLocation::current()) {
-  static_assert(std::is_void_v<E> || std::is_base_of_v<std::exception, E>,
-                "gild::check_throws_with needs an exception type with what(): one derived from "
-                "std::exception");
-  using Caught = std::conditional_t<std::is_void_v<E>, std::exception, E>;
-  const std::type_info* expected = nullptr;
-  if constexpr (!std::is_void_v<E>) expected = &typeid(E);
-  try {
-    static_cast<void>(std::forward<F>(callable)());
-  } catch (const Caught& error) {
-    const std::string_view thrown = error.what();
-    if (thrown == message) return;
-    detail::fail_other_message(expected, thrown, message, where);
-  } catch (...) {
-    if constexpr (std::is_void_v<E>) {
-      detail::fail_no_message(where);
-    } else {
-      detail::fail_other_thrown(typeid(E), where);
-    }
-  }
-  if constexpr (std::is_void_v<E>) {
-    detail::fail_nothing_thrown(where);
-  } else {
-    detail::fail_nothing_thrown(typeid(E), where);
-  }
+  auto verdict = detail::message_failure<E, detail::MessageMatch::exact>(std::forward<F>(callable), message);
+  detail::conclude(detail::fatal, std::move(verdict), where);
 }
 
-// Holds when `callable()` returns without throwing.
+template <class E = void, class F>
+void expect_throws_with(F&& callable, std::string_view message,
+                        SourceLocation where = SourceLocation::current()) {
+  auto verdict = detail::message_failure<E, detail::MessageMatch::exact>(std::forward<F>(callable), message);
+  detail::conclude(detail::non_fatal, std::move(verdict), where);
+}
+
 template <class F>
 void check_nothrow(F&& callable, SourceLocation where = SourceLocation::current()) {
-  try {
-    static_cast<void>(std::forward<F>(callable)());
-  } catch (...) {
-    detail::fail_thrown(where);
-  }
+  detail::conclude(detail::fatal, detail::nothrow_failure(std::forward<F>(callable)), where);
+}
+
+template <class F>
+void expect_nothrow(F&& callable, SourceLocation where = SourceLocation::current()) {
+  detail::conclude(detail::non_fatal, detail::nothrow_failure(std::forward<F>(callable)), where);
+}
+
+inline void check_ok(std::error_code error, SourceLocation where = SourceLocation::current()) {
+  detail::conclude(detail::fatal, detail::error_failure(error), where);
+}
+
+template <class T>
+T unwrap(Expected<T, std::error_code> result, SourceLocation where = SourceLocation::current()) {
+  if (!result) check_ok(result.error(), where);
+  return std::move(result).value();
 }
 
 }  // namespace gild

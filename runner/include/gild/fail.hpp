@@ -5,17 +5,13 @@
 //
 // A failure raised while a gild::Context lives on the thread (context.hpp),
 // or inside sections (sections.hpp), carries their lines after its message.
+//
+// The checks that raise it are in gild/checks.hpp.
 
-#include <cstddef>
-#include <cstdint>
 #include <exception>
 #include <string>
-#include <string_view>
-#include <type_traits>
 #include <utility>
 
-#include "gild/debug_text.hpp"
-#include "gild/detail/compare.hpp"
 #include "gild/source_location.hpp"
 
 namespace gild {
@@ -37,55 +33,12 @@ class Failure : public std::exception {
   SourceLocation where_;
 };
 
+// Throws a gild::Failure with `message` and the thread's context lines.
 [[noreturn]] void fail(std::string message, SourceLocation where = SourceLocation::current());
 
-// Fails with `message` unless `condition` holds.
-inline void check(bool condition, std::string_view message,
-                  SourceLocation where = SourceLocation::current()) {
-  if (!condition) fail(std::string(message), where);
-}
-
-// Fails with "assertion `condition` failed" unless `condition` holds.
-void check(bool condition, SourceLocation where = SourceLocation::current());
-
-namespace detail {
-
-// One side of an equality failure: its debug text, or for a byte list the
-// bytes themselves, whose text is written straight into the message. A list
-// of n bytes reads as about 5n characters: making that text once, not twice,
-// keeps a long mismatch's memory to the message itself.
-struct DebugSide {
-  std::string text;
-  const std::uint8_t* bytes = nullptr;
-  std::size_t byte_count = 0;
-  bool is_byte_list = false;
-};
-
-template <class T>
-DebugSide debug_side(const T& value) {
-  if constexpr (byte_list<T>) {
-    return {{}, byte_data(value), byte_size(value), true};
-  } else {
-    return {debug_text(value), nullptr, 0, false};
-  }
-}
-
-// The equality text of the two sides, made in one piece with room to spare
-// at its end: the runner can then put the failure report's header in front
-// of a long message where it lies, instead of copying it.
-std::string equality_failure_message(std::string_view context, const DebugSide& left, const DebugSide& right);
-
-}  // namespace detail
-
-// Fails with the equality text unless left == right. Left is what was seen,
-// right what was expected. Integers of mixed signedness compare by value.
-template <class L, class R>
-void check_eq(const L& left, const R& right, std::string_view context = {},
-              SourceLocation where = SourceLocation::current()) {
-  if (!detail::compare_equal(left, right)) {
-    fail(detail::equality_failure_message(context, detail::debug_side(left), detail::debug_side(right)),
-         where);
-  }
-}
-
 }  // namespace gild
+
+// This header declared check and check_eq until they joined the other checks;
+// for one release it still brings them. Below the class: checks.hpp includes
+// this header first, so either order of inclusion sees Failure defined.
+#include "gild/checks.hpp"  // IWYU pragma: export

@@ -1,32 +1,9 @@
 #pragma once
-// gild::Failure and the basic checks (fail.hpp), and the checks of values
-// that may hold an error: check_ok for a std::error_code, unwrap for a
-// gild::Expected.
+// gild::Failure is in gild/fail.hpp, and check_ok, unwrap and fail_unexpected
+// are in gild/checks.hpp now. For one release this header still brings them,
+// with gild/error.hpp and gild/expected.hpp, which it included.
 
-#include <string_view>
-#include <system_error>
-#include <utility>
-
-#include "gild/error.hpp"
-#include "gild/expected.hpp"
-#include "gild/fail.hpp"
-#include "gild/source_location.hpp"
-
-namespace gild {
-
-// The failure raised when a step that must succeed returned an error:
-// "unexpected error: " and the error's description.
-[[noreturn]] void fail_unexpected(std::string_view description,
-                                  SourceLocation where = SourceLocation::current());
-
-inline void check_ok(std::error_code error, SourceLocation where = SourceLocation::current()) {
-  if (error) fail_unexpected(describe_error(error), where);
-}
-
-template <class T>
-T unwrap(Expected<T> result, SourceLocation where = SourceLocation::current()) {
-  if (!result) fail_unexpected(describe_error(result.error()), where);
-  return std::move(result).value();
-}
-
-}  // namespace gild
+#include "gild/checks.hpp"    // IWYU pragma: export
+#include "gild/error.hpp"     // IWYU pragma: export
+#include "gild/expected.hpp"  // IWYU pragma: export
+#include "gild/fail.hpp"      // IWYU pragma: export

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "gild/checks.hpp"
 #include "gild/cleanup.hpp"
 #include "gild/entry.hpp"
 #include "gild/error.hpp"
 #include "gild/expected.hpp"
-#include "gild/failure.hpp"
 #include "gild/run_options.hpp"
 #include "gild/table.hpp"
 #include "gild/test.hpp"

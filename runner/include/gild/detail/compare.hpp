@@ -18,48 +18,26 @@ concept standard_integer =
     !std::same_as<std::remove_cv_t<T>, char8_t> && !std::same_as<std::remove_cv_t<T>, char16_t> &&
     !std::same_as<std::remove_cv_t<T>, char32_t>;
 
-template <class L, class R>
-constexpr bool compare_equal(const L& left, const R& right) {
-  if constexpr (standard_integer<L> && standard_integer<R>) {
-    return std::cmp_equal(left, right);
-  } else {
-    return static_cast<bool>(left == right);
-  }
-}
+// What a comparison check asks of its two values. not_equal is the negation
+// of equal, so that a type with only == can be checked both ways.
+enum class Relation : unsigned char { equal, not_equal, less, less_equal, greater, greater_equal };
 
-template <class L, class R>
-constexpr bool compare_less(const L& left, const R& right) {
-  if constexpr (standard_integer<L> && standard_integer<R>) {
-    return std::cmp_less(left, right);
+template <Relation relation, class L, class R>
+constexpr bool holds(const L& left, const R& right) {
+  if constexpr (relation == Relation::not_equal) {
+    return !holds<Relation::equal>(left, right);
+  } else if constexpr (standard_integer<L> && standard_integer<R>) {
+    if constexpr (relation == Relation::equal) return std::cmp_equal(left, right);
+    if constexpr (relation == Relation::less) return std::cmp_less(left, right);
+    if constexpr (relation == Relation::less_equal) return std::cmp_less_equal(left, right);
+    if constexpr (relation == Relation::greater) return std::cmp_greater(left, right);
+    if constexpr (relation == Relation::greater_equal) return std::cmp_greater_equal(left, right);
   } else {
-    return static_cast<bool>(left < right);
-  }
-}
-
-template <class L, class R>
-constexpr bool compare_less_equal(const L& left, const R& right) {
-  if constexpr (standard_integer<L> && standard_integer<R>) {
-    return std::cmp_less_equal(left, right);
-  } else {
-    return static_cast<bool>(left <= right);
-  }
-}
-
-template <class L, class R>
-constexpr bool compare_greater(const L& left, const R& right) {
-  if constexpr (standard_integer<L> && standard_integer<R>) {
-    return std::cmp_greater(left, right);
-  } else {
-    return static_cast<bool>(left > right);
-  }
-}
-
-template <class L, class R>
-constexpr bool compare_greater_equal(const L& left, const R& right) {
-  if constexpr (standard_integer<L> && standard_integer<R>) {
-    return std::cmp_greater_equal(left, right);
-  } else {
-    return static_cast<bool>(left >= right);
+    if constexpr (relation == Relation::equal) return static_cast<bool>(left == right);
+    if constexpr (relation == Relation::less) return static_cast<bool>(left < right);
+    if constexpr (relation == Relation::less_equal) return static_cast<bool>(left <= right);
+    if constexpr (relation == Relation::greater) return static_cast<bool>(left > right);
+    if constexpr (relation == Relation::greater_equal) return static_cast<bool>(left >= right);
   }
 }
 
