@@ -22,7 +22,7 @@
 // derived from Fixture, made afresh for the case on the case's thread: the
 // constructor is the set-up, the destructor the tear-down. The case is named
 // "Fixture::name"; a failure in set-up or tear-down says so in its message.
-// A tear-down that must report a failure uses the expect_ checks (expect.hpp):
+// A tear-down that must report a failure uses the expect_ checks (checks.hpp):
 // a destructor that throws ends the process.
 //
 // Write the identifier right after the opening parenthesis and the closing
