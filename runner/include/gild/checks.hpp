@@ -51,8 +51,8 @@
 #include <system_error>
 #include <utility>
 
+#include "gild/check_failures.hpp"
 #include "gild/debug_text.hpp"
-#include "gild/detail/check_failures.hpp"
 #include "gild/fail.hpp"
 #include "gild/source_location.hpp"
 

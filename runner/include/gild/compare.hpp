@@ -1,7 +1,7 @@
 #pragma once
 // The comparisons behind the checks: integers of mixed signedness compare by
 // their mathematical values (-1 < 1u, -1 != UINT64_MAX), everything else
-// through its own operators.
+// through its own operators. Not API: everything here is in gild::detail.
 
 #include <concepts>
 #include <type_traits>

@@ -5,7 +5,7 @@
 // non-fatal forms call the same function here and differ only in the
 // Disposition they hand to conclude; a check of another shape (an
 // expression taken apart into its operands, say) makes a Verdict of its own
-// and leaves the same way.
+// and leaves the same way. Not API: everything here is in gild::detail.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "gild/compare.hpp"
 #include "gild/debug_text.hpp"
-#include "gild/detail/compare.hpp"
 #include "gild/source_location.hpp"
 
 namespace gild::detail {
