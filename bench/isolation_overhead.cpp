@@ -100,7 +100,7 @@ pid_t start_self(std::vector<std::string> args, Environment& environment) {
 
 int wait_for(pid_t pid) {
   int status = 0;
-  if (gild::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }) < 0) {
+  if (gild::detail::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }) < 0) {
     std::perror("waitpid");
     std::exit(1);
   }
@@ -119,7 +119,7 @@ double floor_seconds(std::size_t count, std::size_t at_once) {
       ++started;
     }
     int status = 0;
-    const pid_t ended = gild::retry_on_eintr([&] { return ::wait(&status); });
+    const pid_t ended = gild::detail::retry_on_eintr([&] { return ::wait(&status); });
     running.erase(std::remove(running.begin(), running.end(), ended), running.end());
   }
   for (const pid_t pid : running) wait_for(pid);

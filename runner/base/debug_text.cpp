@@ -59,7 +59,7 @@ std::string quoted_text(std::string_view text) {
         } else if (byte >= 0x80) {
           // Whole UTF-8 characters stay as they are, but for the C1 controls;
           // bytes that are not UTF-8 are shown as escapes.
-          const std::optional<Utf8Character> character = decode_utf8(text, pos);
+          const std::optional<detail::Utf8Character> character = detail::decode_utf8(text, pos);
           if (!character) {
             escape("\\x%02x", byte);
           } else {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace gild {
+namespace gild::detail {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -53,4 +53,4 @@ Expected<std::int32_t, DecimalError> parse_i32(std::string_view text) noexcept {
                   : static_cast<std::int32_t>(value);
 }
 
-}  // namespace gild
+}  // namespace gild::detail

@@ -11,7 +11,7 @@
 #include "gild/error.hpp"
 #include "gild/unique_fd.hpp"
 
-namespace gild {
+namespace gild::detail {
 namespace {
 
 // A read's size once the file has outgrown what stat said (/proc, a pipe).
@@ -99,4 +99,4 @@ std::error_code replace_whole_file(const std::filesystem::path& path, std::strin
   return error;
 }
 
-}  // namespace gild
+}  // namespace gild::detail

@@ -5,7 +5,7 @@
 
 #include "base/byte_escapes.hpp"
 
-namespace gild {
+namespace gild::detail {
 namespace {
 
 constexpr std::size_t code_escape_size = 6;  // \u00XX
@@ -63,4 +63,4 @@ std::string json_escape(std::string_view bytes, JsonEscapes escapes) {
   return out;
 }
 
-}  // namespace gild
+}  // namespace gild::detail

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace gild {
+namespace gild::detail {
 namespace {
 
 struct Sequence {
@@ -100,4 +100,4 @@ std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexc
   return text.substr(0, cut);
 }
 
-}  // namespace gild
+}  // namespace gild::detail

@@ -5,7 +5,7 @@
 
 #include "gild/text.hpp"
 
-namespace gild {
+namespace gild::detail {
 namespace {
 
 // The length of the White_Space character that starts `text`, or 0.
@@ -40,4 +40,4 @@ std::string_view trim_white_space(std::string_view text) noexcept {
   return text;
 }
 
-}  // namespace gild
+}  // namespace gild::detail

@@ -40,7 +40,7 @@ namespace {
 // Where the directories of the cases' processes go: the system's temporary
 // directory as the run started.
 std::string temporary_root() {
-  std::optional<std::string> root = start_environment_value("TMPDIR");
+  std::optional<std::string> root = detail::start_environment_value("TMPDIR");
   return root && !root->empty() ? std::move(*root) : std::string("/tmp");
 }
 
@@ -57,7 +57,7 @@ class CaseProcesses {
         measure_time(settings.time_limits.has_value()), time_limit(settings.case_timeout),
         temporary_root(gild::temporary_root()), locations(entries) {
     // Each process gets its own TMPDIR and its own case.
-    for (std::string& text : start_environment()) {
+    for (std::string& text : detail::start_environment()) {
       if (!names_variable(text, isolated_case_variable) && !names_variable(text, "TMPDIR")) {
         environment.push_back(std::move(text));
       }
@@ -157,7 +157,7 @@ void warn(const std::string& line) { write_to_run_stderr(line); }
 
 // The record the case's process left in its directory, or nothing.
 std::string read_record(const std::string& directory) {
-  Expected<std::string> bytes = read_whole_file(directory + "/" + std::string(record_file_name));
+  Expected<std::string> bytes = detail::read_whole_file(directory + "/" + std::string(record_file_name));
   return bytes ? std::move(bytes).value() : std::string();
 }
 

@@ -44,10 +44,10 @@ namespace {
 std::error_code write_record(const std::string& directory, std::string_view bytes) {
   const std::string path = directory + "/" + std::string(record_file_name);
   const std::string partial = path + ".part";
-  UniqueFd fd(retry_on_eintr(
+  detail::UniqueFd fd(detail::retry_on_eintr(
       [&] { return ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); }));
   if (!fd) return {errno, std::system_category()};
-  std::error_code error = write_all(fd.get(), bytes);
+  std::error_code error = detail::write_all(fd.get(), bytes);
   if (const std::error_code closed = fd.close(); !error) error = closed;
   if (!error && ::rename(partial.c_str(), path.c_str()) != 0) error = {errno, std::system_category()};
   return error;

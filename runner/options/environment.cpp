@@ -22,7 +22,7 @@ Expected<EnvironmentSnapshot, NonUtf8Variable> EnvironmentSnapshot::take(const R
       snapshot.values_.emplace_back(name, std::nullopt);
       continue;
     }
-    if (is_valid_utf8(raw)) {
+    if (detail::is_valid_utf8(raw)) {
       snapshot.values_.emplace_back(name, std::string(raw));
     } else if (row.not_utf8 == NotUtf8::CountsAsAbsent) {
       snapshot.values_.emplace_back(name, std::nullopt);

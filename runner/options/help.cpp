@@ -98,7 +98,7 @@ std::vector<std::string> pack_words(std::string_view line, std::size_t width) {
   for (std::size_t pos = line.find_first_not_of(blank); pos != std::string_view::npos;) {
     const std::size_t end = line.find_first_of(blank, pos);
     const std::string_view word = line.substr(pos, end == std::string_view::npos ? end : end - pos);
-    const std::size_t length = utf8_character_count(word);
+    const std::size_t length = detail::utf8_character_count(word);
     if (!row.empty() && row_length + 1 + length > width) {
       rows.push_back(std::move(row));
       row.clear();
@@ -128,7 +128,7 @@ std::string help_block(const OptionRow& option, bool indent_short_column) {
   if (!option.long_name.empty()) out.append("--").append(option.long_name).append(" ");
   if (option.argument != ArgumentKind::None) out += option.hint;
 
-  const std::size_t head_length = utf8_character_count(out);
+  const std::size_t head_length = detail::utf8_character_count(out);
   if (head_length < description_column) {
     out.append(description_column - head_length, ' ');
   } else {

@@ -40,7 +40,8 @@ std::optional<IsolatedCase> parse_isolated_case(std::string_view text) {
   }
   const std::size_t third = text.find(':', second + 1);
   if (third == std::string_view::npos) return std::nullopt;
-  const Expected<std::uint64_t, DecimalError> length = parse_u64(text.substr(second + 1, third - second - 1));
+  const Expected<std::uint64_t, detail::DecimalError> length =
+      detail::parse_u64(text.substr(second + 1, third - second - 1));
   const std::string_view rest = text.substr(third + 1);
   if (!length || *length >= rest.size() || rest[*length] != ':') return std::nullopt;
   request.directory = std::string(rest.substr(0, *length));

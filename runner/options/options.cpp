@@ -83,10 +83,11 @@ Step derive_shuffle(const ScannedArguments& given, bool unstable, const EnvLooku
   if (Step step = require_unstable(given, unstable, OptionId::ShuffleSeed); !step) return step;
   if (!unstable) return {};
   if (given.given(OptionId::ShuffleSeed)) {
-    const Expected<std::uint64_t, DecimalError> seed = parse_u64(given.value(OptionId::ShuffleSeed));
+    const Expected<std::uint64_t, detail::DecimalError> seed =
+        detail::parse_u64(given.value(OptionId::ShuffleSeed));
     if (!seed) {
       return usage_error("argument for --shuffle-seed must be a number (error: " +
-                         std::string(decimal_error_text(seed.error())) + ")");
+                         std::string(detail::decimal_error_text(seed.error())) + ")");
     }
     settings.shuffle_seed = *seed;
   } else {
@@ -100,10 +101,11 @@ Step derive_shuffle(const ScannedArguments& given, bool unstable, const EnvLooku
 
 Step derive_test_threads(const ScannedArguments& given, RunSettings& settings) {
   if (!given.given(OptionId::TestThreads)) return {};
-  const Expected<std::uint64_t, DecimalError> count = parse_u64(given.value(OptionId::TestThreads));
+  const Expected<std::uint64_t, detail::DecimalError> count =
+      detail::parse_u64(given.value(OptionId::TestThreads));
   if (!count) {
     return usage_error("argument for --test-threads must be a number > 0 (error: " +
-                       std::string(decimal_error_text(count.error())) + ")");
+                       std::string(detail::decimal_error_text(count.error())) + ")");
   }
   if (*count == 0) return usage_error("argument for --test-threads must not be 0");
   settings.test_threads = *count;

@@ -13,7 +13,7 @@ namespace {
 // Bytes of the character starting at `pos`, so that an unknown short option
 // is named as a whole character rather than a lone byte.
 std::size_t character_length(std::string_view text, std::size_t pos) {
-  return std::min(utf8_lead_length(text[pos]), text.size() - pos);
+  return std::min(detail::utf8_lead_length(text[pos]), text.size() - pos);
 }
 
 std::string unrecognized(std::string_view name) { return "Unrecognized option: '" + std::string(name) + "'"; }

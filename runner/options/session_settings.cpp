@@ -92,7 +92,7 @@ SessionSettings settings_from(const Expected<std::vector<std::string>, RunStop>&
   if (!arguments) return stop(arguments.error());
   const std::vector<std::string>& args = *arguments;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!is_valid_utf8(args[i]))
+    if (!detail::is_valid_utf8(args[i]))
       return stop(RunStop{"argument " + std::to_string(i) + " is not valid UTF-8"});
   }
   if (!environment) return stop(RunStop{non_utf8_variable_message(environment.error().name)});

@@ -34,7 +34,7 @@ Read non_empty_text(std::string_view /*name*/, std::string_view value) {
 }
 
 Read seed(std::string_view name, std::string_view value) {
-  const Expected<std::uint64_t, DecimalError> number = parse_u64(value);
+  const Expected<std::uint64_t, detail::DecimalError> number = detail::parse_u64(value);
   if (!number) return RunStop{quoted_value(name, value) + ", should be a number."};
   return meaning(*number);
 }
@@ -57,7 +57,7 @@ Read time_pair(std::string_view name, std::string_view value) {
   std::uint64_t milliseconds[2] = {};
   const std::string_view parts[2] = {value.substr(0, comma), value.substr(comma + 1)};
   for (int i = 0; i < 2; ++i) {
-    const Expected<std::uint64_t, DecimalError> parsed = parse_u64(parts[i]);
+    const Expected<std::uint64_t, detail::DecimalError> parsed = detail::parse_u64(parts[i]);
     if (!parsed) {
       return RunStop{"Duration value in variable " + std::string(name) +
                      " is expected to be a number, but got " + std::string(parts[i])};
@@ -103,7 +103,7 @@ Read isolated_case(std::string_view name, std::string_view value) {
 
 // A decimal count that fits in size_t; none otherwise.
 std::optional<std::uint64_t> parse_count(std::string_view value) {
-  const Expected<std::uint64_t, DecimalError> number = parse_u64(value);
+  const Expected<std::uint64_t, detail::DecimalError> number = detail::parse_u64(value);
   if (!number || *number > std::numeric_limits<std::size_t>::max()) return std::nullopt;
   return *number;
 }
@@ -235,7 +235,7 @@ bool switched_on(const EnvLookup& env, std::string_view variable) {
 }
 
 std::optional<std::size_t> parse_thread_count(std::string_view value) {
-  const Expected<std::uint64_t, DecimalError> count = parse_u64(value);
+  const Expected<std::uint64_t, detail::DecimalError> count = detail::parse_u64(value);
   if (!count || *count == 0) return std::nullopt;
   if (*count > std::numeric_limits<std::size_t>::max()) return std::nullopt;
   return static_cast<std::size_t>(*count);
@@ -254,7 +254,7 @@ std::optional<Duration> parse_seconds(std::string_view text) {
   if (point != std::string_view::npos && (fraction.empty() || fraction.size() > max_fraction_digits)) {
     return std::nullopt;
   }
-  const Expected<std::uint64_t, DecimalError> seconds = parse_u64(whole);
+  const Expected<std::uint64_t, detail::DecimalError> seconds = detail::parse_u64(whole);
   if (!seconds) return std::nullopt;
   std::uint64_t nanoseconds = 0;
   for (std::size_t i = 0; i < max_fraction_digits; ++i) {
@@ -270,7 +270,7 @@ std::optional<Duration> parse_seconds(std::string_view text) {
 
 std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
   if (!value) return default_worker_stack_size;
-  const Expected<std::uint64_t, DecimalError> bytes = parse_u64(*value);
+  const Expected<std::uint64_t, detail::DecimalError> bytes = detail::parse_u64(*value);
   if (!bytes || *bytes > SIZE_MAX) return default_worker_stack_size;
   return static_cast<std::size_t>(*bytes);
 }

@@ -69,7 +69,7 @@ class RoutingBuffer final : public std::streambuf {
     }
     if (g_console_frozen.load(std::memory_order_relaxed)) {
       if (frozen_against_this_thread()) park_forever();
-      return !write_all(frozen_fd_.load(), text);
+      return !detail::write_all(frozen_fd_.load(), text);
     }
     return original_->sputn(bytes, count) == count;
   }

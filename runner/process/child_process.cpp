@@ -37,17 +37,17 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 constexpr int first_high_fd = 10;
 
 struct Pipe {
-  UniqueFd read;
-  UniqueFd write;
+  detail::UniqueFd read;
+  detail::UniqueFd write;
 };
 
 Expected<Pipe> make_pipe() {
   std::array<int, 2> ends{};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) return last_error();
-  UniqueFd low_read(ends[0]);
-  UniqueFd low_write(ends[1]);
-  Pipe pipe{UniqueFd(::fcntl(low_read.get(), F_DUPFD_CLOEXEC, first_high_fd)),
-            UniqueFd(::fcntl(low_write.get(), F_DUPFD_CLOEXEC, first_high_fd))};
+  detail::UniqueFd low_read(ends[0]);
+  detail::UniqueFd low_write(ends[1]);
+  Pipe pipe{detail::UniqueFd(::fcntl(low_read.get(), F_DUPFD_CLOEXEC, first_high_fd)),
+            detail::UniqueFd(::fcntl(low_write.get(), F_DUPFD_CLOEXEC, first_high_fd))};
   if (!pipe.read || !pipe.write) return last_error();
   // The reader stops at a dry pipe once the child has ended.
   if (::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK) != 0) return last_error();
@@ -109,7 +109,7 @@ std::vector<char*> pointers_to(const std::vector<std::string>& strings, std::vec
 bool read_available(int fd, std::string& into) {
   constexpr std::size_t read_size = 65536;
   for (;;) {
-    const ssize_t count = retry_on_eintr([&] { return read_append(fd, into, read_size); });
+    const ssize_t count = detail::retry_on_eintr([&] { return detail::read_append(fd, into, read_size); });
     if (count > 0) continue;
     return count < 0 && errno == EAGAIN;
   }
@@ -133,8 +133,8 @@ void drain(pid_t pid, int pidfd, int output_fd, std::optional<std::chrono::nanos
   watched[0] = {output_fd, POLLIN, 0};
   watched[1] = {pidfd, POLLIN, 0};
   for (;;) {
-    const int ready =
-        retry_on_eintr([&] { return ::poll(watched.data(), watched.size(), poll_timeout(deadline)); });
+    const int ready = detail::retry_on_eintr(
+        [&] { return ::poll(watched.data(), watched.size(), poll_timeout(deadline)); });
     if (ready == 0) {
       end.timed_out = true;
       if (signals_sent == 2) {
@@ -168,7 +168,7 @@ void drain(pid_t pid, int pidfd, int output_fd, std::optional<std::chrono::nanos
 // spawn's or the pidfd's.
 struct Started {
   pid_t pid = 0;
-  UniqueFd pidfd;
+  detail::UniqueFd pidfd;
 };
 
 Expected<Started> start(const ChildRequest& request, SpawnActions& actions, ChildGroups& groups) {
@@ -190,7 +190,7 @@ Expected<Started> start(const ChildRequest& request, SpawnActions& actions, Chil
     const std::error_code error = last_error();
     signal_process_and_group(-1, started.pid, SIGKILL);
     int wait_status = 0;
-    (void)retry_on_eintr([&] { return ::waitpid(started.pid, &wait_status, 0); });
+    (void)detail::retry_on_eintr([&] { return ::waitpid(started.pid, &wait_status, 0); });
     return error;
   }
   // The run is ending: no case starts any more.
@@ -225,12 +225,13 @@ Expected<ChildEnd> run_child_process(const ChildRequest& request, ChildGroups& g
   // Ended but not reaped: its pid cannot be reused, nor its group's id while
   // its zombie leads it, until it is.
   siginfo_t info{};
-  (void)retry_on_eintr([&] { return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); });
+  (void)detail::retry_on_eintr(
+      [&] { return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); });
   end.leftovers = groups.sweep_after(pid, leftover_patience).ended;
   // Whatever of its group is not below this process.
   (void)::kill(-pid, SIGKILL);
   groups.remove(pid);
-  (void)retry_on_eintr([&] { return ::waitpid(pid, &end.wait_status, 0); });
+  (void)detail::retry_on_eintr([&] { return ::waitpid(pid, &end.wait_status, 0); });
   return end;
 }
 

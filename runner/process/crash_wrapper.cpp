@@ -38,17 +38,17 @@ WrapperState g_wrapper;
 void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer, std::string_view message) noexcept {
   const CrashConsole console = freeze_console_output();
   abandon_capture_for_crash();
-  write_all(console.out, buffer.contents_unlocked_for_crash());
+  detail::write_all(console.out, buffer.contents_unlocked_for_crash());
   scope.write_header(console.err);
-  write_all(console.err, message);
-  write_all(console.err, "\n");
+  detail::write_all(console.err, message);
+  detail::write_all(console.err, "\n");
   if (g_wrapper.backtraces) {
     std::array<void*, 64> frames{};
     const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
-    write_all(console.err, "stack backtrace:\n");
+    detail::write_all(console.err, "stack backtrace:\n");
     ::backtrace_symbols_fd(frames.data(), count, console.err);
   } else if (claim_first_failure_report()) {
-    write_all(console.err, backtrace_hint);
+    detail::write_all(console.err, backtrace_hint);
   }
 }
 
@@ -129,19 +129,19 @@ void CrashScope::write_header(int fd) const noexcept {
       digits[--start] = static_cast<char>('0' + value % 10);
       value /= 10;
     } while (value != 0);
-    write_all(fd, std::string_view(digits + start, sizeof digits - start));
+    detail::write_all(fd, std::string_view(digits + start, sizeof digits - start));
   };
-  write_all(fd, "\nthread '");
-  write_all(fd, case_name_);
-  write_all(fd, "' (");
+  detail::write_all(fd, "\nthread '");
+  detail::write_all(fd, case_name_);
+  detail::write_all(fd, "' (");
   decimal(current_thread_id());
-  write_all(fd, ") failed at ");
-  write_all(fd, source_path_);
-  write_all(fd, ":");
+  detail::write_all(fd, ") failed at ");
+  detail::write_all(fd, source_path_);
+  detail::write_all(fd, ":");
   decimal(line_);
-  write_all(fd, ":");
+  detail::write_all(fd, ":");
   decimal(column_);
-  write_all(fd, ":\n");
+  detail::write_all(fd, ":\n");
 }
 
 CrashScope::~CrashScope() { t_crash_scope = previous_; }

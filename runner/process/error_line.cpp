@@ -13,7 +13,7 @@ namespace gild {
 void write_stderr_lines(std::string_view lines) {
   if (process_end_claimed()) park_forever();
   flush_standard_streams();
-  (void)write_all(STDERR_FILENO, lines);
+  (void)detail::write_all(STDERR_FILENO, lines);
 }
 
 void write_error_line(std::string_view text) {

@@ -42,9 +42,9 @@ bool run_in_progress_here() noexcept { return g_active_guards.load() > 0 && is_r
   // Nothing the other threads write may follow the last words.
   const CrashConsole console = freeze_console_output();
   for (const RunningCaseCopy& item : running) {
-    if (!caller || item.on_calling_thread) (void)write_all(console.out, item.output);
+    if (!caller || item.on_calling_thread) (void)detail::write_all(console.out, item.output);
   }
-  (void)write_all(console.err, line);
+  (void)detail::write_all(console.err, line);
   finish_process_end();
 }
 

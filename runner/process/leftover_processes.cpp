@@ -30,7 +30,7 @@ int poll_timeout(Clock::time_point deadline) {
 
 struct Killed {
   pid_t pid = 0;
-  UniqueFd pidfd;
+  detail::UniqueFd pidfd;
 };
 
 // Waits until each of `killed` has ended or `deadline` has passed; reaps the
@@ -43,8 +43,8 @@ void reap(std::vector<Killed>& killed, Clock::time_point deadline, std::vector<p
   }
   std::size_t readable = 0;
   while (readable < watched.size()) {
-    const int ready =
-        retry_on_eintr([&] { return ::poll(watched.data(), watched.size(), poll_timeout(deadline)); });
+    const int ready = detail::retry_on_eintr(
+        [&] { return ::poll(watched.data(), watched.size(), poll_timeout(deadline)); });
     if (ready <= 0) break;
     for (pollfd& each : watched) {
       if (each.fd >= 0 && each.revents != 0) {
@@ -57,7 +57,7 @@ void reap(std::vector<Killed>& killed, Clock::time_point deadline, std::vector<p
     int status = 0;
     // Without a pidfd (none to spare) it is reaped if it has ended, and else
     // found again by a later sweep.
-    if (retry_on_eintr([&] { return ::waitpid(each.pid, &status, WNOHANG); }) == 0 && each.pidfd) {
+    if (detail::retry_on_eintr([&] { return ::waitpid(each.pid, &status, WNOHANG); }) == 0 && each.pidfd) {
       unended.push_back(each.pid);
     }
   }
@@ -86,7 +86,7 @@ LeftoverSweep end_leftover_children(const std::function<bool(const ProcessStatus
       if (!status || !is_leftover(*status)) continue;
       // Not reaped yet, so the pid is still this child's: no other process
       // can be hit.
-      Killed each{child, UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)))};
+      Killed each{child, detail::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)))};
       if (!status->ended()) {
         sweep.ended.push_back({child, status->name});
         (void)::kill(child, SIGKILL);

@@ -24,7 +24,7 @@ std::vector<std::string> split_at_nul(const std::string& bytes) {
 }  // namespace
 
 Expected<std::vector<std::string>> read_arguments_file(const char* path) {
-  const Expected<std::string> read = read_whole_file(path);
+  const Expected<std::string> read = detail::read_whole_file(path);
   if (!read) return read.error();
   const std::string& bytes = *read;
   // Every process has at least its program name; an empty file is not the

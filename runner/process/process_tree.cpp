@@ -18,11 +18,12 @@ namespace gild {
 namespace {
 
 std::optional<std::string> read_proc_file(const std::string& path) {
-  const UniqueFd fd(retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  const detail::UniqueFd fd(
+      detail::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (!fd) return std::nullopt;
   std::string text;
   for (;;) {
-    const ssize_t count = retry_on_eintr([&] { return read_append(fd.get(), text, 4096); });
+    const ssize_t count = detail::retry_on_eintr([&] { return detail::read_append(fd.get(), text, 4096); });
     if (count < 0) return std::nullopt;
     if (count == 0) return text;
   }

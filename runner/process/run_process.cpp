@@ -65,7 +65,8 @@ void end_forked_child(std::string_view name) noexcept {
   char* end = std::copy(head.begin(), head.end(), line.data());
   end = std::copy_n(name.begin(), kept, end);
   end = std::copy(tail.begin(), tail.end(), end);
-  (void)write_all(STDERR_FILENO, std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+  (void)detail::write_all(STDERR_FILENO,
+                          std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
   end_process_at_once(status_failure);
 }
 

@@ -38,7 +38,7 @@ void write_to_run_stderr(std::string_view text) noexcept {
     }
     return;
   }
-  (void)write_all(STDERR_FILENO, text);
+  (void)detail::write_all(STDERR_FILENO, text);
 }
 
 void keep_run_stderr() noexcept {

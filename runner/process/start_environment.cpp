@@ -61,20 +61,20 @@ const char* captured_environment_value(const char* name) {
   return environment.entries != nullptr ? find_value(*environment.entries, name) : nullptr;
 }
 
-std::shared_ptr<const std::vector<std::string>> start_environment_entries() {
+std::shared_ptr<const std::vector<std::string>> detail::start_environment_entries() {
   StartEnvironment& environment = start_environment_state();
   const std::lock_guard lock(environment.mutex);
   if (environment.entries != nullptr) return environment.entries;
   return std::make_shared<const Entries>(environment_now());
 }
 
-std::optional<std::string> start_environment_value(std::string_view name) {
-  const std::shared_ptr<const Entries> entries = start_environment_entries();
+std::optional<std::string> detail::start_environment_value(std::string_view name) {
+  const std::shared_ptr<const Entries> entries = detail::start_environment_entries();
   const char* value = find_value(*entries, name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 
-std::vector<std::string> start_environment() { return *start_environment_entries(); }
+std::vector<std::string> detail::start_environment() { return *detail::start_environment_entries(); }
 
 }  // namespace gild

@@ -42,9 +42,10 @@ int create_thread_directly(pthread_t* thread, const pthread_attr_t* attributes, 
   if (real == nullptr) {
     real = find_real_create();
     if (real == nullptr) {
-      (void)write_all(STDERR_FILENO,
-                      std::string_view("error: gild finds no pthread_create to call: a program linked with "
-                                       "-static needs -Wl,--undefined=__pthread_create_2_1\n"));
+      (void)detail::write_all(
+          STDERR_FILENO,
+          std::string_view("error: gild finds no pthread_create to call: a program linked with "
+                           "-static needs -Wl,--undefined=__pthread_create_2_1\n"));
       return ENOSYS;
     }
     g_real_create.store(real, std::memory_order_release);

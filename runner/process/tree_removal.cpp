@@ -63,8 +63,8 @@ void note(std::error_code& first_error, std::error_code error) {
   if (error && !first_error) first_error = error;
 }
 
-UniqueFd open_directory(int parent, const char* name) {
-  return UniqueFd(retry_on_eintr(
+detail::UniqueFd open_directory(int parent, const char* name) {
+  return detail::UniqueFd(detail::retry_on_eintr(
       [&] { return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
 }
 
@@ -84,7 +84,7 @@ void empty_directory(int fd, int depth, std::error_code& first_error) {
       note(first_error, std::make_error_code(std::errc::filename_too_long));
       continue;
     }
-    UniqueFd inner = open_directory(fd, name);
+    detail::UniqueFd inner = open_directory(fd, name);
     if (!inner && errno == EACCES) {
       // Unreadable even for its owner: made readable to be walked.
       (void)::fchmodat(fd, name, S_IRWXU, AT_SYMLINK_NOFOLLOW);
@@ -107,7 +107,7 @@ std::error_code remove_tree(const std::string& path) {
   if (::rmdir(path.c_str()) == 0 || errno == ENOENT) return {};
   std::error_code first_error;
   {
-    const UniqueFd root = open_directory(AT_FDCWD, path.c_str());
+    const detail::UniqueFd root = open_directory(AT_FDCWD, path.c_str());
     if (!root) return errno == ENOENT ? std::error_code() : last_error();
     empty_directory(root.get(), 0, first_error);
   }

@@ -111,7 +111,7 @@ std::size_t usable_stack_size(std::size_t requested) {
 
 std::size_t kernel_thread_name_length(std::string_view name) noexcept {
   constexpr std::size_t limit = 15;
-  return utf8_prefix(name, limit).size();
+  return detail::utf8_prefix(name, limit).size();
 }
 
 std::string kernel_thread_name(std::string_view name) {

@@ -68,10 +68,10 @@ void ConsoleOutput::write_section(std::string_view kind, const std::vector<CaseO
       write_plain("---- " + std::string(item.entry.name) + " stdout ----\n");
       for (const std::string* text : {&item.output, &item.note}) {
         if (text->empty()) continue;
-        if (is_valid_utf8(*text)) {
+        if (detail::is_valid_utf8(*text)) {
           write_plain(*text);
         } else {
-          write_plain(utf8_lossy(*text));
+          write_plain(detail::utf8_lossy(*text));
         }
       }
       write_plain("\n");

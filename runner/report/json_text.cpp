@@ -28,7 +28,7 @@ void JsonLine::key(std::string_view name) {
   if (!first_) text_ += ", ";
   first_ = false;
   text_ += '"';
-  append_json_escaped(text_, name);
+  detail::append_json_escaped(text_, name);
   text_ += "\": ";
 }
 
@@ -54,7 +54,7 @@ std::size_t escaped_length(std::string_view bytes) {
 void append_escaped_value(std::string& out, std::string_view value) {
   constexpr std::size_t long_value = std::size_t{64} * 1024;
   if (value.size() >= long_value) out.reserve(out.size() + escaped_length(value) + 4096);
-  append_json_escaped(out, value);
+  detail::append_json_escaped(out, value);
 }
 
 }  // namespace
@@ -64,10 +64,10 @@ JsonLine& JsonLine::string(std::string_view key_name, std::string_view value) {
   text_ += '"';
   // Names and messages are text too: a stray invalid byte must not make the
   // line unreadable as json.
-  if (is_valid_utf8(value)) {
+  if (detail::is_valid_utf8(value)) {
     append_escaped_value(text_, value);
   } else {
-    append_escaped_value(text_, utf8_lossy(value));
+    append_escaped_value(text_, detail::utf8_lossy(value));
   }
   text_ += '"';
   return *this;

@@ -30,7 +30,7 @@ std::string outcome_word(const FinishedTest& record) {
 
 class LogFileReporter final : public ResultFileReporter {
  public:
-  LogFileReporter(ResultFile file, UniqueFd descriptor) noexcept
+  LogFileReporter(ResultFile file, detail::UniqueFd descriptor) noexcept
       : file_(std::move(file)), descriptor_(std::move(descriptor)) {}
 
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
@@ -43,13 +43,13 @@ class LogFileReporter final : public ResultFileReporter {
 
  private:
   std::error_code write(std::string_view line) {
-    const std::error_code error = write_all(descriptor_.get(), line);
+    const std::error_code error = detail::write_all(descriptor_.get(), line);
     note(file_, error);
     return error;
   }
 
   ResultFile file_;
-  UniqueFd descriptor_;
+  detail::UniqueFd descriptor_;
 };
 
 }  // namespace
@@ -76,7 +76,7 @@ std::string listing_log_line(const TestEntry& entry, std::string_view kind_word)
 }
 
 Expected<std::unique_ptr<ResultFileReporter>> make_log_file_reporter(const ResultFile& file) {
-  Expected<UniqueFd> descriptor = open_result_file(file.path, O_CREAT | O_TRUNC);
+  Expected<detail::UniqueFd> descriptor = open_result_file(file.path, O_CREAT | O_TRUNC);
   if (!descriptor) return descriptor.error();
   return std::unique_ptr<ResultFileReporter>(
       std::make_unique<LogFileReporter>(file, std::move(descriptor).value()));

@@ -17,8 +17,8 @@ FileFailure file_failure(const ResultFile& file, std::error_code error) {
   return {error, result_file_text(file) + ": " + describe_error(error)};
 }
 
-Expected<UniqueFd> open_result_file(const std::filesystem::path& path, int flags) {
-  UniqueFd file(retry_on_eintr(
+Expected<detail::UniqueFd> open_result_file(const std::filesystem::path& path, int flags) {
+  detail::UniqueFd file(detail::retry_on_eintr(
       [&] { return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666); }));
   if (!file) return last_system_error();
   struct stat status {};
@@ -29,22 +29,22 @@ Expected<UniqueFd> open_result_file(const std::filesystem::path& path, int flags
 
 std::error_code replace_file(const std::filesystem::path& path, std::string_view bytes) {
   // A signal while the file is written must not leave the replacement behind.
-  const std::filesystem::path replacement = replacement_path(path);
+  const std::filesystem::path replacement = detail::replacement_path(path);
   std::optional<CleanupRegistration> removal =
       register_cleanup_unless_closed([replacement] { ::unlink(replacement.c_str()); });
   if (!removal) return make_error_code(Errc::process_ending);
-  return replace_whole_file(path, bytes);
+  return detail::replace_whole_file(path, bytes);
 }
 
 std::error_code append_to_file(const std::filesystem::path& path, std::string_view bytes) {
-  Expected<UniqueFd> file = open_result_file(path, O_CREAT | O_APPEND);
+  Expected<detail::UniqueFd> file = open_result_file(path, O_CREAT | O_APPEND);
   if (!file) return file.error();
-  if (const std::error_code error = write_all(file->get(), bytes)) return error;
+  if (const std::error_code error = detail::write_all(file->get(), bytes)) return error;
   return file->close();
 }
 
 std::error_code touch_file(const std::filesystem::path& path) {
-  Expected<UniqueFd> file = open_result_file(path, O_CREAT);
+  Expected<detail::UniqueFd> file = open_result_file(path, O_CREAT);
   if (!file) return file.error();
   if (::futimens(file->get(), nullptr) != 0) return last_system_error();
   return file->close();
@@ -61,7 +61,7 @@ PrematureExitMarker* innermost_marker = nullptr;
 
 PrematureExitMarker::PrematureExitMarker(const std::optional<ResultFile>& file) {
   if (!file) return;
-  Expected<UniqueFd> made = open_result_file(file->path, O_CREAT);
+  Expected<detail::UniqueFd> made = open_result_file(file->path, O_CREAT);
   if (!made) {
     error_ = made.error();
     return;

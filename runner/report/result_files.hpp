@@ -32,7 +32,7 @@ FileFailure file_failure(const ResultFile& file, std::error_code error);
 // Opens `path` for writing with `flags` added (O_CREAT, O_TRUNC, O_APPEND),
 // without blocking and without a controlling terminal; anything but a
 // regular file is Errc::not_a_regular_file.
-Expected<UniqueFd> open_result_file(const std::filesystem::path& path, int flags);
+Expected<detail::UniqueFd> open_result_file(const std::filesystem::path& path, int flags);
 
 // Makes `bytes` the whole content of `path`: written to a temporary file in
 // the same directory, then renamed over it, so a reader sees the old file or
@@ -69,7 +69,7 @@ class PrematureExitMarker {
   void remove() noexcept;
 
   std::optional<std::filesystem::path> path_;
-  UniqueFd file_;  // the file made, to tell it from one put there since
+  detail::UniqueFd file_;  // the file made, to tell it from one put there since
   std::error_code error_;
   PrematureExitMarker* previous_ = nullptr;
 };

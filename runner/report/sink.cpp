@@ -72,7 +72,7 @@ std::error_code ConsoleSink::flush() {
 std::error_code ConsoleSink::write_out(std::string_view bytes) const {
   // What the cases left in the standard streams reaches the console first.
   flush_standard_streams();
-  return write_all(fd_, bytes);
+  return detail::write_all(fd_, bytes);
 }
 
 std::error_code ConsoleSink::set_foreground(TermColor color) {

@@ -74,7 +74,7 @@ constexpr ByteEscapes attribute_escapes = [] {
 // The output as xml_char_text gives it: itself when nothing in it needs
 // replacing (the common case), else the replaced text, kept in `replaced`.
 std::string_view xml_char_view(std::string_view bytes, std::string& replaced) {
-  bool clean = is_valid_utf8(bytes);
+  bool clean = detail::is_valid_utf8(bytes);
   for (std::size_t pos = 0; clean && pos < bytes.size(); ++pos) {
     clean = !is_forbidden_control(static_cast<unsigned char>(bytes[pos])) &&
             !is_forbidden_noncharacter(bytes, pos);
@@ -88,17 +88,17 @@ std::string_view xml_char_view(std::string_view bytes, std::string& replaced) {
 
 std::string xml_char_text(std::string_view bytes) {
   std::string decoded;
-  if (!is_valid_utf8(bytes)) {
-    decoded = utf8_lossy(bytes);
+  if (!detail::is_valid_utf8(bytes)) {
+    decoded = detail::utf8_lossy(bytes);
     bytes = decoded;
   }
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
     if (is_forbidden_control(static_cast<unsigned char>(bytes[pos]))) {
-      out += replacement_character;
+      out += detail::replacement_character;
     } else if (is_forbidden_noncharacter(bytes, pos)) {
-      out += replacement_character;
+      out += detail::replacement_character;
       pos += 2;
     } else {
       out += bytes[pos];
@@ -152,7 +152,8 @@ JunitNames junit_names(const TestEntry& entry) {
     case TestKind::DocExample: {
       const std::vector<std::string_view> parts = split(name, " - ");
       if (parts.size() != 2) return {"doc", std::string(name)};
-      return {std::string(trim_white_space(parts[0])), std::string(trim_white_space(parts[1]))};
+      return {std::string(detail::trim_white_space(parts[0])),
+              std::string(detail::trim_white_space(parts[1]))};
     }
     case TestKind::Unknown: break;
   }

@@ -107,7 +107,7 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
   if (settings.stop) return stop_run(*settings.stop);
   if (settings.help) {
     flush_standard_streams();
-    (void)write_all(STDOUT_FILENO, settings.output);
+    (void)detail::write_all(STDOUT_FILENO, settings.output);
     return status_success;
   }
   const RunSettings& run = settings.run;
@@ -118,7 +118,7 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
     return status_failure;
   }
   flush_standard_streams();
-  (void)write_all(STDOUT_FILENO, settings.output);
+  (void)detail::write_all(STDOUT_FILENO, settings.output);
   return run.list ? list_with_status(run, table.entries()) : run_with_status(run, table.entries(), scope);
 }
 

@@ -24,7 +24,7 @@ void split_type_list(std::string_view list, std::string* names, std::size_t coun
     if (c == '<' || c == '(' || c == '[' || c == '{') ++depth;
     if (c == '>' || c == ')' || c == ']' || c == '}') --depth;
     if (c == ',' && depth == 0) {
-      spelled.push_back(trim_white_space(list.substr(start, i - start)));
+      spelled.push_back(detail::trim_white_space(list.substr(start, i - start)));
       start = i + 1;
     }
   }

@@ -22,7 +22,7 @@ std::error_code fill_and_rename(ReplacementFile& file, const std::filesystem::pa
       ::fchmod(file.fd.get(), existing.st_mode & 07777) != 0) {
     return gild::last_system_error();
   }
-  if (const std::error_code error = gild::write_all(file.fd.get(), content)) return error;
+  if (const std::error_code error = gild::detail::write_all(file.fd.get(), content)) return error;
   // Without this a crash soon after the rename could leave the new name on
   // an empty file.
   if (::fsync(file.fd.get()) != 0) return gild::last_system_error();
@@ -48,7 +48,7 @@ gild::Expected<FileUpdate> update_file(const std::filesystem::path& path, std::s
   struct stat existing {};
   // Only a regular file is read: opening a FIFO would block.
   if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    const auto current = gild::read_whole_file(path);
+    const auto current = gild::detail::read_whole_file(path);
     if (current && *current == content) return FileUpdate::Unchanged;
   }
   if (const std::error_code error = replace_file(path, content)) return error;

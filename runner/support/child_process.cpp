@@ -22,8 +22,8 @@ namespace gild::support {
 namespace {
 
 struct Pipe {
-  gild::UniqueFd read_end;
-  gild::UniqueFd write_end;
+  gild::detail::UniqueFd read_end;
+  gild::detail::UniqueFd write_end;
 };
 
 // Close-on-exec, so that a child started by another case's thread at the
@@ -31,7 +31,7 @@ struct Pipe {
 gild::Expected<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return gild::last_system_error();
-  return Pipe{gild::UniqueFd(fds[0]), gild::UniqueFd(fds[1])};
+  return Pipe{gild::detail::UniqueFd(fds[0]), gild::detail::UniqueFd(fds[1])};
 }
 
 class FileActions {
@@ -99,7 +99,7 @@ std::vector<char*> pointer_array(std::vector<std::string>& strings) {
 class ChildEnvironment {
  public:
   explicit ChildEnvironment(const std::vector<EnvVar>& extra)
-      : inherited_(gild::start_environment_entries()) {
+      : inherited_(gild::detail::start_environment_entries()) {
     for (const EnvVar& var : extra) extra_.push_back(var.name + "=" + var.value);
     pointers_.reserve(inherited_->size() + extra_.size() + 1);
     for (const std::string& entry : *inherited_) {
@@ -126,7 +126,7 @@ class ChildEnvironment {
 // kill clean-up may still use it. The status, or the error of the wait.
 gild::Expected<int> wait_for_end(pid_t pid) {
   siginfo_t ended{};
-  if (gild::retry_on_eintr(
+  if (gild::detail::retry_on_eintr(
           [&] { return ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT); }) != 0) {
     return gild::last_system_error();
   }
@@ -137,11 +137,11 @@ gild::Expected<int> wait_for_end(pid_t pid) {
 
 // Called through syscall(2): the C library's declaration lacks C linkage for
 // C++ callers.
-gild::UniqueFd open_exit_descriptor(pid_t pid) {
-  return gild::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+gild::detail::UniqueFd open_exit_descriptor(pid_t pid) {
+  return gild::detail::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
-EndedChild::EndedChild(pid_t pid, int status, gild::UniqueFd exit_fd,
+EndedChild::EndedChild(pid_t pid, int status, gild::detail::UniqueFd exit_fd,
                        gild::CleanupRegistration kill_at_exit) noexcept
     : pid_(pid), status_(status), exit_fd_(std::move(exit_fd)), kill_at_exit_(std::move(kill_at_exit)) {}
 
@@ -176,14 +176,14 @@ void EndedChild::reap() noexcept {
   kill_at_exit_.release();
   siginfo_t reaped{};
   const bool by_descriptor =
-      exit_fd_ && (gild::retry_on_eintr([&] {
+      exit_fd_ && (gild::detail::retry_on_eintr([&] {
                      return ::waitid(P_PIDFD, static_cast<id_t>(exit_fd_.get()), &reaped, WEXITED);
                    }) == 0 ||
                    errno != EINVAL);  // EINVAL: a kernel that has pidfds but cannot wait on them
   if (!by_descriptor) {
     // Never a wait that could block on another child that got the pid after
     // something else reaped this one.
-    static_cast<void>(gild::retry_on_eintr([&] { return ::waitpid(pid_, nullptr, WNOHANG); }));
+    static_cast<void>(gild::detail::retry_on_eintr([&] { return ::waitpid(pid_, nullptr, WNOHANG); }));
   }
   pid_ = -1;
   exit_fd_.reset();

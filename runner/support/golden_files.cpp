@@ -30,7 +30,7 @@ std::string read_or_fail(const std::filesystem::path& path, const gild::SourceLo
   std::string content;
   const std::error_code error = retry_while_out_of_descriptors(
       [&] {
-        gild::Expected<std::string> read = gild::read_whole_file(path);
+        gild::Expected<std::string> read = gild::detail::read_whole_file(path);
         if (!read) return read.error();
         content = std::move(read).value();
         return std::error_code();
@@ -45,10 +45,10 @@ std::string read_or_fail(const std::filesystem::path& path, const gild::SourceLo
 
 std::int32_t read_exit_code_file(const std::filesystem::path& path, gild::SourceLocation where) {
   const std::string content = read_or_fail(path, where);
-  if (!gild::is_valid_utf8(content)) fail_read(path, gild::Errc::invalid_utf8, where);
-  const auto parsed = gild::parse_i32(gild::trim_white_space(content));
+  if (!gild::detail::is_valid_utf8(content)) fail_read(path, gild::Errc::invalid_utf8, where);
+  const auto parsed = gild::detail::parse_i32(gild::detail::trim_white_space(content));
   if (!parsed) {
-    gild::fail_unexpected(gild::decimal_error_text(parsed.error()), where);
+    gild::fail_unexpected(gild::detail::decimal_error_text(parsed.error()), where);
   }
   return *parsed;
 }

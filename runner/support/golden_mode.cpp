@@ -19,8 +19,8 @@ GoldenMode golden_mode(const char* record_value, const char* ci_value) noexcept 
 }
 
 GoldenMode golden_mode_from_environment(const char* record_variable) {
-  const std::optional<std::string> record = gild::start_environment_value(record_variable);
-  const std::optional<std::string> ci = gild::start_environment_value("CI");
+  const std::optional<std::string> record = gild::detail::start_environment_value(record_variable);
+  const std::optional<std::string> ci = gild::detail::start_environment_value("CI");
   return golden_mode(record ? record->c_str() : nullptr, ci ? ci->c_str() : nullptr);
 }
 

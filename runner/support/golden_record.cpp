@@ -21,7 +21,7 @@ std::filesystem::path golden_file(const GoldenStore& store, std::string_view gol
 // The whole line in one write, so that the lines of cases recording at once
 // never interleave. The line is a courtesy: the file is recorded whether or
 // not it can be shown.
-void report(int fd, const std::string& line) { static_cast<void>(gild::write_all(fd, line)); }
+void report(int fd, const std::string& line) { static_cast<void>(gild::detail::write_all(fd, line)); }
 
 // Fails unless recording was asked for where it is allowed.
 void check_may_record(const GoldenStore& store, const gild::SourceLocation& where) {

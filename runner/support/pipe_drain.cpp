@@ -28,7 +28,8 @@ std::error_code read_what_is_there(int fd, std::vector<std::uint8_t>& sink) {
   if (::ioctl(fd, FIONREAD, &held) != 0) return gild::last_system_error();
   auto left = static_cast<std::size_t>(held);
   while (left > 0) {
-    const ssize_t count = gild::retry_on_eintr([&] { return gild::read_append(fd, sink, left); });
+    const ssize_t count =
+        gild::detail::retry_on_eintr([&] { return gild::detail::read_append(fd, sink, left); });
     if (count == 0) break;
     if (count < 0) return gild::last_system_error();
     left -= static_cast<std::size_t>(count);
@@ -42,7 +43,7 @@ std::error_code read_what_is_there(int fd, std::vector<std::uint8_t>& sink) {
 ssize_t read_held(int fd, std::vector<std::uint8_t>& sink) {
   int held = 0;
   if (::ioctl(fd, FIONREAD, &held) != 0) return -1;
-  if (held > 0) return gild::read_append(fd, sink, static_cast<std::size_t>(held));
+  if (held > 0) return gild::detail::read_append(fd, sink, static_cast<std::size_t>(held));
   std::uint8_t byte = 0;
   const ssize_t count = ::read(fd, &byte, 1);
   if (count == 1) sink.push_back(byte);
@@ -58,8 +59,8 @@ std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>
   std::optional<Clock::time_point> deadline;
   while (polled[0].fd >= 0 || polled[1].fd >= 0) {
     // poll skips negative descriptors.
-    const int ready =
-        gild::retry_on_eintr([&] { return ::poll(polled, 3, deadline ? poll_timeout(*deadline) : -1); });
+    const int ready = gild::detail::retry_on_eintr(
+        [&] { return ::poll(polled, 3, deadline ? poll_timeout(*deadline) : -1); });
     if (ready < 0) return gild::last_system_error();
     if (ready == 0) break;  // the grace is over
     if (polled[2].fd >= 0 && polled[2].revents != 0) {
@@ -68,7 +69,7 @@ std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>
     }
     for (int i = 0; i < 2; ++i) {
       if (polled[i].fd < 0 || polled[i].revents == 0) continue;
-      const ssize_t count = gild::retry_on_eintr([&] { return read_held(polled[i].fd, *sinks[i]); });
+      const ssize_t count = gild::detail::retry_on_eintr([&] { return read_held(polled[i].fd, *sinks[i]); });
       if (count == 0) {
         polled[i].fd = -1;
       } else if (count < 0 && errno != EAGAIN) {

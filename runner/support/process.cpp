@@ -32,7 +32,8 @@ ToolOutput run_captured(const Command& command, std::string_view start_message, 
 
 std::string stderr_text(const ToolOutput& output) {
   const auto& bytes = output.stderr_bytes;
-  return gild::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return gild::detail::utf8_lossy(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace gild::support

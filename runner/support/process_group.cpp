@@ -42,7 +42,7 @@ bool proc_is_this_namespaces() {
 // The command name, state and group from /proc/<pid>/stat: "pid (name) S ppid
 // pgrp ...", the name being any 15 bytes, parentheses and blanks included.
 std::optional<GroupMember> read_stat(pid_t pid) {
-  const auto stat = gild::read_whole_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto stat = gild::detail::read_whole_file("/proc/" + std::to_string(pid) + "/stat");
   if (!stat) return std::nullopt;
   const std::size_t open = stat->find('(');
   const std::size_t close = stat->rfind(')');
@@ -69,7 +69,7 @@ int poll_timeout(Clock::time_point deadline) {
 
 struct Watched {
   pid_t group;
-  gild::UniqueFd exit_fd;
+  gild::detail::UniqueFd exit_fd;
 };
 
 // Blocks until every watched process has ended or `deadline` has passed;
@@ -79,7 +79,7 @@ void wait_for_ends(std::vector<Watched>& watched, Clock::time_point deadline) {
   while (!watched.empty()) {
     polled.clear();
     for (const Watched& process : watched) polled.push_back({process.exit_fd.get(), POLLIN, 0});
-    const int ready = gild::retry_on_eintr(
+    const int ready = gild::detail::retry_on_eintr(
         [&] { return ::poll(polled.data(), static_cast<nfds_t>(polled.size()), poll_timeout(deadline)); });
     if (ready <= 0) return;  // the grace is over, or poll cannot wait
     std::size_t kept = 0;
@@ -114,7 +114,7 @@ void end_groups(std::span<const pid_t> groups, std::span<const GroupMember> memb
                 std::chrono::milliseconds grace) {
   std::vector<Watched> watched;
   for (const GroupMember& member : members) {
-    gild::UniqueFd exit_fd = open_exit_descriptor(member.pid);
+    gild::detail::UniqueFd exit_fd = open_exit_descriptor(member.pid);
     // Opened after the listing: the pid must still be a member's.
     if (exit_fd && ::getpgid(member.pid) == member.group)
       watched.push_back({member.group, std::move(exit_fd)});

@@ -39,8 +39,8 @@ Identity identity_of(int fd) {
 
 // A link or a file in the directory's place: the open fails and nothing is
 // followed.
-gild::UniqueFd open_directory(int at, const char* name) {
-  return gild::UniqueFd(gild::retry_on_eintr(
+gild::detail::UniqueFd open_directory(int at, const char* name) {
+  return gild::detail::UniqueFd(gild::detail::retry_on_eintr(
       [&] { return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
 }
 
@@ -89,7 +89,7 @@ class Walk {
     }
     if (S_ISDIR(status.st_mode)) {
       if (make_writable_) make_writable(AT_FDCWD, root.c_str());
-      gild::UniqueFd fd = open_directory(AT_FDCWD, root.c_str());
+      gild::detail::UniqueFd fd = open_directory(AT_FDCWD, root.c_str());
       if (fd) {
         levels_.push_back({root, root, identity_of(fd.get()), {}});
         fd_ = std::move(fd);
@@ -144,7 +144,7 @@ class Walk {
   void finish_level() {
     const std::string name = std::move(levels_.back().name);
     levels_.pop_back();
-    gild::UniqueFd child = std::move(fd_);
+    gild::detail::UniqueFd child = std::move(fd_);
     if (levels_.empty()) return;
     if (reopen(levels_.back(), std::move(child))) {
       remove_entry(fd_.get(), name.c_str());
@@ -155,7 +155,7 @@ class Walk {
 
   void descend(std::string name) {
     std::string path = levels_.back().path + "/" + name;
-    gild::UniqueFd child = open_directory(fd_.get(), name.c_str());
+    gild::detail::UniqueFd child = open_directory(fd_.get(), name.c_str());
     int error = child ? 0 : errno;
     if (is_out_of_descriptor_numbers(error)) {
       // One descriptor is all there is: by path, then, checked against what
@@ -187,16 +187,16 @@ class Walk {
   // The level's directory again, through `child`'s ".." or else by its path
   // (`child` closed first, for want of a descriptor perhaps), if it is still
   // the one the walk opened.
-  bool reopen(const Level& level, gild::UniqueFd child = {}) {
+  bool reopen(const Level& level, gild::detail::UniqueFd child = {}) {
     if (child) {
-      gild::UniqueFd parent = open_directory(child.get(), "..");
+      gild::detail::UniqueFd parent = open_directory(child.get(), "..");
       if (parent && identity_of(parent.get()) == level.identity) {
         fd_ = std::move(parent);
         return true;
       }
       child.reset();
     }
-    gild::UniqueFd fd = open_directory(AT_FDCWD, level.path.c_str());
+    gild::detail::UniqueFd fd = open_directory(AT_FDCWD, level.path.c_str());
     if (!fd) {
       if (!is_not_a_directory(errno)) note(errno);
       return false;
@@ -230,8 +230,8 @@ class Walk {
   void list(std::vector<Entry>& entries) {
     entries.clear();
     for (;;) {
-      const ssize_t count =
-          gild::retry_on_eintr([&] { return ::getdents64(fd_.get(), buffer_.data(), buffer_.size()); });
+      const ssize_t count = gild::detail::retry_on_eintr(
+          [&] { return ::getdents64(fd_.get(), buffer_.data(), buffer_.size()); });
       if (count <= 0) {
         if (count < 0) note(errno);
         return;
@@ -260,7 +260,7 @@ class Walk {
   std::vector<char> buffer_;
   std::vector<Entry> entries_;
   std::vector<Level> levels_;
-  gild::UniqueFd fd_;  // of levels_.back(), while held
+  gild::detail::UniqueFd fd_;  // of levels_.back(), while held
 };
 
 }  // namespace

@@ -40,7 +40,7 @@ void fill_without_getrandom(unsigned char (&bytes)[random_bytes]) {
 }
 
 void fill_random(unsigned char (&bytes)[random_bytes]) {
-  const ssize_t count = gild::retry_on_eintr([&] { return ::getrandom(bytes, sizeof bytes, 0); });
+  const ssize_t count = gild::detail::retry_on_eintr([&] { return ::getrandom(bytes, sizeof bytes, 0); });
   if (count != static_cast<ssize_t>(sizeof bytes)) fill_without_getrandom(bytes);
 }
 
@@ -70,7 +70,7 @@ gild::Expected<ReplacementFile> create_replacement(const std::filesystem::path& 
   int error = EEXIST;
   for (int attempt = 0; attempt < replacement_name_attempts && error == EEXIST; ++attempt) {
     std::filesystem::path path = directory / next_name();
-    gild::UniqueFd fd(gild::retry_on_eintr(
+    gild::detail::UniqueFd fd(gild::detail::retry_on_eintr(
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); }));
     if (fd) return ReplacementFile{std::move(path), std::move(fd)};
     error = errno;

@@ -59,7 +59,7 @@ void remove_home_at_exit(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path temp_directory() {
-  const std::optional<std::string> tmpdir = gild::start_environment_value("TMPDIR");
+  const std::optional<std::string> tmpdir = gild::detail::start_environment_value("TMPDIR");
   std::filesystem::path directory = (tmpdir && !tmpdir->empty()) ? *tmpdir : "/tmp";
   std::error_code ignored;  // a relative path that cannot be made absolute fails at mkdir
   std::filesystem::path absolute = std::filesystem::absolute(directory, ignored);
@@ -78,7 +78,7 @@ void SandboxHome::write_file(const std::filesystem::path& relative, std::string_
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) fail_creating(file.parent_path(), error, where);
-  error = gild::write_whole_file(file, content);
+  error = gild::detail::write_whole_file(file, content);
   if (error) fail_creating(file, error, where);
 }
 

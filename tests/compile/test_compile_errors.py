@@ -125,5 +125,55 @@ class KeptHeaders(unittest.TestCase):
                         self.assertEqual(result.returncode, 0, result.stderr)
 
 
+# Each utility that left the top of the gild namespace for gild::detail, used
+# by its old name: for one release it still compiles, with a warning that
+# names what replaces it.
+FORWARDED_NAMES = [
+    ("gild/eintr.hpp", "retry_on_eintr", "(void)gild::retry_on_eintr([] { return 0; });"),
+    ("gild/unique_fd.hpp", "UniqueFd", "gild::UniqueFd fd;"),
+    ("gild/file_io.hpp", "write_all", "(void)gild::write_all(-1, \"x\");"),
+    ("gild/file_io.hpp", "read_append", "std::string bytes; (void)gild::read_append(-1, bytes, 1);"),
+    ("gild/file_io.hpp", "read_whole_file", "(void)gild::read_whole_file(\"x\");"),
+    ("gild/file_io.hpp", "write_whole_file", "(void)gild::write_whole_file(\"x\", \"y\");"),
+    ("gild/file_io.hpp", "replacement_path", "(void)gild::replacement_path(\"x\");"),
+    ("gild/file_io.hpp", "replace_whole_file", "(void)gild::replace_whole_file(\"x\", \"y\");"),
+    ("gild/decimal.hpp", "DecimalError", "gild::DecimalError error{}; (void)error;"),
+    ("gild/decimal.hpp", "decimal_error_text", "(void)gild::decimal_error_text({});"),
+    ("gild/decimal.hpp", "parse_u64", "(void)gild::parse_u64(\"1\");"),
+    ("gild/decimal.hpp", "parse_i32", "(void)gild::parse_i32(\"1\");"),
+    ("gild/json_string.hpp", "JsonEscapes", "gild::JsonEscapes escapes{}; (void)escapes;"),
+    ("gild/json_string.hpp", "json_escape", "(void)gild::json_escape(\"x\");"),
+    ("gild/json_string.hpp", "append_json_escaped", "std::string out; gild::append_json_escaped(out, \"x\");"),
+    ("gild/white_space.hpp", "is_white_space", "(void)gild::is_white_space(U' ');"),
+    ("gild/white_space.hpp", "trim_white_space", "(void)gild::trim_white_space(\" x \");"),
+    ("gild/text.hpp", "replacement_character", "(void)gild::replacement_character;"),
+    ("gild/text.hpp", "is_valid_utf8", "(void)gild::is_valid_utf8(\"x\");"),
+    ("gild/text.hpp", "utf8_lossy", "(void)gild::utf8_lossy(\"x\");"),
+    ("gild/text.hpp", "Utf8Character", "gild::Utf8Character character{}; (void)character;"),
+    ("gild/text.hpp", "decode_utf8", "(void)gild::decode_utf8(\"x\", 0);"),
+    ("gild/text.hpp", "is_utf8_continuation", "(void)gild::is_utf8_continuation('x');"),
+    ("gild/text.hpp", "utf8_lead_length", "(void)gild::utf8_lead_length('x');"),
+    ("gild/text.hpp", "utf8_character_count", "(void)gild::utf8_character_count(\"x\");"),
+    ("gild/text.hpp", "utf8_prefix", "(void)gild::utf8_prefix(\"x\", 1);"),
+    ("gild/start_environment.hpp", "start_environment_value", "(void)gild::start_environment_value(\"X\");"),
+    ("gild/start_environment.hpp", "start_environment", "(void)gild::start_environment();"),
+    ("gild/start_environment.hpp", "start_environment_entries", "(void)gild::start_environment_entries();"),
+]
+
+
+class ForwardedNames(unittest.TestCase):
+    def test_each_old_name_compiles_and_warns_with_what_replaces_it(self):
+        with tempfile.TemporaryDirectory(prefix="gild-forwarded-") as scratch:
+            for header, name, use in FORWARDED_NAMES:
+                source = Path(scratch) / "use.cpp"
+                source.write_text('#include <string>\n#include "%s"\n\nvoid use() { %s }\n' % (header, use),
+                                  encoding="utf-8")
+                for compiler in COMPILERS:
+                    with self.subTest(name=name, compiler=compiler):
+                        result = compile_source(compiler, "-Wno-error=deprecated-declarations", source=source)
+                        self.assertEqual(result.returncode, 0, result.stderr)
+                        self.assertIn("use gild::detail::%s" % name, result.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -45,15 +45,19 @@ class MemoryFile {
   std::string path() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
 
  private:
-  gild::UniqueFd fd_;
+  gild::detail::UniqueFd fd_;
 };
 
 std::string_view problem_text(fuzz::NumberProblem problem) {
   switch (problem) {
-    case fuzz::NumberProblem::Empty: return gild::decimal_error_text(gild::DecimalError::Empty);
-    case fuzz::NumberProblem::InvalidDigit: return gild::decimal_error_text(gild::DecimalError::InvalidDigit);
-    case fuzz::NumberProblem::TooLarge: return gild::decimal_error_text(gild::DecimalError::TooLarge);
-    case fuzz::NumberProblem::TooSmall: return gild::decimal_error_text(gild::DecimalError::TooSmall);
+    case fuzz::NumberProblem::Empty:
+      return gild::detail::decimal_error_text(gild::detail::DecimalError::Empty);
+    case fuzz::NumberProblem::InvalidDigit:
+      return gild::detail::decimal_error_text(gild::detail::DecimalError::InvalidDigit);
+    case fuzz::NumberProblem::TooLarge:
+      return gild::detail::decimal_error_text(gild::detail::DecimalError::TooLarge);
+    case fuzz::NumberProblem::TooSmall:
+      return gild::detail::decimal_error_text(gild::detail::DecimalError::TooSmall);
   }
   return {};
 }
@@ -85,7 +89,7 @@ void check_exit_code_file(std::string_view content) {
 }
 
 void check_trimmed(std::string_view text) {
-  const std::string_view trimmed = gild::trim_white_space(text);
+  const std::string_view trimmed = gild::detail::trim_white_space(text);
   const fuzz::TrimmedRange expected = fuzz::white_space_trimmed(text);
   const auto begin = static_cast<std::size_t>(trimmed.data() - text.data());
   fuzz::require(begin == expected.begin && begin + trimmed.size() == expected.end,
@@ -98,7 +102,7 @@ void check_trimmed(std::string_view text) {
 void check_decode(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
     const fuzz::Utf8Step step = fuzz::decode_utf8(bytes, pos);
-    const std::optional<gild::Utf8Character> character = gild::decode_utf8(bytes, pos);
+    const std::optional<gild::detail::Utf8Character> character = gild::detail::decode_utf8(bytes, pos);
     const bool same = step.code_point ? character && character->code_point == *step.code_point &&
                                             character->length == step.length
                                       : !character;
@@ -109,15 +113,16 @@ void check_decode(std::string_view bytes) {
 }
 
 void check_trim(std::string_view bytes) {
-  const std::string text = gild::utf8_lossy(bytes);
+  const std::string text = gild::detail::utf8_lossy(bytes);
   fuzz::require(text == fuzz::lossy_utf8(bytes), "utf8_lossy replaces maximal subparts",
                 fuzz::escaped(bytes));
   check_trimmed(text);
   check_trimmed(bytes);
   for (std::size_t pos = 0; pos < text.size();) {
     const fuzz::Utf8Step step = fuzz::decode_utf8(text, pos);
-    fuzz::require(gild::is_white_space(*step.code_point) == fuzz::has_white_space_property(*step.code_point),
-                  "is_white_space is the White_Space property", std::to_string(*step.code_point));
+    fuzz::require(
+        gild::detail::is_white_space(*step.code_point) == fuzz::has_white_space_property(*step.code_point),
+        "is_white_space is the White_Space property", std::to_string(*step.code_point));
     pos += step.length;
   }
 }

@@ -38,7 +38,7 @@ std::uint64_t uint64_of(std::string_view bytes) {
 void check_escape_alone(std::string_view value) {
   // Valid UTF-8 goes through json_escape unchanged in meaning.
   if (!fuzz::valid_utf8(value)) return;
-  const std::string escaped = gild::json_escape(value);
+  const std::string escaped = gild::detail::json_escape(value);
   std::string error;
   const std::string decoded = fuzz::decode_json_string(escaped, error);
   fuzz::require(error.empty(), "json_escape gives a json string body",

@@ -23,12 +23,12 @@ std::filesystem::path default_tool_path() {
 
 std::filesystem::path tool_path() {
   const char* value = std::getenv("TAVIK_BINARY");
-  if (value != nullptr && gild::is_valid_utf8(value)) return std::filesystem::path(value);
+  if (value != nullptr && gild::detail::is_valid_utf8(value)) return std::filesystem::path(value);
   return default_tool_path();
 }
 
 std::string slash_text(const std::filesystem::path& path) {
-  std::string text = gild::utf8_lossy(path.native());
+  std::string text = gild::detail::utf8_lossy(path.native());
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
 }

@@ -6,7 +6,8 @@
 namespace golden {
 
 std::string settings_text(std::string_view tool_slash_text) {
-  const std::string path = gild::json_escape(tool_slash_text, gild::JsonEscapes::RequiredOnly);
+  const std::string path =
+      gild::detail::json_escape(tool_slash_text, gild::detail::JsonEscapes::RequiredOnly);
   return R"({"env":{"TAVIK":")" + path + R"(","LIVE":")" + path + R"( live"},"hooks":{}})";
 }
 

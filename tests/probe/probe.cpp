@@ -100,7 +100,7 @@ void should_fail_text_mismatch() { gild::fail("Boom"); }
 
 // slow
 void slow() {
-  const auto parsed = gild::parse_u64(environment("PROBE_SLOW_MS"));
+  const auto parsed = gild::detail::parse_u64(environment("PROBE_SLOW_MS"));
   if (parsed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(*parsed));
   }

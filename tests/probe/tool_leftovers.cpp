@@ -51,7 +51,7 @@ namespace support = gild::support;
 void append_line(const char* path, std::string_view line) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  static_cast<void>(gild::write_all(fd, std::string(line) + "\n"));
+  static_cast<void>(gild::detail::write_all(fd, std::string(line) + "\n"));
   ::close(fd);
 }
 
@@ -92,7 +92,7 @@ constexpr int golden_files_recorded = 300;
 // $(...) returns once the process it starts has written its pid and let go
 // of the pipe, as it goes into `sleep 600`.
 void run_tool(const std::string& script, support::Leftovers leftovers) {
-  const std::optional<std::string> pids = gild::start_environment_value("TOOL_LEFTOVERS_PIDS");
+  const std::optional<std::string> pids = gild::detail::start_environment_value("TOOL_LEFTOVERS_PIDS");
   const support::Command tool{.program = "/bin/sh",
                               .search_path = false,
                               .args = {"-c", script, pids.value_or("/dev/null")},
@@ -109,7 +109,7 @@ std::string sleeper(std::string_view prefix = "") {
   return "sh -c '" + std::string(prefix) + "echo $$; exec sleep 600 </dev/null >/dev/null 2>&1'";
 }
 
-bool has_pid_file() { return gild::start_environment_value("TOOL_LEFTOVERS_PIDS").has_value(); }
+bool has_pid_file() { return gild::detail::start_environment_value("TOOL_LEFTOVERS_PIDS").has_value(); }
 
 // Two tools, each leaving a sleep in its group; the first also one that left
 // the group (setsid) before the tool ended.
@@ -143,9 +143,9 @@ GILD_TEST(leaves_nothing) { run_tool("sleep 0 & wait", support::Leftovers::warn)
 // Records each "<tag>-<n>" file pair as a tool that printed "<tag>-<n>" and
 // exited with n would have them.
 GILD_TEST(records_golden_files) {
-  const std::optional<std::string> dir = gild::start_environment_value("TOOL_LEFTOVERS_GOLDEN_DIR");
+  const std::optional<std::string> dir = gild::detail::start_environment_value("TOOL_LEFTOVERS_GOLDEN_DIR");
   if (!dir) return;
-  const std::string tag = gild::start_environment_value("TOOL_LEFTOVERS_TAG").value_or("tag");
+  const std::string tag = gild::detail::start_environment_value("TOOL_LEFTOVERS_TAG").value_or("tag");
   const support::GoldenStore store{.mode = support::GoldenMode::Record,
                                    .dir = *dir,
                                    .report_fd = -1,
@@ -164,9 +164,9 @@ GILD_TEST(records_golden_files) {
 // A process that the tool left behind swaps the home's d for a link to the
 // outside directory while the home is removed at the end of the case.
 GILD_TEST(swaps_home_directory_during_removal) {
-  const std::optional<std::string> outside = gild::start_environment_value("TOOL_LEFTOVERS_OUTSIDE");
+  const std::optional<std::string> outside = gild::detail::start_environment_value("TOOL_LEFTOVERS_OUTSIDE");
   if (!outside) return;
-  const std::string pids = gild::start_environment_value("TOOL_LEFTOVERS_PIDS").value_or("/dev/null");
+  const std::string pids = gild::detail::start_environment_value("TOOL_LEFTOVERS_PIDS").value_or("/dev/null");
   const support::SandboxHome home;
   for (int i = 0; i < 3000; ++i) home.write_file("d/f" + std::to_string(i), "data");
   for (int i = 0; i < 100; ++i) home.write_file("d/e/g" + std::to_string(i), "data");

@@ -24,7 +24,7 @@ class AdoptOrphans {
 // The signal that ended an adopted process, or 0 when it did not end by one.
 inline int ending_signal(pid_t pid) {
   int status = 0;
-  if (gild::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }) < 0) return 0;
+  if (gild::detail::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }) < 0) return 0;
   return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> entries_of(const std::filesystem::path& dir) {
 }
 
 std::string content_of(const std::filesystem::path& path) {
-  auto content = gild::read_whole_file(path);
+  auto content = gild::detail::read_whole_file(path);
   EXPECT_TRUE(content) << path;
   return content ? *content : std::string();
 }
@@ -57,7 +57,7 @@ TEST(UpdateFile, FileThatAlreadyHoldsTheContentIsNotTouched) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "same.stdout";
   const std::string content("No\r\n\xff\x00", 6);
-  ASSERT_FALSE(gild::write_whole_file(path, content));
+  ASSERT_FALSE(gild::detail::write_whole_file(path, content));
   make_old(path);
   const struct stat before = status_of(path);
 
@@ -85,7 +85,7 @@ TEST(UpdateFile, DifferentContentReplacesTheFileByRenameAndKeepsItsPermissions) 
     SCOPED_TRACE(gild::quoted_text(change.old_content) + " -> " + gild::quoted_text(change.new_content));
     const ScratchDir dir;
     const std::filesystem::path path = dir.path() / "case.exitcode";
-    ASSERT_FALSE(gild::write_whole_file(path, change.old_content));
+    ASSERT_FALSE(gild::detail::write_whole_file(path, change.old_content));
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     make_old(path);
     const struct stat before = status_of(path);
@@ -145,7 +145,7 @@ class FileSizeCap {
 TEST(UpdateFile, AWriteCutShortLeavesTheOldFileWhole) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "list_empty.stdout";
-  ASSERT_FALSE(gild::write_whole_file(path, "old content\n"));
+  ASSERT_FALSE(gild::detail::write_whole_file(path, "old content\n"));
   const std::string longer(4096, 'x');
   gild::Expected<FileUpdate> update = FileUpdate::Unchanged;
   {
@@ -170,9 +170,9 @@ TEST(UpdateFile, WhatOthersHaveBesideTheFileIsNeverWrittenThroughOrRemoved) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "case.stdout";
   const std::filesystem::path outside = dir.path() / "outside";
-  ASSERT_FALSE(gild::write_whole_file(outside, "untouched\n"));
-  const std::filesystem::path thread_named = gild::replacement_path(path);
-  ASSERT_FALSE(gild::write_whole_file(thread_named, "another namespace's writer\n"));
+  ASSERT_FALSE(gild::detail::write_whole_file(outside, "untouched\n"));
+  const std::filesystem::path thread_named = gild::detail::replacement_path(path);
+  ASSERT_FALSE(gild::detail::write_whole_file(thread_named, "another namespace's writer\n"));
   const std::filesystem::path planted = dir.path() / ".gild-planted.tmp";
   std::filesystem::create_symlink(outside, planted);
 

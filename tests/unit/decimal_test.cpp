@@ -7,11 +7,11 @@
 
 namespace {
 
-using gild::DecimalError;
+using gild::detail::DecimalError;
 
 template <class T>
-std::string describe(const gild::Expected<T, DecimalError>& result) {
-  if (!result) return std::string(gild::decimal_error_text(result.error()));
+std::string describe(const gild::Expected<T, gild::detail::DecimalError>& result) {
+  if (!result) return std::string(gild::detail::decimal_error_text(result.error()));
   return std::to_string(*result);
 }
 
@@ -34,7 +34,7 @@ TEST(Decimal, UnsignedSixtyFourBit) {
       {"++2", "invalid digit found in string"},
       {"99999999999999999999x", "number too large to fit in target type"},
   };
-  for (const Case& c : cases) EXPECT_EQ(describe(gild::parse_u64(c.text)), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(describe(gild::detail::parse_u64(c.text)), c.expected) << c.text;
 }
 
 TEST(Decimal, SignedThirtyTwoBit) {
@@ -55,7 +55,7 @@ TEST(Decimal, SignedThirtyTwoBit) {
       {"-99999999999a", "number too small to fit in target type"},
       {"a9", "invalid digit found in string"},
   };
-  for (const Case& c : cases) EXPECT_EQ(describe(gild::parse_i32(c.text)), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(describe(gild::detail::parse_i32(c.text)), c.expected) << c.text;
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(RetryOnEintr, RetriesOnlyCallsInterruptedBySignals) {
   for (const auto& row : rows) {
     ScriptedCall call{row.attempts};
     errno = EINTR;  // left over from something earlier
-    const long result = gild::retry_on_eintr(call);
+    const long result = gild::detail::retry_on_eintr(call);
     EXPECT_EQ(result, row.result);
     EXPECT_EQ(call.calls, row.calls);
     if (result == -1) {
@@ -62,16 +62,16 @@ TEST(RetryOnEintr, RetriesOnlyCallsInterruptedBySignals) {
 TEST(RetryOnEintr, PassesSystemCallResultsThrough) {
   int ends[2] = {-1, -1};
   ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  const ssize_t written = gild::retry_on_eintr([&] { return ::write(ends[1], "abc", 3); });
+  const ssize_t written = gild::detail::retry_on_eintr([&] { return ::write(ends[1], "abc", 3); });
   static_assert(std::is_same_v<decltype(written), const ssize_t>);
   EXPECT_EQ(written, 3);
   ::close(ends[1]);
   char bytes[8] = {};
-  EXPECT_EQ(gild::retry_on_eintr([&] { return ::read(ends[0], bytes, sizeof bytes); }), 3);
+  EXPECT_EQ(gild::detail::retry_on_eintr([&] { return ::read(ends[0], bytes, sizeof bytes); }), 3);
   EXPECT_EQ(std::string_view(bytes, 3), "abc");
-  EXPECT_EQ(gild::retry_on_eintr([&] { return ::read(ends[0], bytes, sizeof bytes); }), 0);
+  EXPECT_EQ(gild::detail::retry_on_eintr([&] { return ::read(ends[0], bytes, sizeof bytes); }), 0);
   ::close(ends[0]);
-  EXPECT_EQ(gild::retry_on_eintr([&] { return ::read(ends[0], bytes, sizeof bytes); }), -1);
+  EXPECT_EQ(gild::detail::retry_on_eintr([&] { return ::read(ends[0], bytes, sizeof bytes); }), -1);
   EXPECT_EQ(errno, EBADF);
 }
 

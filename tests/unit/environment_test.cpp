@@ -114,11 +114,12 @@ std::vector<std::string_view> table_names() {
 TEST(StartEnvironment, LiveBeforeTheFirstRunThenAsTheRunStarted) {
   ::setenv("GILD_TEST_START_A", "before", 1);
   ::unsetenv("GILD_TEST_START_B");
-  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "before");
+  EXPECT_EQ(gild::detail::start_environment_value("GILD_TEST_START_A"), "before");
   ::setenv("GILD_TEST_START_A", "still live", 1);
-  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "still live");
-  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), std::nullopt);
-  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START"), std::nullopt);  // a prefix is not a name
+  EXPECT_EQ(gild::detail::start_environment_value("GILD_TEST_START_A"), "still live");
+  EXPECT_EQ(gild::detail::start_environment_value("GILD_TEST_START_B"), std::nullopt);
+  EXPECT_EQ(gild::detail::start_environment_value("GILD_TEST_START"),
+            std::nullopt);  // a prefix is not a name
 
   ::setenv("GILD_MIN_STACK", "65536", 1);  // any of the runner's variables
   const auto snapshot = EnvironmentSnapshot::take_from_process();
@@ -127,10 +128,10 @@ TEST(StartEnvironment, LiveBeforeTheFirstRunThenAsTheRunStarted) {
 
   ::setenv("GILD_TEST_START_A", "changed by a case", 1);
   ::setenv("GILD_TEST_START_B", "set by a case", 1);
-  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "still live");
-  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), std::nullopt);
+  EXPECT_EQ(gild::detail::start_environment_value("GILD_TEST_START_A"), "still live");
+  EXPECT_EQ(gild::detail::start_environment_value("GILD_TEST_START_B"), std::nullopt);
   // What children inherit is that copy too.
-  const std::vector<std::string> entries = gild::start_environment();
+  const std::vector<std::string> entries = gild::detail::start_environment();
   EXPECT_NE(std::find(entries.begin(), entries.end(), "GILD_TEST_START_A=still live"), entries.end());
   EXPECT_EQ(std::find_if(entries.begin(), entries.end(),
                          [](const std::string& entry) { return entry.starts_with("GILD_TEST_START_B="); }),
@@ -138,14 +139,14 @@ TEST(StartEnvironment, LiveBeforeTheFirstRunThenAsTheRunStarted) {
 
   // The next run starts from the environment as it is then; entries held
   // from this one stay as they were.
-  const std::shared_ptr<const std::vector<std::string>> held = gild::start_environment_entries();
+  const std::shared_ptr<const std::vector<std::string>> held = gild::detail::start_environment_entries();
   EXPECT_EQ(*held, entries);
   ASSERT_TRUE(EnvironmentSnapshot::take_from_process().has_value());
   EXPECT_EQ(*held, entries);
-  EXPECT_NE(*gild::start_environment_entries(), entries);
-  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_A"), "changed by a case");
-  EXPECT_EQ(gild::start_environment_value("GILD_TEST_START_B"), "set by a case");
-  const std::vector<std::string> next = gild::start_environment();
+  EXPECT_NE(*gild::detail::start_environment_entries(), entries);
+  EXPECT_EQ(gild::detail::start_environment_value("GILD_TEST_START_A"), "changed by a case");
+  EXPECT_EQ(gild::detail::start_environment_value("GILD_TEST_START_B"), "set by a case");
+  const std::vector<std::string> next = gild::detail::start_environment();
   EXPECT_NE(std::find(next.begin(), next.end(), "GILD_TEST_START_B=set by a case"), next.end());
   ::unsetenv("GILD_TEST_START_A");
   ::unsetenv("GILD_TEST_START_B");
@@ -244,7 +245,7 @@ std::string_view markdown_section(std::string_view page, std::string_view anchor
 
 std::string source_file(std::string_view path) {
   const gild::Expected<std::string> text =
-      gild::read_whole_file(std::string(GILD_SOURCE_DIR "/") + std::string(path));
+      gild::detail::read_whole_file(std::string(GILD_SOURCE_DIR "/") + std::string(path));
   return text ? *text : std::string();
 }
 

@@ -22,14 +22,14 @@ using Bytes = std::vector<std::uint8_t>;
 using golden_testing::ScratchDir;
 
 struct Pipe {
-  gild::UniqueFd read_end;
-  gild::UniqueFd write_end;
+  gild::detail::UniqueFd read_end;
+  gild::detail::UniqueFd write_end;
 };
 
 Pipe open_pipe() {
   int ends[2] = {-1, -1};
   EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  return {gild::UniqueFd(ends[0]), gild::UniqueFd(ends[1])};
+  return {gild::detail::UniqueFd(ends[0]), gild::detail::UniqueFd(ends[1])};
 }
 
 // Bytes of every value, in a pattern that does not repeat every 256 bytes.
@@ -63,10 +63,10 @@ TEST(WriteAll, WritesEveryByteThroughAPipeThatIsReadMeanwhile) {
   const std::string sent = varied_bytes(3 << 20);
   std::string received;
   std::thread reader([&] {
-    while (gild::read_append(pipe.read_end.get(), received, 65536) > 0) {
+    while (gild::detail::read_append(pipe.read_end.get(), received, 65536) > 0) {
     }
   });
-  EXPECT_FALSE(gild::write_all(pipe.write_end.get(), sent));
+  EXPECT_FALSE(gild::detail::write_all(pipe.write_end.get(), sent));
   pipe.write_end.reset();
   reader.join();
   EXPECT_TRUE(received == sent) << received.size() << " bytes received of " << sent.size();
@@ -76,22 +76,23 @@ TEST(WriteAll, GivesTheErrorOfTheWriteThatFailed) {
   const SigpipeIgnored ignored;
   Pipe pipe = open_pipe();
   pipe.read_end.reset();
-  EXPECT_EQ(gild::write_all(pipe.write_end.get(), "x"), std::error_code(EPIPE, std::system_category()));
-  EXPECT_EQ(gild::write_all(-1, "x"), std::error_code(EBADF, std::system_category()));
-  EXPECT_FALSE(gild::write_all(-1, ""));  // nothing to write: no call at all
+  EXPECT_EQ(gild::detail::write_all(pipe.write_end.get(), "x"),
+            std::error_code(EPIPE, std::system_category()));
+  EXPECT_EQ(gild::detail::write_all(-1, "x"), std::error_code(EBADF, std::system_category()));
+  EXPECT_FALSE(gild::detail::write_all(-1, ""));  // nothing to write: no call at all
 }
 
 // Reading a long stream costs a logarithmic number of reallocations, and the
 // spare capacity never exceeds what doubling leaves.
 TEST(ReadAppend, GrowsGeometricallyAndReadsStraightIntoTheVector) {
-  const gild::UniqueFd zeros(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
+  const gild::detail::UniqueFd zeros(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
   ASSERT_TRUE(zeros);
   Bytes bytes{7};
   int reallocations = 0;
   constexpr std::size_t total = 16u << 20;
   while (bytes.size() < total) {
     const std::uint8_t* before = bytes.data();
-    ASSERT_GT(gild::read_append(zeros.get(), bytes, 65536), 0);
+    ASSERT_GT(gild::detail::read_append(zeros.get(), bytes, 65536), 0);
     if (bytes.data() != before) ++reallocations;
     ASSERT_LE(bytes.capacity(), 2 * bytes.size() + 65536);
   }
@@ -103,12 +104,12 @@ TEST(ReadAppend, GrowsGeometricallyAndReadsStraightIntoTheVector) {
 TEST(ReadAppend, EndOfFileAndErrorsLeaveTheBytesAsTheyWere) {
   Pipe pipe = open_pipe();
   const std::string sent = varied_bytes(5);
-  ASSERT_FALSE(gild::write_all(pipe.write_end.get(), sent));
+  ASSERT_FALSE(gild::detail::write_all(pipe.write_end.get(), sent));
   pipe.write_end.reset();
   std::string text = "kept";
-  EXPECT_EQ(gild::read_append(pipe.read_end.get(), text, 100), 5);
-  EXPECT_EQ(gild::read_append(pipe.read_end.get(), text, 100), 0);
-  EXPECT_EQ(gild::read_append(-1, text, 100), -1);
+  EXPECT_EQ(gild::detail::read_append(pipe.read_end.get(), text, 100), 5);
+  EXPECT_EQ(gild::detail::read_append(pipe.read_end.get(), text, 100), 0);
+  EXPECT_EQ(gild::detail::read_append(-1, text, 100), -1);
   EXPECT_EQ(errno, EBADF);
   EXPECT_EQ(text, "kept" + sent);
 }
@@ -118,8 +119,8 @@ TEST(WholeFile, WrittenBytesReadBackUnchanged) {
   const std::filesystem::path path = dir.path() / "file";
   // Empty, a NUL and bytes that are not UTF-8, and more than one read takes.
   for (const std::string& content : {std::string(), std::string("a\0b\xFF\r\n", 6), varied_bytes(100000)}) {
-    ASSERT_FALSE(gild::write_whole_file(path, content));
-    const gild::Expected<std::string> read = gild::read_whole_file(path);
+    ASSERT_FALSE(gild::detail::write_whole_file(path, content));
+    const gild::Expected<std::string> read = gild::detail::read_whole_file(path);
     ASSERT_TRUE(read.has_value()) << read.error().message();
     EXPECT_TRUE(*read == content) << read->size() << " bytes read of " << content.size();
   }
@@ -131,18 +132,18 @@ TEST(WholeFile, WrittenBytesReadBackUnchanged) {
 TEST(WholeFile, TakesRoomForTheFileItself) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "file";
-  ASSERT_FALSE(gild::write_whole_file(path, "0\n"));
-  const gild::Expected<std::string> small = gild::read_whole_file(path);
+  ASSERT_FALSE(gild::detail::write_whole_file(path, "0\n"));
+  const gild::Expected<std::string> small = gild::detail::read_whole_file(path);
   ASSERT_TRUE(small.has_value());
   EXPECT_EQ(*small, "0\n");
   EXPECT_LT(small->capacity(), 64u);
-  ASSERT_FALSE(gild::write_whole_file(path, ""));
-  const gild::Expected<std::string> empty = gild::read_whole_file(path);
+  ASSERT_FALSE(gild::detail::write_whole_file(path, ""));
+  const gild::Expected<std::string> empty = gild::detail::read_whole_file(path);
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(*empty, "");
   EXPECT_LT(empty->capacity(), 64u);
 
-  const gild::Expected<std::string> unsized = gild::read_whole_file("/proc/self/status");
+  const gild::Expected<std::string> unsized = gild::detail::read_whole_file("/proc/self/status");
   ASSERT_TRUE(unsized.has_value()) << unsized.error().message();
   EXPECT_TRUE(unsized->starts_with("Name:")) << *unsized;
   EXPECT_NE(unsized->find("\nPid:"), std::string::npos) << *unsized;
@@ -151,20 +152,20 @@ TEST(WholeFile, TakesRoomForTheFileItself) {
 TEST(WholeFile, WritingEmptiesTheOldContentFirst) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "file";
-  ASSERT_FALSE(gild::write_whole_file(path, "a longer old content\n"));
-  ASSERT_FALSE(gild::write_whole_file(path, "new\n"));
-  EXPECT_EQ(gild::read_whole_file(path).value(), "new\n");
+  ASSERT_FALSE(gild::detail::write_whole_file(path, "a longer old content\n"));
+  ASSERT_FALSE(gild::detail::write_whole_file(path, "new\n"));
+  EXPECT_EQ(gild::detail::read_whole_file(path).value(), "new\n");
 }
 
 TEST(WholeFile, ErrorsCarryTheSystemsCode) {
   const ScratchDir dir;
-  const gild::Expected<std::string> missing = gild::read_whole_file(dir.path() / "missing");
+  const gild::Expected<std::string> missing = gild::detail::read_whole_file(dir.path() / "missing");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), std::error_code(ENOENT, std::system_category()));
-  const gild::Expected<std::string> directory = gild::read_whole_file(dir.path());
+  const gild::Expected<std::string> directory = gild::detail::read_whole_file(dir.path());
   ASSERT_FALSE(directory.has_value());
   EXPECT_EQ(directory.error(), std::error_code(EISDIR, std::system_category()));
-  EXPECT_EQ(gild::write_whole_file(dir.path() / "no" / "file", "x"),
+  EXPECT_EQ(gild::detail::write_whole_file(dir.path() / "no" / "file", "x"),
             std::error_code(ENOENT, std::system_category()));
 }
 

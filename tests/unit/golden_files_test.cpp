@@ -72,7 +72,7 @@ TEST(GoldenExitCode, ParsesTrimmedSignedDecimalsAndNamesEachProblem) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "case.exitcode";
   for (const ExitCodeCase& c : cases) {
-    ASSERT_FALSE(gild::write_whole_file(path, c.content));
+    ASSERT_FALSE(gild::detail::write_whole_file(path, c.content));
     EXPECT_EQ(outcome_of_reading(path), c.expected) << "content: " << gild::quoted_text(c.content);
   }
 }
@@ -84,7 +84,7 @@ TEST(GoldenExitCode, InvalidUtf8IsAReadFailure) {
                               "\xed\xa0\x80"
                               "1",
                               "1\xc0\x80"}) {
-    ASSERT_FALSE(gild::write_whole_file(path, content));
+    ASSERT_FALSE(gild::detail::write_whole_file(path, content));
     EXPECT_EQ(outcome_of_reading(path),
               "Failed to read " + path.string() + ": stream did not contain valid UTF-8")
         << gild::quoted_text(content);
@@ -105,14 +105,14 @@ TEST(GoldenOutput, BytesComeBackUnchanged) {
   const ScratchDir dir;
   const std::filesystem::path path = dir.path() / "x.stdout";
   const std::string content("No\r\n\xff\x00 end\n", 11);
-  ASSERT_FALSE(gild::write_whole_file(path, content));
+  ASSERT_FALSE(gild::detail::write_whole_file(path, content));
   EXPECT_EQ(gild::support::read_output_file(path), std::vector<std::uint8_t>(content.begin(), content.end()));
-  ASSERT_FALSE(gild::write_whole_file(path, ""));
+  ASSERT_FALSE(gild::detail::write_whole_file(path, ""));
   EXPECT_EQ(gild::support::read_output_file(path), std::vector<std::uint8_t>{});
   // Many reads' worth, every byte value at every offset.
   std::string large(100003, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-  ASSERT_FALSE(gild::write_whole_file(path, large));
+  ASSERT_FALSE(gild::detail::write_whole_file(path, large));
   EXPECT_EQ(gild::support::read_output_file(path), std::vector<std::uint8_t>(large.begin(), large.end()));
 }
 

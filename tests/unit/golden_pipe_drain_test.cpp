@@ -13,19 +13,19 @@
 
 namespace {
 
-using gild::UniqueFd;
+using gild::detail::UniqueFd;
 using golden_testing::HangGuard;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Pipe {
-  UniqueFd read_end;
-  UniqueFd write_end;
+  gild::detail::UniqueFd read_end;
+  gild::detail::UniqueFd write_end;
 };
 
 Pipe make_pipe() {
   int fds[2] = {-1, -1};
   EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+  return Pipe{gild::detail::UniqueFd(fds[0]), gild::detail::UniqueFd(fds[1])};
 }
 
 Bytes pattern(std::size_t size, std::uint8_t seed) {

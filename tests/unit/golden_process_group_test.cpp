@@ -66,7 +66,7 @@ void kill_all(const std::vector<pid_t>& pids) {
 
 // Blocks until `pid` has ended (a zombie is enough), for a minute at most.
 void wait_until_ended(pid_t pid) {
-  const gild::UniqueFd exit_fd = gild::support::open_exit_descriptor(pid);
+  const gild::detail::UniqueFd exit_fd = gild::support::open_exit_descriptor(pid);
   ASSERT_TRUE(exit_fd);
   pollfd polled{exit_fd.get(), POLLIN, 0};
   ASSERT_EQ(::poll(&polled, 1, 60'000), 1);

@@ -115,8 +115,8 @@ TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {
   const ScratchDir dir;
   for (const Case& c : cases) {
     EXPECT_EQ(gild::support::exit_code_file_text(c.code), c.text);
-    ASSERT_FALSE(
-        gild::write_whole_file(dir.path() / "x.exitcode", gild::support::exit_code_file_text(c.code)));
+    ASSERT_FALSE(gild::detail::write_whole_file(dir.path() / "x.exitcode",
+                                                gild::support::exit_code_file_text(c.code)));
     EXPECT_EQ(gild::support::read_exit_code_file(dir.path() / "x.exitcode"), c.code);
   }
 }
@@ -125,7 +125,7 @@ TEST(ExitCodeFileText, IsTheDecimalAndALineFeedAndReadsBack) {
 TEST(ExitCodeFileText, IsTheFormOfEveryCommittedExitCodeFile) {
   for (const auto& entry : std::filesystem::directory_iterator(golden::golden_dir())) {
     if (entry.path().extension() != ".exitcode") continue;
-    const auto content = gild::read_whole_file(entry.path());
+    const auto content = gild::detail::read_whole_file(entry.path());
     ASSERT_TRUE(content) << entry.path();
     EXPECT_EQ(*content, gild::support::exit_code_file_text(gild::support::read_exit_code_file(entry.path())))
         << entry.path();
@@ -171,7 +171,7 @@ class GoldenRecord : public ::testing::Test {
 
   // The file with its modification time far in the past, so that any write shows.
   void put(const char* name, const std::string& content) const {
-    ASSERT_FALSE(gild::write_whole_file(file(name), content));
+    ASSERT_FALSE(gild::detail::write_whole_file(file(name), content));
     const timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file(name).c_str(), times, 0), 0);
   }
@@ -179,7 +179,7 @@ class GoldenRecord : public ::testing::Test {
   std::optional<FileState> state(const char* name) const {
     struct stat status {};
     if (::stat(file(name).c_str(), &status) != 0) return std::nullopt;
-    return FileState{gild::read_whole_file(file(name)).value(), status.st_ino, status.st_mtim};
+    return FileState{gild::detail::read_whole_file(file(name)).value(), status.st_ino, status.st_mtim};
   }
 
   std::vector<std::string> entries() const {
@@ -191,13 +191,13 @@ class GoldenRecord : public ::testing::Test {
     return names;
   }
 
-  std::string reported() const { return gild::read_whole_file(report_path_).value(); }
+  std::string reported() const { return gild::detail::read_whole_file(report_path_).value(); }
 
  private:
   ScratchDir golden_;
   ScratchDir report_dir_;
   std::filesystem::path report_path_;
-  gild::UniqueFd report_;
+  gild::detail::UniqueFd report_;
 };
 
 void expect_untouched(const std::optional<FileState>& before, const std::optional<FileState>& after) {

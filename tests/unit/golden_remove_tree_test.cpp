@@ -103,18 +103,18 @@ TEST(RemoveTree, ADeepTreeGoesWithItsLinksAndNothingBeyondThem) {
   const auto before = files_below(outside);
   const fs::path root = dir.path() / "root";
   const int depth = 2500;  // two bytes a level ("/d"): past PATH_MAX (4096)
-  const gild::UniqueFd root_fd = [&] {
+  const gild::detail::UniqueFd root_fd = [&] {
     fs::create_directory(root);
-    return gild::UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return gild::detail::UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }();
   ASSERT_TRUE(root_fd);
   // Made by descriptor, since the paths grow too long for the system.
-  gild::UniqueFd level(::dup(root_fd.get()));
+  gild::detail::UniqueFd level(::dup(root_fd.get()));
   for (int i = 0; i < depth; ++i) {
     ASSERT_EQ(::symlinkat(outside.c_str(), level.get(), "to-outside"), 0);
     ASSERT_EQ(::close(::openat(level.get(), "file", O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), 0);
     ASSERT_EQ(::mkdirat(level.get(), "d", 0700), 0);
-    level = gild::UniqueFd(::openat(level.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    level = gild::detail::UniqueFd(::openat(level.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(level);
   }
   EXPECT_EQ(remove_tree(root), std::error_code());
@@ -156,9 +156,9 @@ class SwapOnEvent {
   }
 
  private:
-  gild::UniqueFd inotify_;
-  gild::UniqueFd stop_read_;
-  gild::UniqueFd stop_write_;
+  gild::detail::UniqueFd inotify_;
+  gild::detail::UniqueFd stop_read_;
+  gild::detail::UniqueFd stop_write_;
   std::atomic<bool> swapped_{false};
   std::thread thread_;
 };

@@ -39,7 +39,7 @@ TEST_F(Sandbox, HomeIsANewDotTmpDirectoryInTmpdirWithTheSettingsFile) {
     EXPECT_EQ(home.path().parent_path(), temp.path());
     EXPECT_TRUE(std::regex_match(home.path().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
         << home.path();
-    const auto settings = gild::read_whole_file(home.path() / ".claude/settings.json");
+    const auto settings = gild::detail::read_whole_file(home.path() / ".claude/settings.json");
     ASSERT_TRUE(settings.has_value());
     EXPECT_EQ(*settings, golden::settings_text(golden::slash_text(golden::default_tool_path())));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1);
@@ -51,7 +51,7 @@ TEST_F(Sandbox, HomeIsANewDotTmpDirectoryInTmpdirWithTheSettingsFile) {
 TEST_F(Sandbox, SettingsNameTheDefaultToolWhateverTavikBinarySays) {
   const EnvOverride binary("TAVIK_BINARY", "/opt/other");
   const golden::TavikHome home;
-  EXPECT_EQ(*gild::read_whole_file(home.path() / ".claude/settings.json"),
+  EXPECT_EQ(*gild::detail::read_whole_file(home.path() / ".claude/settings.json"),
             golden::settings_text(std::string(GILD_SOURCE_DIR) + "/target/debug/tavik.exe"));
 }
 
@@ -68,7 +68,7 @@ TEST_F(Sandbox, SupportHomeStartsEmptyAndWriteFileMakesTheWayToItsFile) {
   EXPECT_TRUE(is_empty_dir(home.path()));
   home.write_file("a/b/settings.json", "{}");
   home.write_file("a/b/settings.json", "{\"x\":1}");
-  EXPECT_EQ(gild::read_whole_file(home.path() / "a/b/settings.json").value(), "{\"x\":1}");
+  EXPECT_EQ(gild::detail::read_whole_file(home.path() / "a/b/settings.json").value(), "{\"x\":1}");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path() / "a/b"), {}), 1);
 
   const struct {

@@ -39,7 +39,7 @@ bool is_unreaped_child(pid_t pid) {
 class StderrCapture {
  public:
   StderrCapture() : saved_(::dup(STDERR_FILENO)) {
-    const gild::UniqueFd file(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    const gild::detail::UniqueFd file(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     EXPECT_TRUE(file);
     EXPECT_EQ(::dup2(file.get(), STDERR_FILENO), STDERR_FILENO);
   }

@@ -24,7 +24,7 @@ TEST(JsonEscape, EveryControlByteHasItsOwnForm) {
   };
   for (int byte = 0; byte < 0x20; ++byte) {
     const std::string input(1, static_cast<char>(byte));
-    EXPECT_EQ(gild::json_escape(input), expected[byte]) << "byte " << byte;
+    EXPECT_EQ(gild::detail::json_escape(input), expected[byte]) << "byte " << byte;
   }
 }
 
@@ -45,12 +45,12 @@ TEST(JsonEscape, OnlyTheTableBytesChange) {
       {"a \"q\" \\ b\n\tc\x00"sv, R"(a \"q\" \\ b\n\tc\u0000)"sv},
       {"tests\\golden_tavik"sv, R"(tests\\golden_tavik)"sv},
   };
-  for (const EscapeCase& c : cases) EXPECT_EQ(gild::json_escape(c.input), c.expected) << c.input;
+  for (const EscapeCase& c : cases) EXPECT_EQ(gild::detail::json_escape(c.input), c.expected) << c.input;
 }
 
 TEST(JsonEscape, AppendKeepsWhatWasThere) {
   std::string out = "x";
-  gild::append_json_escaped(out, "\"\n");
+  gild::detail::append_json_escaped(out, "\"\n");
   EXPECT_EQ(out, R"(x\"\n)");
 }
 
@@ -59,7 +59,8 @@ TEST(JsonEscape, RequiredOnlyGivesEveryControlByteItsCodeForm) {
     const std::string input(1, static_cast<char>(byte));
     char expected[8];
     std::snprintf(expected, sizeof expected, "\\u%04x", static_cast<unsigned>(byte));
-    EXPECT_EQ(gild::json_escape(input, gild::JsonEscapes::RequiredOnly), expected) << "byte " << byte;
+    EXPECT_EQ(gild::detail::json_escape(input, gild::detail::JsonEscapes::RequiredOnly), expected)
+        << "byte " << byte;
   }
 }
 
@@ -79,11 +80,14 @@ TEST(JsonEscape, FormsSideBySide) {
       {""sv, ""sv, ""sv},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(gild::json_escape(row.input, gild::JsonEscapes::ShortForms), row.short_forms) << row.input;
-    EXPECT_EQ(gild::json_escape(row.input, gild::JsonEscapes::RequiredOnly), row.required_only) << row.input;
+    EXPECT_EQ(gild::detail::json_escape(row.input, gild::detail::JsonEscapes::ShortForms), row.short_forms)
+        << row.input;
+    EXPECT_EQ(gild::detail::json_escape(row.input, gild::detail::JsonEscapes::RequiredOnly),
+              row.required_only)
+        << row.input;
   }
   std::string out = "x";
-  gild::append_json_escaped(out, "\n", gild::JsonEscapes::RequiredOnly);
+  gild::detail::append_json_escaped(out, "\n", gild::detail::JsonEscapes::RequiredOnly);
   EXPECT_EQ(out, R"(x\u000a)");
 }
 

@@ -20,7 +20,7 @@ class BytesFile {
   explicit BytesFile(std::string_view bytes) {
     const int fd = ::mkstemp(path_.data());
     EXPECT_GE(fd, 0);
-    EXPECT_FALSE(gild::write_all(fd, bytes));
+    EXPECT_FALSE(gild::detail::write_all(fd, bytes));
     ::close(fd);
   }
   BytesFile(const BytesFile&) = delete;

@@ -35,14 +35,14 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementPerMaximalSubpart) {
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const LossyCase& c : cases) {
-    EXPECT_EQ(gild::utf8_lossy(c.bytes), c.text) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(gild::is_valid_utf8(c.bytes), c.bytes == c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(gild::detail::utf8_lossy(c.bytes), c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(gild::detail::is_valid_utf8(c.bytes), c.bytes == c.text) << testing::PrintToString(c.bytes);
   }
 }
 
 TEST(Utf8, ReplacementCharacterIsUFFFD) {
-  EXPECT_EQ(gild::replacement_character, "\uFFFD"sv);
-  EXPECT_EQ(gild::utf8_lossy("\xFF"), gild::replacement_character);
+  EXPECT_EQ(gild::detail::replacement_character, "\uFFFD"sv);
+  EXPECT_EQ(gild::detail::utf8_lossy("\xFF"), gild::detail::replacement_character);
 }
 
 struct DecodeCase {
@@ -80,7 +80,7 @@ TEST(Utf8, DecodesTheWellFormedSequenceAtAPosition) {
       {"a"sv, 1, std::nullopt, 0},
   };
   for (const DecodeCase& c : cases) {
-    const std::optional<gild::Utf8Character> character = gild::decode_utf8(c.bytes, c.pos);
+    const std::optional<gild::detail::Utf8Character> character = gild::detail::decode_utf8(c.bytes, c.pos);
     ASSERT_EQ(character.has_value(), c.code_point.has_value())
         << testing::PrintToString(c.bytes) << " at " << c.pos;
     if (!character) continue;
@@ -93,8 +93,8 @@ TEST(Utf8, LeadLengthAndContinuationByByte) {
   for (int value = 0; value < 256; ++value) {
     const char byte = static_cast<char>(value);
     const std::size_t expected = value >= 0xF0 ? 4 : value >= 0xE0 ? 3 : value >= 0xC0 ? 2 : 1;
-    EXPECT_EQ(gild::utf8_lead_length(byte), expected) << value;
-    EXPECT_EQ(gild::is_utf8_continuation(byte), value >= 0x80 && value < 0xC0) << value;
+    EXPECT_EQ(gild::detail::utf8_lead_length(byte), expected) << value;
+    EXPECT_EQ(gild::detail::is_utf8_continuation(byte), value >= 0x80 && value < 0xC0) << value;
   }
 }
 
@@ -108,7 +108,7 @@ TEST(Utf8, CountsCharactersNotBytes) {
       {"caf\xC3\xA9"sv, 4},
       {"\xE2\x82\xAC\xF0\x9F\x98\x80!"sv, 3},
   };
-  for (const auto& row : rows) EXPECT_EQ(gild::utf8_character_count(row.text), row.count) << row.text;
+  for (const auto& row : rows) EXPECT_EQ(gild::detail::utf8_character_count(row.text), row.count) << row.text;
 }
 
 TEST(Utf8, PrefixNeverSplitsACharacter) {
@@ -127,7 +127,8 @@ TEST(Utf8, PrefixNeverSplitsACharacter) {
       {"abc"sv, 0, ""sv},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(gild::utf8_prefix(row.text, row.max_bytes), row.prefix) << row.text << " / " << row.max_bytes;
+    EXPECT_EQ(gild::detail::utf8_prefix(row.text, row.max_bytes), row.prefix)
+        << row.text << " / " << row.max_bytes;
   }
 }
 

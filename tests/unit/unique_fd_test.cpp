@@ -21,7 +21,7 @@ int fresh_descriptor() {
 TEST(UniqueFd, ClosesWhatItHoldsWhenItEnds) {
   int fd = -1;
   {
-    const gild::UniqueFd owner(fresh_descriptor());
+    const gild::detail::UniqueFd owner(fresh_descriptor());
     fd = owner.get();
     ASSERT_TRUE(owner);
     EXPECT_TRUE(is_open(fd));
@@ -30,35 +30,35 @@ TEST(UniqueFd, ClosesWhatItHoldsWhenItEnds) {
 }
 
 TEST(UniqueFd, EmptyHoldsNothing) {
-  const gild::UniqueFd empty;
+  const gild::detail::UniqueFd empty;
   EXPECT_FALSE(empty);
   EXPECT_EQ(empty.get(), -1);
-  const gild::UniqueFd failed_open(::open("/nonexistent/gild", O_RDONLY));
+  const gild::detail::UniqueFd failed_open(::open("/nonexistent/gild", O_RDONLY));
   EXPECT_FALSE(failed_open);
 }
 
 TEST(UniqueFd, MovingHandsTheDescriptorOverOnce) {
-  gild::UniqueFd first(fresh_descriptor());
+  gild::detail::UniqueFd first(fresh_descriptor());
   const int fd = first.get();
-  gild::UniqueFd second(std::move(first));
+  gild::detail::UniqueFd second(std::move(first));
   EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): a moved-from owner holds nothing
   EXPECT_EQ(second.get(), fd);
 
-  gild::UniqueFd third(fresh_descriptor());
+  gild::detail::UniqueFd third(fresh_descriptor());
   const int replaced = third.get();
   third = std::move(second);
   EXPECT_EQ(third.get(), fd);
   EXPECT_FALSE(is_open(replaced));
   EXPECT_TRUE(is_open(fd));
 
-  gild::UniqueFd& same = third;
+  gild::detail::UniqueFd& same = third;
   third = std::move(same);  // moving onto itself keeps the descriptor
   EXPECT_TRUE(is_open(fd));
   EXPECT_EQ(third.get(), fd);
 }
 
 TEST(UniqueFd, ReleaseKeepsItOpenAndResetClosesIt) {
-  gild::UniqueFd owner(fresh_descriptor());
+  gild::detail::UniqueFd owner(fresh_descriptor());
   const int fd = owner.release();
   EXPECT_FALSE(owner);
   EXPECT_TRUE(is_open(fd));
@@ -72,7 +72,7 @@ TEST(UniqueFd, ReleaseKeepsItOpenAndResetClosesIt) {
 }
 
 TEST(UniqueFd, CloseNowReportsAFailedClose) {
-  gild::UniqueFd owner(fresh_descriptor());
+  gild::detail::UniqueFd owner(fresh_descriptor());
   const int fd = owner.get();
   EXPECT_FALSE(owner.close());
   EXPECT_FALSE(owner);
@@ -80,7 +80,7 @@ TEST(UniqueFd, CloseNowReportsAFailedClose) {
   EXPECT_FALSE(owner.close());  // nothing held: nothing to fail
 
   // A number that is no open descriptor: close fails with EBADF.
-  gild::UniqueFd stale(fd);
+  gild::detail::UniqueFd stale(fd);
   EXPECT_EQ(stale.close(), std::error_code(EBADF, std::system_category()));
   EXPECT_FALSE(stale);
 }

@@ -15,7 +15,7 @@ static_assert(!gild::version.empty());
 // gild::version is what project() names in the root CMakeLists.txt, the
 // version the CMake package and find_package(gild X.Y) compare with.
 TEST(Version, IsTheVersionThatProjectNames) {
-  const gild::Expected<std::string> cmake = gild::read_whole_file(GILD_SOURCE_DIR "/CMakeLists.txt");
+  const gild::Expected<std::string> cmake = gild::detail::read_whole_file(GILD_SOURCE_DIR "/CMakeLists.txt");
   ASSERT_TRUE(cmake);
   const std::regex project(R"((^|\n)project\(gild VERSION ([0-9]+\.[0-9]+\.[0-9]+)[ )])");
   std::smatch match;

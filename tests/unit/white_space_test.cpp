@@ -16,13 +16,13 @@ TEST(WhiteSpace, IsTheWhiteSpacePropertyAndNothingBeside) {
   for (const char32_t c :
        std::initializer_list<char32_t>{0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005,
                                        0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000}) {
-    EXPECT_TRUE(gild::is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_TRUE(gild::detail::is_white_space(c)) << std::hex << static_cast<unsigned>(c);
   }
   // Neighbours of the ranges, and characters that only look blank.
   for (const char32_t c : std::initializer_list<char32_t>{
            0x00,   0x08,   0x0E,   0x1F,   0x21,   0x84,   0x86,   0x9F,   0xA1,   0x167F, 0x1681, 0x180E,
            0x1FFF, 0x200B, 0x2027, 0x202A, 0x202E, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF}) {
-    EXPECT_FALSE(gild::is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_FALSE(gild::detail::is_white_space(c)) << std::hex << static_cast<unsigned>(c);
   }
 }
 
@@ -44,7 +44,7 @@ TEST(WhiteSpace, TrimsOnlyWhiteSpaceCodePointsAtTheEnds) {
       {"\u1680\u2028\u2029\u202F\u205F-7", "-7"},
   };
   for (const TrimCase& c : cases) {
-    EXPECT_EQ(gild::trim_white_space(c.text), c.expected) << gild::quoted_text(c.text);
+    EXPECT_EQ(gild::detail::trim_white_space(c.text), c.expected) << gild::quoted_text(c.text);
   }
 }
 
@@ -72,13 +72,13 @@ TEST(WhiteSpace, IllFormedBytesAreNoWhiteSpace) {
       {std::string_view("\0 ", 2), std::string_view("\0", 1)},
   };
   for (const TrimCase& c : cases) {
-    EXPECT_EQ(gild::trim_white_space(c.text), c.expected) << gild::quoted_text(c.text);
+    EXPECT_EQ(gild::detail::trim_white_space(c.text), c.expected) << gild::quoted_text(c.text);
   }
 }
 
 TEST(WhiteSpace, TheResultLiesInsideTheText) {
   const std::string text = "\u00A0 inner \u3000";
-  const std::string_view trimmed = gild::trim_white_space(text);
+  const std::string_view trimmed = gild::detail::trim_white_space(text);
   EXPECT_EQ(trimmed.data(), text.data() + 3);
   EXPECT_EQ(trimmed.size(), 5u);
 }

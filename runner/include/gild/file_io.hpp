@@ -2,6 +2,7 @@
 // Whole byte strings through file descriptors, and whole files. Errors are
 // values that carry the system's error code, so that messages can give the
 // system's own text; interrupted calls are retried.
+// Not API (gild::detail): shared by the runner and the support tier.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@
 
 #include "gild/expected.hpp"
 
-namespace gild {
+namespace gild::detail {
 
 // Writes all of `bytes` to `fd`, however many writes it takes; the error of
 // the write that failed, if one did. Only write(2) is called, so signal
@@ -61,5 +62,36 @@ std::filesystem::path replacement_path(const std::filesystem::path& path);
 // as it was. A replaced regular file keeps its permission bits; a created one
 // gets those the umask leaves.
 std::error_code replace_whole_file(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace gild::detail
+
+// Kept for one release, for code that used the names at the top of the
+// namespace; each says what replaces it.
+namespace gild {
+
+[[deprecated("use gild::detail::write_all")]] inline std::error_code write_all(
+    int fd, std::string_view bytes) noexcept {
+  return detail::write_all(fd, bytes);
+}
+template <class Bytes>
+[[deprecated("use gild::detail::read_append")]] ssize_t read_append(int fd, Bytes& bytes, std::size_t limit) {
+  return detail::read_append(fd, bytes, limit);
+}
+[[deprecated("use gild::detail::read_whole_file")]] inline Expected<std::string> read_whole_file(
+    const std::filesystem::path& path) {
+  return detail::read_whole_file(path);
+}
+[[deprecated("use gild::detail::write_whole_file")]] inline std::error_code write_whole_file(
+    const std::filesystem::path& path, std::string_view content) {
+  return detail::write_whole_file(path, content);
+}
+[[deprecated("use gild::detail::replacement_path")]] inline std::filesystem::path replacement_path(
+    const std::filesystem::path& path) {
+  return detail::replacement_path(path);
+}
+[[deprecated("use gild::detail::replace_whole_file")]] inline std::error_code replace_whole_file(
+    const std::filesystem::path& path, std::string_view content) {
+  return detail::replace_whole_file(path, content);
+}
 
 }  // namespace gild

@@ -1,10 +1,11 @@
 #pragma once
 // The body of a JSON string: the text that goes between its quotes.
+// Not API (gild::detail): shared by the runner and the support tier.
 
 #include <string>
 #include <string_view>
 
-namespace gild {
+namespace gild::detail {
 
 enum class JsonEscapes {
   // \b \t \n \f \r where JSON has a short form, \u00XX for the other control
@@ -20,5 +21,21 @@ enum class JsonEscapes {
 std::string json_escape(std::string_view bytes, JsonEscapes escapes = JsonEscapes::ShortForms);
 void append_json_escaped(std::string& out, std::string_view bytes,
                          JsonEscapes escapes = JsonEscapes::ShortForms);
+
+}  // namespace gild::detail
+
+// Kept for one release, for code that used the names at the top of the
+// namespace; each says what replaces it.
+namespace gild {
+
+using JsonEscapes [[deprecated("use gild::detail::JsonEscapes")]] = detail::JsonEscapes;
+[[deprecated("use gild::detail::json_escape")]] inline std::string json_escape(
+    std::string_view bytes, detail::JsonEscapes escapes = detail::JsonEscapes::ShortForms) {
+  return detail::json_escape(bytes, escapes);
+}
+[[deprecated("use gild::detail::append_json_escaped")]] inline void append_json_escaped(
+    std::string& out, std::string_view bytes, detail::JsonEscapes escapes = detail::JsonEscapes::ShortForms) {
+  detail::append_json_escaped(out, bytes, escapes);
+}
 
 }  // namespace gild

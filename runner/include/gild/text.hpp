@@ -2,13 +2,14 @@
 // UTF-8 helpers shared by the runner and by suites: validity, lossy
 // conversion, decoding one character, and counting or cutting valid text by
 // characters.
+// Not API (gild::detail): shared by the runner and the support tier.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace gild {
+namespace gild::detail {
 
 // U+FFFD, written wherever bytes that are not UTF-8 are shown as text.
 inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
@@ -52,5 +53,42 @@ std::size_t utf8_character_count(std::string_view text) noexcept;
 // The longest start of valid UTF-8 `text` that has at most `max_bytes` bytes
 // and does not split a character.
 std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexcept;
+
+}  // namespace gild::detail
+
+// Kept for one release, for code that used the names at the top of the
+// namespace; each says what replaces it.
+namespace gild {
+
+[[deprecated(
+    "use gild::detail::replacement_character")]] inline constexpr std::string_view replacement_character =
+    detail::replacement_character;
+[[deprecated("use gild::detail::is_valid_utf8")]] inline bool is_valid_utf8(std::string_view bytes) noexcept {
+  return detail::is_valid_utf8(bytes);
+}
+[[deprecated("use gild::detail::utf8_lossy")]] inline std::string utf8_lossy(std::string_view bytes) {
+  return detail::utf8_lossy(bytes);
+}
+using Utf8Character [[deprecated("use gild::detail::Utf8Character")]] = detail::Utf8Character;
+[[deprecated("use gild::detail::decode_utf8")]] inline std::optional<detail::Utf8Character> decode_utf8(
+    std::string_view bytes, std::size_t pos) noexcept {
+  return detail::decode_utf8(bytes, pos);
+}
+[[deprecated("use gild::detail::is_utf8_continuation")]] constexpr bool is_utf8_continuation(
+    char byte) noexcept {
+  return detail::is_utf8_continuation(byte);
+}
+[[deprecated("use gild::detail::utf8_lead_length")]] constexpr std::size_t utf8_lead_length(
+    char lead) noexcept {
+  return detail::utf8_lead_length(lead);
+}
+[[deprecated("use gild::detail::utf8_character_count")]] inline std::size_t utf8_character_count(
+    std::string_view text) noexcept {
+  return detail::utf8_character_count(text);
+}
+[[deprecated("use gild::detail::utf8_prefix")]] inline std::string_view utf8_prefix(
+    std::string_view text, std::size_t max_bytes) noexcept {
+  return detail::utf8_prefix(text, max_bytes);
+}
 
 }  // namespace gild

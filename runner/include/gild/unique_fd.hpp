@@ -1,5 +1,6 @@
 #pragma once
 // Owns one file descriptor and closes it with its owner.
+// Not API (gild::detail): shared by the runner and the support tier.
 
 #include <unistd.h>
 
@@ -7,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-namespace gild {
+namespace gild::detail {
 
 class UniqueFd {
  public:
@@ -47,5 +48,13 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+}  // namespace gild::detail
+
+// Kept for one release, for code that used the names at the top of the
+// namespace; each says what replaces it.
+namespace gild {
+
+using UniqueFd [[deprecated("use gild::detail::UniqueFd")]] = detail::UniqueFd;
 
 }  // namespace gild

@@ -22,7 +22,7 @@ namespace gild::support {
 // A descriptor that polls readable once the process `pid` has ended, and that
 // names it and no other even after its pid is given to another process; an
 // empty one when it cannot be opened.
-gild::UniqueFd open_exit_descriptor(pid_t pid);
+gild::detail::UniqueFd open_exit_descriptor(pid_t pid);
 
 // A child that has ended but is not reaped yet. Its zombie keeps its pid, and
 // with it the id of the process group it led, from going to another process,
@@ -30,7 +30,8 @@ gild::UniqueFd open_exit_descriptor(pid_t pid);
 // it drops the kill clean-up and reaps the child.
 class EndedChild {
  public:
-  EndedChild(pid_t pid, int status, gild::UniqueFd exit_fd, gild::CleanupRegistration kill_at_exit) noexcept;
+  EndedChild(pid_t pid, int status, gild::detail::UniqueFd exit_fd,
+             gild::CleanupRegistration kill_at_exit) noexcept;
   EndedChild(EndedChild&& other) noexcept;
   EndedChild& operator=(EndedChild&& other) noexcept;
   EndedChild(const EndedChild&) = delete;
@@ -56,15 +57,15 @@ class EndedChild {
  private:
   pid_t pid_;
   int status_;
-  gild::UniqueFd exit_fd_;
+  gild::detail::UniqueFd exit_fd_;
   gild::CleanupRegistration kill_at_exit_;
 };
 
 struct ChildHandles {
   pid_t pid = -1;
-  gild::UniqueFd exit_fd;  // readable once the child has ended; none when it could not be opened
-  gild::UniqueFd stdout_read;
-  gild::UniqueFd stderr_read;
+  gild::detail::UniqueFd exit_fd;  // readable once the child has ended; none when it could not be opened
+  gild::detail::UniqueFd stdout_read;
+  gild::detail::UniqueFd stderr_read;
 };
 
 class ChildProcess {
@@ -95,9 +96,9 @@ class ChildProcess {
   ChildProcess(ChildHandles handles, Unregistered) noexcept;
 
   pid_t pid_;
-  gild::UniqueFd exit_fd_;
-  gild::UniqueFd stdout_read_;
-  gild::UniqueFd stderr_read_;
+  gild::detail::UniqueFd exit_fd_;
+  gild::detail::UniqueFd stdout_read_;
+  gild::detail::UniqueFd stderr_read_;
   gild::CleanupRegistration kill_at_exit_;
 };
 

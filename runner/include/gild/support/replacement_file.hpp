@@ -25,7 +25,7 @@ std::string replacement_name();
 
 struct ReplacementFile {
   std::filesystem::path path;
-  gild::UniqueFd fd;  // open for writing
+  gild::detail::UniqueFd fd;  // open for writing
 };
 
 // Creates an empty file beside `target` (in its parent directory), with the
