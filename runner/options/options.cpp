@@ -14,20 +14,15 @@ namespace {
 
 using Kind = CommandLineOutcome::Kind;
 
-// Why parsing stopped short of settings.
-struct Stop {
-  Kind kind;
-  std::string message;
-  SourceLocation where;
-};
-// One validation step: done, or the reason to stop.
-using Step = Expected<void, Stop>;
+// One validation step: done, or the reason to stop. A stop raised at a line
+// of the runner is a bad environment value; one without, a usage error.
+using Step = Expected<void, RunStop>;
 
-Stop usage_error(std::string message) { return Stop{Kind::UsageError, std::move(message), {}}; }
+RunStop usage_error(std::string message) { return RunStop{std::move(message)}; }
 
 // The default argument records the line that detected the bad value.
-Stop environment_error(std::string message, SourceLocation where = SourceLocation::current()) {
-  return Stop{Kind::EnvironmentError, std::move(message), where};
+RunStop environment_error(std::string message, SourceLocation where = SourceLocation::current()) {
+  return RunStop{std::move(message), status_failure, where};
 }
 
 std::string unstable_only(std::string_view name, std::string_view what) {
@@ -41,7 +36,7 @@ Step require_unstable(const ScannedArguments& given, bool unstable, OptionId id)
   return usage_error(unstable_only(row.long_name, row.argument == ArgumentKind::None ? "flag" : "option"));
 }
 
-Expected<bool, Stop> unstable_enabled(const ScannedArguments& given, const EnvLookup& env) {
+Expected<bool, RunStop> unstable_enabled(const ScannedArguments& given, const EnvLookup& env) {
   if (!given.given(OptionId::Unstable)) return false;
   // Any value opens the gate.
   const Expected<std::optional<bool>, RunStop> gate = read_variable<bool>(env, unstable_gate_variable);
@@ -148,9 +143,9 @@ Step derive_format(const ScannedArguments& given, bool unstable, RunSettings& se
 
 // Validation and derivation in their fixed order: the first failing step
 // decides the message.
-Expected<RunSettings, Stop> derive_settings(const ScannedArguments& given, const EnvLookup& env) {
+Expected<RunSettings, RunStop> derive_settings(const ScannedArguments& given, const EnvLookup& env) {
   RunSettings settings;
-  Expected<bool, Stop> unstable_result = unstable_enabled(given, env);
+  Expected<bool, RunStop> unstable_result = unstable_enabled(given, env);
   if (!unstable_result) return std::move(unstable_result).error();
   const bool unstable = *unstable_result;
 
@@ -199,10 +194,10 @@ CommandLineOutcome parse_command_line(const std::vector<std::string>& args, cons
   CommandLineOutcome outcome;
   const std::span<const std::string> arguments =
       args.empty() ? std::span<const std::string>() : std::span<const std::string>(args).subspan(1);
-  Expected<ScannedArguments, std::string> scanned = scan_arguments(arguments);
+  Expected<ScannedArguments, RunStop> scanned = scan_arguments(arguments);
   if (!scanned) {
     outcome.kind = Kind::UsageError;
-    outcome.message = std::move(scanned).error();
+    outcome.message = std::move(scanned).error().text;
     return outcome;
   }
   const ScannedArguments& given = *scanned;
@@ -213,12 +208,12 @@ CommandLineOutcome parse_command_line(const std::vector<std::string>& args, cons
     return outcome;
   }
 
-  Expected<RunSettings, Stop> derived = derive_settings(given, env);
+  Expected<RunSettings, RunStop> derived = derive_settings(given, env);
   if (!derived) {
-    Stop stop = std::move(derived).error();
-    outcome.kind = stop.kind;
-    outcome.message = std::move(stop.message);
-    outcome.where = stop.where;
+    RunStop stop = std::move(derived).error();
+    outcome.kind = stop.raised_at ? Kind::EnvironmentError : Kind::UsageError;
+    outcome.message = std::move(stop.text);
+    if (stop.raised_at) outcome.where = *stop.raised_at;
     return outcome;
   }
   outcome.settings = std::move(derived).value();

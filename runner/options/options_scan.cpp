@@ -16,16 +16,18 @@ std::size_t character_length(std::string_view text, std::size_t pos) {
   return std::min(detail::utf8_lead_length(text[pos]), text.size() - pos);
 }
 
-std::string unrecognized(std::string_view name) { return "Unrecognized option: '" + std::string(name) + "'"; }
+RunStop unrecognized(std::string_view name) {
+  return RunStop{"Unrecognized option: '" + std::string(name) + "'"};
+}
 
 // Done, or the usage message of the grammar error met.
-using Scanned = Expected<void, std::string>;
+using Scanned = Expected<void, RunStop>;
 
 class Scanner {
  public:
   explicit Scanner(std::span<const std::string> arguments) : arguments_(arguments) {}
 
-  Expected<ScannedArguments, std::string> run() {
+  Expected<ScannedArguments, RunStop> run() {
     for (next_ = 0; next_ < arguments_.size();) {
       const std::string& argument = arguments_[next_++];
       if (argument == "--") {
@@ -78,14 +80,14 @@ class Scanner {
   // `written` is the name as the command line spells it, for messages.
   Scanned take(const OptionRow& row, std::string_view written, std::optional<std::string_view> attached) {
     if (row.argument == ArgumentKind::None) {
-      if (attached) return "Option '" + std::string(written) + "' does not take an argument";
+      if (attached) return RunStop{"Option '" + std::string(written) + "' does not take an argument"};
       record(row, "");
     } else if (attached) {
       record(row, *attached);
     } else if (next_ < arguments_.size()) {
       record(row, arguments_[next_++]);
     } else {
-      return "Argument to option '" + std::string(written) + "' missing";
+      return RunStop{"Argument to option '" + std::string(written) + "' missing"};
     }
     return {};
   }
@@ -97,7 +99,7 @@ class Scanner {
   Scanned repeated_option() const {
     for (const OptionRow& row : option_table()) {
       if (row.argument != ArgumentKind::Repeated && scanned_.values(row.id).size() > 1) {
-        return "Option '" + option_display_name(row) + "' given more than once";
+        return RunStop{"Option '" + option_display_name(row) + "' given more than once"};
       }
     }
     return {};
@@ -116,7 +118,7 @@ const std::string& ScannedArguments::value(OptionId id) const {
   return given.empty() ? none : given.front();
 }
 
-Expected<ScannedArguments, std::string> scan_arguments(std::span<const std::string> arguments) {
+Expected<ScannedArguments, RunStop> scan_arguments(std::span<const std::string> arguments) {
   return Scanner(arguments).run();
 }
 

@@ -9,6 +9,7 @@
 
 #include "gild/expected.hpp"
 #include "options/options_table.hpp"
+#include "process/error_line.hpp"
 
 namespace gild {
 
@@ -27,6 +28,6 @@ struct ScannedArguments {
 
 // `arguments` excludes the program name. On a grammar error, the usage
 // message of the first one met: scanning errors left to right, then repeats.
-Expected<ScannedArguments, std::string> scan_arguments(std::span<const std::string> arguments);
+Expected<ScannedArguments, RunStop> scan_arguments(std::span<const std::string> arguments);
 
 }  // namespace gild

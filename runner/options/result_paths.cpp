@@ -64,16 +64,16 @@ Expected<std::filesystem::path> resolve(const std::filesystem::path& path) {
 }
 
 // The path made absolute and its links resolved; the identity of what is there.
-Expected<FileIdentity, std::string> settle(ResultFile& file) {
+Expected<FileIdentity, RunStop> settle(ResultFile& file) {
   const std::filesystem::path as_given = file.path;
   Expected<std::filesystem::path> resolved = resolve(file.path);
-  if (!resolved) return names(file, as_given) + ": " + describe_error(resolved.error());
+  if (!resolved) return RunStop{names(file, as_given) + ": " + describe_error(resolved.error())};
   file.path = *resolved;
 
   FileIdentity identity{.path = file.path};
   struct stat status {};
   if (::stat(file.path.c_str(), &status) != 0) return identity;
-  if (!S_ISREG(status.st_mode)) return names(file, as_given) + ", which is not a regular file";
+  if (!S_ISREG(status.st_mode)) return RunStop{names(file, as_given) + ", which is not a regular file"};
   identity.exists = true;
   identity.device = status.st_dev;
   identity.inode = status.st_ino;
@@ -86,8 +86,8 @@ Expected<void, RunStop> settle_result_files(RunSettings& settings) {
   std::vector<NamedResultFile> settled;
   for (ResultFile* file : result_files_of(settings)) {
     const std::filesystem::path as_given = file->path;
-    Expected<FileIdentity, std::string> identity = settle(*file);
-    if (!identity) return RunStop{std::move(identity).error()};
+    Expected<FileIdentity, RunStop> identity = settle(*file);
+    if (!identity) return std::move(identity).error();
     for (const NamedResultFile& earlier : settled) {
       if (earlier.identity.same_as(*identity)) {
         return RunStop{std::string(earlier.file->named_by) + " and " + std::string(file->named_by) +

@@ -55,12 +55,12 @@ std::vector<TestEntry> registered_cases() {
   return entries;
 }
 
-std::optional<std::string> duplicate_name_error(std::span<const TestEntry> sorted) {
+std::optional<RunStop> duplicate_name_error(std::span<const TestEntry> sorted) {
   const auto twin = std::adjacent_find(
       sorted.begin(), sorted.end(), [](const TestEntry& a, const TestEntry& b) { return a.name == b.name; });
   if (twin == sorted.end()) return std::nullopt;
-  return "error: two cases are named " + quoted_text(twin->name) + ": at " + position_of(*twin) + " and at " +
-         position_of(*(twin + 1)) + "\n";
+  return RunStop{"two cases are named " + quoted_text(twin->name) + ": at " + position_of(*twin) +
+                 " and at " + position_of(*(twin + 1))};
 }
 
 std::string forgotten_cases_warning(std::span<const TestEntry> registered, std::span<const TestEntry> table) {
@@ -78,10 +78,7 @@ std::string forgotten_cases_warning(std::span<const TestEntry> registered, std::
 }
 
 std::optional<int> refuse_duplicates(std::span<const TestEntry> sorted) {
-  if (std::optional<std::string> error = duplicate_name_error(sorted)) {
-    write_stderr_lines(*error);
-    return status_failure;
-  }
+  if (const std::optional<RunStop> stop = duplicate_name_error(sorted)) return stop_run(*stop);
   return std::nullopt;
 }
 

@@ -8,12 +8,13 @@
 
 #include "gild/entry.hpp"
 #include "gild/registration.hpp"
+#include "process/error_line.hpp"
 
 namespace gild {
 
-// "error: two cases are named "x": at a.cpp:3:11 and at b.cpp:7:11\n" for the
+// The stop "two cases are named "x": at a.cpp:3:11 and at b.cpp:7:11" for the
 // first name that two entries of a table sorted by name share.
-std::optional<std::string> duplicate_name_error(std::span<const TestEntry> sorted);
+std::optional<RunStop> duplicate_name_error(std::span<const TestEntry> sorted);
 
 // A warning line for each registered entry that the table leaves out.
 std::string forgotten_cases_warning(std::span<const TestEntry> registered, std::span<const TestEntry> table);

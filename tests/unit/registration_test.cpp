@@ -119,9 +119,12 @@ gild::TestEntry row(std::string_view name, std::string_view path, std::uint64_t 
 TEST(RegistryChecks, ADuplicateNameIsNamedWithBothPositions) {
   const std::vector<gild::TestEntry> sorted = {row("a", "x.cpp", 1), row("b", "x.cpp", 2),
                                                row("b", "y.cpp", 9)};
-  EXPECT_EQ(gild::duplicate_name_error(sorted),
-            "error: two cases are named \"b\": at x.cpp:2:11 and at y.cpp:9:11\n");
-  EXPECT_EQ(gild::duplicate_name_error(std::span(sorted).first(2)), std::nullopt);
+  const std::optional<gild::RunStop> stop = gild::duplicate_name_error(sorted);
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(stop->text, "two cases are named \"b\": at x.cpp:2:11 and at y.cpp:9:11");
+  EXPECT_EQ(stop->status, gild::status_failure);
+  EXPECT_FALSE(stop->raised_at.has_value());
+  EXPECT_FALSE(gild::duplicate_name_error(std::span(sorted).first(2)).has_value());
 }
 
 TEST(RegistryChecks, CasesATableLeavesOutAreNamed) {
