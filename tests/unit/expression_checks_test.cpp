@@ -161,8 +161,8 @@ TEST(ExpressionChecks, PointersCompareWithNullptrAndZero) {
 
 TEST(ExpressionChecks, APlainBooleanShowsItsValueUnlessABool) {
   expect_texts({
-      {"a parenthesised conditional", BOTH_FORMS((1 > 2 ? true : false)),
-       "assertion `MACRO((1 > 2 ? true : false))` failed"},
+      {"a parenthesised conditional", BOTH_FORMS((1 > 2 ? 1 : 0)),
+       "assertion `MACRO((1 > 2 ? 1 : 0))` failed\n value: 0"},
       {"a literal", BOTH_FORMS(false), "assertion `MACRO(false)` failed"},
       {"an empty optional", BOTH_FORMS(std::optional<int>()),
        "assertion `MACRO(std::optional<int>())` failed\n value: nullopt"},
@@ -192,6 +192,15 @@ TEST(ExpressionChecks, PrintersAndPlaceholders) {
       {"Approx", BOTH_FORMS(1.0 == gild::Approx(1.1)),
        "assertion `MACRO(1.0 == gild::Approx(1.1))` failed\n  left: 1\n right: Approx(1.1)"},
   });
+}
+
+TEST(DebugPrinter, DebugTextAsksThePrinterFirst) {
+  EXPECT_EQ(gild::debug_text(Money{5}), "$5");
+  EXPECT_EQ(gild::debug_text(Colour::green), "green");
+  EXPECT_EQ(gild::debug_text(std::vector<Money>{{1}, {2}}), "[$1, $2]");
+  EXPECT_EQ(gild::debug_text(std::optional<Money>(Money{3})), "optional($3)");
+  EXPECT_EQ(fatal_text([] { gild::check_eq(Money{1}, Money{2}); }),
+            "assertion `left == right` failed\n  left: $1\n right: $2");
 }
 
 TEST(ExpressionChecks, TextsOfSeveralLinesShowTheLineDiff) {
