@@ -20,15 +20,18 @@
 // the build. Two texts compared with == where either holds a line break show
 // the line diff that check_lines_eq shows.
 //
-// `a && b` and `a || b` (and `&`, `|`, `^`) are not taken apart: they stop
-// the build with a message that says to parenthesise them, and
-// GILD_CHECK((a && b)) checks them as one boolean.
+// `a && b` and `a || b` (and `&`, `|`, `^`, `<=>`) are not taken apart:
+// they stop the build with a message that says to parenthesise them, and
+// GILD_CHECK((a && b)) checks them as one boolean; so does a conditional
+// `c ? a : b`, which must be parenthesised to compile.
 //
 // For headers that make checks of their own shape (another framework's
 // macros): GILD_DETAIL_CHECK_EXPRESSION(disposition, macro_name, negate, expr)
 // is the macro behind both, showing macro_name in the text and, with negate,
-// failing when the expression holds; gild::detail::expression_verdict gives
-// the Verdict without concluding it, so that lines can be added first.
+// failing when the expression holds; gild::detail::expression_verdict of
+// GILD_DETAIL_DECOMPOSE(macro_name, negate, expr) gives the Verdict without
+// concluding it, so that lines can be added first, and
+// expression_verdict<relation>(text, a, b) the same for two values.
 
 #include <cstddef>
 #include <string>
@@ -44,10 +47,9 @@
 namespace gild::detail {
 
 // What a failure text names: the macro as the source spells it, the
-// expression as written, and whether the check wants it false.
-// Pointers rather than string_views: each check makes one, and a pointer
-// costs its call site no constructor call.
-// A check's own is a constant of its call site, with its position.
+// expression as written, whether the check wants it false, and where it
+// stands. A check's own is a constant of its call site (pointers, not
+// string_views, which would need a constructor there).
 struct ExpressionText {
   const char* macro_name;
   const char* expression;
