@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +26,7 @@
 #include "process/run_process.hpp"
 #include "process/running_cases.hpp"
 #include "suite/case_checks.hpp"
+#include "suite/skip.hpp"
 
 namespace gild {
 namespace {
@@ -95,6 +97,10 @@ __attribute__((no_sanitize("null"))) std::optional<FailurePayload> call_catching
   } catch (abi::__forced_unwind&) {
     if (!is_run_process()) end_forked_child(entry.name);
     throw;
+  } catch (detail::CaseSkipped& skipped) {
+    // Not a failure: nothing to report, the case is judged ignored.
+    if (!is_run_process()) end_forked_child(entry.name);
+    payload = FailurePayload::skipped(std::move(skipped.reason));
   } catch (...) {
     if (!is_run_process()) end_forked_child(entry.name);
     CurrentException failure = take_current_exception();
@@ -166,7 +172,11 @@ void run_case_body(const std::shared_ptr<CaseJob>& job_owner) {
 
   TestOutcome outcome = judge_case(entry, failure, job.time_limits, exec_time);
   failure.reset();
-  FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, job.buffer.take_contents()};
+  std::string output = job.buffer.take_contents();
+  // An ignored case shows no output, whether it was ignored before it ran
+  // or skipped itself as it ran.
+  if (outcome.kind == OutcomeKind::Ignored) output.clear();
+  FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, std::move(output)};
   job.judged = delivery.keep(std::move(record));
 }
 
@@ -200,8 +210,10 @@ void run_benchmark(const std::shared_ptr<CaseJob>& job_owner) {
   }
   capture.stop();
 
-  TestOutcome outcome =
-      failure ? TestOutcome::failed() : TestOutcome::benchmarked(bencher.summary().value_or(BenchSamples{}));
+  TestOutcome outcome = !failure ? TestOutcome::benchmarked(bencher.summary().value_or(BenchSamples{}))
+                        : failure->kind == FailurePayload::Kind::Skipped
+                            ? TestOutcome::ignored_because(failure->text)
+                            : TestOutcome::failed();
   FinishedTest record{job.id, job.entry, std::move(outcome), std::nullopt, job.buffer.take_contents()};
   if (!job.sender->send(std::move(record))) {
     fail_on_main_thread("failed to deliver the benchmark's result: " +
