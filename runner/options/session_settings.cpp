@@ -54,7 +54,7 @@ Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const Env
     Expected<std::optional<std::uint64_t>, RunStop> threads =
         read_variable<std::uint64_t>(env, thread_count_variable);
     if (!threads) return environment_stop(std::move(threads).error().text);
-    settings.test_threads = threads->value_or(available_parallelism());
+    settings.test_threads = threads->value_or(options.test_threads.value_or(available_parallelism()));
   }
   Expected<std::optional<std::uint64_t>, RunStop> stack =
       read_variable<std::uint64_t>(env, min_stack_variable);

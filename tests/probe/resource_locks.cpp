@@ -12,6 +12,7 @@
 //   RESOURCE_LOCKS_FAIL  when set, db::fails fails (for fail-fast)
 //   RESOURCE_LOCKS_HANG  when set, db::hangs blocks until it is ended (for
 //                        time limits); it holds db but makes no files
+//   RESOURCE_LOCKS_WORKERS the suite's own worker count (RunOptions)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -76,7 +77,8 @@ void stay(std::string_view name, bool serial, std::initializer_list<std::string_
   fs::create_directories(held);
   const std::string self = std::string(serial ? "serial." : "case.") + std::string(name);
   make_exclusive(running / self, self);
-  for (std::string_view resource : resources) make_exclusive(held / resource, "resource " + std::string(resource));
+  for (std::string_view resource : resources)
+    make_exclusive(held / resource, "resource " + std::string(resource));
   check_company(running, self, serial);
   std::this_thread::sleep_for(hold_time);
   check_company(running, self, serial);
@@ -127,4 +129,11 @@ GILD_GROUP("free") {
   GILD_TEST(f) { stay("free.f", false, {}); }
 }
 
-int main(int argc, char** argv) { return gild::run_main(argc, argv); }
+// The suite's own default worker count, for the tests that the command line
+// and the environment win over it.
+int main(int argc, char** argv) {
+  gild::RunOptions options;
+  if (const char* workers = std::getenv("RESOURCE_LOCKS_WORKERS"))
+    options.test_threads = std::stoull(workers);
+  return gild::run_main(argc, argv, options);
+}
