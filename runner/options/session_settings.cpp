@@ -44,6 +44,9 @@ Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const 
         read_variable<std::string>(env, test_filter_variable);
     if (filter && *filter) settings.filters.push_back(std::move(**filter));
   }
+  Expected<std::optional<TagExpression>, RunStop> tags = read_variable<TagExpression>(env, tags_variable);
+  if (!tags) return std::move(tags).error();
+  settings.tags = std::move(tags).value();
   return settings;
 }
 

@@ -117,6 +117,7 @@ STRAY_THREADS = executable("STRAY_THREADS", "stray_threads")
 LEFTOVERS = executable("LEFTOVERS", "leftovers")
 TOOL_LEFTOVERS = executable("TOOL_LEFTOVERS", "tool_leftovers")
 RESOURCE_LOCKS = executable("RESOURCE_LOCKS", "resource_locks")
+TAGGED = executable("TAGGED", "tagged")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
 TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
 # Where the golden suite starts the tool when TAVIK_BINARY does not say.
