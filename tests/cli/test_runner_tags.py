@@ -29,19 +29,19 @@ class JsonListing(unittest.TestCase):
                          b'"source_path": "tests/probe/tagged.cpp", "start_line": 24, "start_col": 13, '
                          b'"end_line": 24, "end_col": 35, "tags": ["fixture"] }\n')
         self.assertEqual(lines[3], head + b'"fast_one", "ignore": false, "ignore_message": "", '
-                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 11, "start_col": 11, '
-                         b'"end_line": 11, "end_col": 19, "tags": ["fast"] }\n')
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 12, "start_col": 11, '
+                         b'"end_line": 12, "end_col": 19, "tags": ["fast"] }\n')
         self.assertEqual(lines[6], head + b'"holds the \\"db\\"", "ignore": false, "ignore_message": "", '
-                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 18, "start_col": 11, '
-                         b'"end_line": 18, "end_col": 17, "tags": ["db"], "serial": true, '
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 19, "start_col": 11, '
+                         b'"end_line": 19, "end_col": 17, "tags": ["db"], "serial": true, '
                          b'"resources": ["db"] }\n')
         self.assertEqual(lines[7], head + b'"net::fast", "ignore": false, "ignore_message": "", '
-                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 15, "start_col": 13, '
-                         b'"end_line": 15, "end_col": 17, "tags": ["net", "fast"] }\n')
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 16, "start_col": 13, '
+                         b'"end_line": 16, "end_col": 17, "tags": ["net", "fast"] }\n')
         # A case without marks keeps the line it always had.
         self.assertEqual(lines[9], head + b'"plain", "ignore": false, "ignore_message": "", '
-                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 10, "start_col": 11, '
-                         b'"end_line": 10, "end_col": 16 }\n')
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 11, "start_col": 11, '
+                         b'"end_line": 11, "end_col": 16 }\n')
 
 
 class Names(unittest.TestCase):
