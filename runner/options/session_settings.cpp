@@ -47,6 +47,13 @@ Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const 
   return settings;
 }
 
+Expected<RunSettings, RunStop> add_tag_selection(RunSettings settings, const EnvLookup& env) {
+  Expected<std::optional<TagExpression>, RunStop> tags = read_variable<TagExpression>(env, tags_variable);
+  if (!tags) return std::move(tags).error();
+  settings.tags = std::move(tags).value();
+  return settings;
+}
+
 Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const EnvLookup& env,
                                                  const RunOptions& options) {
   // A listing starts no workers, and --test-threads wins.
@@ -54,7 +61,7 @@ Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const Env
     Expected<std::optional<std::uint64_t>, RunStop> threads =
         read_variable<std::uint64_t>(env, thread_count_variable);
     if (!threads) return environment_stop(std::move(threads).error().text);
-    settings.test_threads = threads->value_or(available_parallelism());
+    settings.test_threads = threads->value_or(options.test_threads.value_or(available_parallelism()));
   }
   Expected<std::optional<std::uint64_t>, RunStop> stack =
       read_variable<std::uint64_t>(env, min_stack_variable);
@@ -111,7 +118,9 @@ SessionSettings settings_from(const Expected<std::vector<std::string>, RunStop>&
   made.output = std::move(outcome.output);
   Expected<RunSettings, RunStop> engine = add_engine_variables(std::move(outcome.settings), *env);
   if (!engine) return stop(std::move(engine).error());
-  Expected<RunSettings, RunStop> run = add_run_variables(std::move(engine).value(), *env, options);
+  Expected<RunSettings, RunStop> tagged = add_tag_selection(std::move(engine).value(), *env);
+  if (!tagged) return stop(std::move(tagged).error());
+  Expected<RunSettings, RunStop> run = add_run_variables(std::move(tagged).value(), *env, options);
   if (!run) return stop(std::move(run).error());
   made.run = std::move(run).value();
   made.run.arguments = args;
