@@ -1,0 +1,280 @@
+#pragma once
+// GoogleTest's assertions on gild's checks (gild/compat/gtest.hpp tells the
+// whole mapping). Each EXPECT_ records its failure and the case goes on, as
+// gild's expect_ checks do; each ASSERT_ ends the case, as gild's check_
+// checks do -- by throwing, so that an ASSERT_ in a helper function ends the
+// whole case, where GoogleTest returns from that helper alone. What follows
+// a check with << is put on a line of its own under the check's text.
+//
+// The texts read as gild's checks': "assertion `a == b` failed", then each
+// side's value with debug_text.
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "gild/check_failures.hpp"
+#include "gild/checks.hpp"
+#include "gild/compare.hpp"
+#include "gild/context.hpp"
+#include "gild/debug_text.hpp"
+#include "gild/expression.hpp"
+#include "gild/float_checks.hpp"
+#include "gild/skip.hpp"
+#include "gild/source_location.hpp"
+
+namespace testing {
+
+// What follows a check's <<: anything an ostream takes, bools as true and
+// false, a null C string as (null).
+class Message {
+ public:
+  Message() = default;
+  Message(const Message& other) : stream_(other.stream_.str()) {}
+  Message& operator=(const Message&) = delete;
+  ~Message() = default;
+
+  template <class T>
+  Message& operator<<(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      stream_ << (value ? "true" : "false");
+    } else if constexpr (std::is_pointer_v<T> && std::is_convertible_v<T, const char*>) {
+      if (value == nullptr) {
+        stream_ << "(null)";
+      } else {
+        stream_ << value;
+      }
+    } else {
+      stream_ << value;
+    }
+    return *this;
+  }
+  Message& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    stream_ << manipulator;
+    return *this;
+  }
+
+  std::string GetString() const { return stream_.str(); }
+
+ private:
+  std::ostringstream stream_;
+};
+
+// A predicate's answer with its explanation, for EXPECT_TRUE and
+// EXPECT_FALSE.
+class AssertionResult {
+ public:
+  explicit AssertionResult(bool success) : success_(success) {}
+  explicit operator bool() const { return success_; }
+  AssertionResult operator!() const {
+    AssertionResult negated(!success_);
+    negated.message_ = message_;
+    return negated;
+  }
+  const char* message() const { return message_.c_str(); }
+  const char* failure_message() const { return message(); }
+
+  template <class T>
+  AssertionResult& operator<<(const T& value) {
+    message_ += (Message() << value).GetString();
+    return *this;
+  }
+
+ private:
+  bool success_;
+  std::string message_;
+};
+
+inline AssertionResult AssertionSuccess() { return AssertionResult(true); }
+inline AssertionResult AssertionFailure() { return AssertionResult(false); }
+inline AssertionResult AssertionFailure(const Message& message) {
+  return AssertionResult(false) << message.GetString();
+}
+
+}  // namespace testing
+
+namespace gild::compat::detail {
+
+using ::gild::detail::Verdict;
+
+// A failed check's text on its way out: the << message is added under it,
+// then it is thrown or recorded as gild's checks do.
+class GtestReport {
+ public:
+  GtestReport(::gild::detail::Disposition disposition, std::string text, SourceLocation where)
+      : disposition_(disposition), text_(std::move(text)), where_(where) {}
+  GtestReport(const GtestReport&) = delete;
+  GtestReport& operator=(const GtestReport&) = delete;
+  ~GtestReport() = default;
+
+  void operator=(const testing::Message& message) {
+    std::string extra = message.GetString();
+    if (!extra.empty()) {
+      text_ += '\n';
+      text_ += extra;
+    }
+    ::gild::detail::report_failure(disposition_, std::move(text_), where_);
+  }
+
+ private:
+  ::gild::detail::Disposition disposition_;
+  std::string text_;
+  SourceLocation where_;
+};
+
+// GTEST_SKIP's end: the case is reported ignored, with the message as the
+// reason.
+struct GtestSkip {
+  [[noreturn]] void operator=(const testing::Message& message) const;
+};
+
+// SUCCEED's end: nothing.
+struct GtestNothing {
+  void operator=(const testing::Message&) const {}
+};
+
+using ::gild::detail::ExpressionText;
+
+// The comparisons are gild's expression checks' with both operands given:
+// "assertion `EXPECT_EQ(a, b)` failed" and the two values, a line diff for
+// texts of several lines, a placeholder for a value with no way to print.
+template <::gild::detail::Relation relation, class L, class R>
+Verdict compare(const ExpressionText& text, const L& left, const R& right) {
+  return ::gild::detail::expression_verdict<relation>(text, left, right);
+}
+
+Verdict truth_failure(const ExpressionText& text, const testing::AssertionResult& value);
+
+// EXPECT_TRUE and EXPECT_FALSE take what converts to bool, and a
+// testing::AssertionResult with its explanation.
+template <class T>
+Verdict truth(const ExpressionText& text, const T& value) {
+  if constexpr (std::is_same_v<T, testing::AssertionResult>) {
+    return truth_failure(text, value);
+  } else {
+    return ::gild::detail::expression_verdict(text, static_cast<bool>(value));
+  }
+}
+
+// STREQ and its kin: C strings, either of them null.
+Verdict c_strings(const ExpressionText& text, const char* left, const char* right, bool want_equal,
+                  bool ignore_case);
+
+// FLOAT_EQ and DOUBLE_EQ: within 4 units in the last place, never NaN.
+template <class T>
+Verdict ulps_equal(const ExpressionText& text, T left, T right) {
+  if (::gild::detail::within_ulps(left, right, ::gild::detail::default_max_ulps)) return std::nullopt;
+  return ::gild::detail::relation_failure_text(text, ::gild::debug_text(left), ::gild::debug_text(right));
+}
+
+Verdict near_failure(const ExpressionText& text, double left, double right, double tolerance);
+
+// The exception checks: gild's verdict, then the statement's text.
+Verdict with_statement(Verdict verdict, std::string_view statement);
+
+}  // namespace gild::compat::detail
+
+// The statement form GoogleTest gives its checks: `if` with an else that
+// takes the << message, inside a switch, so that an `else` after the check
+// in the suite cannot pair with the `if` inside it.
+#define GILD_GTEST_BLOCKER_ \
+  switch (0)                \
+  case 0:                   \
+  default:
+
+#define GILD_GTEST_CHECK_(disposition, ...)                                              \
+  GILD_GTEST_BLOCKER_                                                                    \
+  if (::gild::detail::Verdict gild_gtest_verdict = (__VA_ARGS__); !gild_gtest_verdict) { \
+  } else                                                                                 \
+    ::gild::compat::detail::GtestReport(disposition, ::std::move(*gild_gtest_verdict),   \
+                                        ::gild::SourceLocation::current()) = ::testing::Message()
+
+#define GILD_GTEST_EXPECT_(...) GILD_GTEST_CHECK_(::gild::detail::non_fatal, __VA_ARGS__)
+#define GILD_GTEST_ASSERT_(...) GILD_GTEST_CHECK_(::gild::detail::fatal, __VA_ARGS__)
+
+#define GILD_GTEST_TEXT_(macro, ...) \
+  ::gild::detail::ExpressionText { macro, #__VA_ARGS__, false }
+
+#define GILD_GTEST_COMPARE_(macro, relation, a, b) \
+  ::gild::compat::detail::compare<::gild::detail::Relation::relation>(GILD_GTEST_TEXT_(macro, a, b), a, b)
+
+#define EXPECT_EQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_EQ", equal, a, b))
+#define EXPECT_NE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_NE", not_equal, a, b))
+#define EXPECT_LT(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_LT", less, a, b))
+#define EXPECT_LE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_LE", less_equal, a, b))
+#define EXPECT_GT(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_GT", greater, a, b))
+#define EXPECT_GE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_GE", greater_equal, a, b))
+#define ASSERT_EQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_EQ", equal, a, b))
+#define ASSERT_NE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_NE", not_equal, a, b))
+#define ASSERT_LT(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_LT", less, a, b))
+#define ASSERT_LE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_LE", less_equal, a, b))
+#define ASSERT_GT(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_GT", greater, a, b))
+#define ASSERT_GE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_GE", greater_equal, a, b))
+
+#define GILD_GTEST_TRUTH_(macro, negate, ...) \
+  ::gild::compat::detail::truth(::gild::detail::ExpressionText{macro, #__VA_ARGS__, negate}, (__VA_ARGS__))
+#define EXPECT_TRUE(...) GILD_GTEST_EXPECT_(GILD_GTEST_TRUTH_("EXPECT_TRUE", false, __VA_ARGS__))
+#define ASSERT_TRUE(...) GILD_GTEST_ASSERT_(GILD_GTEST_TRUTH_("ASSERT_TRUE", false, __VA_ARGS__))
+#define EXPECT_FALSE(...) GILD_GTEST_EXPECT_(GILD_GTEST_TRUTH_("EXPECT_FALSE", true, __VA_ARGS__))
+#define ASSERT_FALSE(...) GILD_GTEST_ASSERT_(GILD_GTEST_TRUTH_("ASSERT_FALSE", true, __VA_ARGS__))
+
+#define GILD_GTEST_STRINGS_(macro, a, b, equal, ignore_case) \
+  ::gild::compat::detail::c_strings(GILD_GTEST_TEXT_(macro, a, b), a, b, equal, ignore_case)
+#define EXPECT_STREQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_STRINGS_("EXPECT_STREQ", a, b, true, false))
+#define EXPECT_STRNE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_STRINGS_("EXPECT_STRNE", a, b, false, false))
+#define EXPECT_STRCASEEQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_STRINGS_("EXPECT_STRCASEEQ", a, b, true, true))
+#define EXPECT_STRCASENE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_STRINGS_("EXPECT_STRCASENE", a, b, false, true))
+#define ASSERT_STREQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_STRINGS_("ASSERT_STREQ", a, b, true, false))
+#define ASSERT_STRNE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_STRINGS_("ASSERT_STRNE", a, b, false, false))
+#define ASSERT_STRCASEEQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_STRINGS_("ASSERT_STRCASEEQ", a, b, true, true))
+#define ASSERT_STRCASENE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_STRINGS_("ASSERT_STRCASENE", a, b, false, true))
+
+#define GILD_GTEST_ULPS_(macro, type, a, b) \
+  ::gild::compat::detail::ulps_equal<type>(GILD_GTEST_TEXT_(macro, a, b), a, b)
+#define EXPECT_FLOAT_EQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_ULPS_("EXPECT_FLOAT_EQ", float, a, b))
+#define EXPECT_DOUBLE_EQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_ULPS_("EXPECT_DOUBLE_EQ", double, a, b))
+#define ASSERT_FLOAT_EQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_ULPS_("ASSERT_FLOAT_EQ", float, a, b))
+#define ASSERT_DOUBLE_EQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_ULPS_("ASSERT_DOUBLE_EQ", double, a, b))
+
+#define GILD_GTEST_NEAR_(macro, a, b, tolerance) \
+  ::gild::compat::detail::near_failure(GILD_GTEST_TEXT_(macro, a, b, tolerance), a, b, tolerance)
+#define EXPECT_NEAR(a, b, tolerance) GILD_GTEST_EXPECT_(GILD_GTEST_NEAR_("EXPECT_NEAR", a, b, tolerance))
+#define ASSERT_NEAR(a, b, tolerance) GILD_GTEST_ASSERT_(GILD_GTEST_NEAR_("ASSERT_NEAR", a, b, tolerance))
+
+#define GILD_GTEST_THROWS_(statement, type) \
+  ::gild::compat::detail::with_statement(::gild::detail::throws_failure<type>([&] { statement; }), #statement)
+#define GILD_GTEST_NOTHROW_(statement) \
+  ::gild::compat::detail::with_statement(::gild::detail::nothrow_failure([&] { statement; }), #statement)
+#define EXPECT_THROW(statement, type) GILD_GTEST_EXPECT_(GILD_GTEST_THROWS_(statement, type))
+#define EXPECT_ANY_THROW(statement) GILD_GTEST_EXPECT_(GILD_GTEST_THROWS_(statement, void))
+#define EXPECT_NO_THROW(statement) GILD_GTEST_EXPECT_(GILD_GTEST_NOTHROW_(statement))
+#define ASSERT_THROW(statement, type) GILD_GTEST_ASSERT_(GILD_GTEST_THROWS_(statement, type))
+#define ASSERT_ANY_THROW(statement) GILD_GTEST_ASSERT_(GILD_GTEST_THROWS_(statement, void))
+#define ASSERT_NO_THROW(statement) GILD_GTEST_ASSERT_(GILD_GTEST_NOTHROW_(statement))
+
+// No `if` in these: they always fail.
+#define FAIL()                                                                                              \
+  GILD_GTEST_BLOCKER_                                                                                       \
+  ::gild::compat::detail::GtestReport(::gild::detail::fatal, "Failed", ::gild::SourceLocation::current()) = \
+      ::testing::Message()
+#define ADD_FAILURE()                                                      \
+  GILD_GTEST_BLOCKER_                                                      \
+  ::gild::compat::detail::GtestReport(::gild::detail::non_fatal, "Failed", \
+                                      ::gild::SourceLocation::current()) = ::testing::Message()
+#define GTEST_FAIL FAIL
+#define SUCCEED()     \
+  GILD_GTEST_BLOCKER_ \
+  ::gild::compat::detail::GtestNothing() = ::testing::Message()
+#define GTEST_SUCCEED SUCCEED
+#define GTEST_SKIP()  \
+  GILD_GTEST_BLOCKER_ \
+  ::gild::compat::detail::GtestSkip() = ::testing::Message()
+
+// SCOPED_TRACE(message): a gild::Context line for the rest of the scope.
+#define SCOPED_TRACE(message)                                                     \
+  const ::gild::Context GILD_DETAIL_CAPTURE_CAT(gild_gtest_trace_, __COUNTER__) { \
+    (::testing::Message() << (message)).GetString()                               \
+  }

@@ -1,0 +1,350 @@
+#pragma once
+// GoogleTest's cases on gild's registration (gild/compat/gtest.hpp tells the
+// whole mapping): testing::Test and its hooks, TEST, TEST_F, TYPED_TEST,
+// InitGoogleTest and RUN_ALL_TESTS.
+//
+// Every case is noted while the program starts, and RUN_ALL_TESTS turns the
+// notes into gild entries before it hands main's arguments to
+// gild::run_main: value-parameterised cases exist only once their
+// generators have run, which GoogleTest too leaves until then. A case of
+// suite S named N is gild's "S::N", so that S is its group: JUnit reports
+// show it as the class name, and listings, filters and CTest read "S::N".
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "gild/context.hpp"
+#include "gild/source_location.hpp"
+#include "gild/test_macros.hpp"
+
+namespace testing {
+
+class Test;
+
+namespace internal {
+// What a fixture reaches through `this` in GoogleTest and gild leaves alone.
+struct GildFixtureAccess;
+}  // namespace internal
+
+// The base of every fixture. SetUp and TearDown run around the body on the
+// case's thread; TearDown runs even when SetUp or the body failed.
+// SetUpTestSuite runs once, before the first case of its fixture that the run
+// starts; TearDownTestSuite once RUN_ALL_TESTS's run has ended.
+class Test {
+ public:
+  Test(const Test&) = delete;
+  Test& operator=(const Test&) = delete;
+  virtual ~Test() = default;
+
+  static void SetUpTestSuite() {}
+  static void TearDownTestSuite() {}
+  // The names GoogleTest had before 1.10.
+  static void SetUpTestCase() {}
+  static void TearDownTestCase() {}
+
+  // GoogleTest's queries about the running case; gild ends a case at its
+  // first fatal failure, so none is ever seen from inside it.
+  static bool HasFatalFailure() { return false; }
+
+ protected:
+  Test() = default;
+  virtual void SetUp() {}
+  virtual void TearDown() {}
+
+ private:
+  friend struct internal::GildFixtureAccess;
+  virtual void TestBody() = 0;
+};
+
+// Types<...>: the list a typed suite runs over, usually held in an alias.
+template <class... Ts>
+struct Types {};
+
+}  // namespace testing
+
+namespace gild::compat::detail {
+
+// The position of a TEST-like macro's case: its line, and the columns of its
+// arguments, as GILD_TEST_F's.
+struct MacroPosition {
+  SourceLocation where;
+  std::uint64_t start_col;
+  std::uint64_t end_col;
+};
+
+constexpr MacroPosition macro_position(std::string_view arguments, std::string_view opening,
+                                       SourceLocation where) {
+  const TestEntry entry = ::gild::detail::macro_case({}, arguments, arguments, opening, {}, where).entry;
+  return {where, entry.start_col, entry.end_col};
+}
+
+// What a fixture's cases say about what they share, given for the fixture
+// with GILD_GTEST_SERIAL(Fixture) or GILD_GTEST_RESOURCES(Fixture, "name"...).
+struct SuiteMarks {
+  bool serial = false;
+  std::vector<std::string> resources{};
+};
+
+// The marks of a fixture without any: the macros above declare an overload
+// for their fixture, found beside it.
+inline SuiteMarks gild_gtest_suite_marks(const void*) { return {}; }
+
+template <class Fixture>
+SuiteMarks suite_marks() {
+  return gild_gtest_suite_marks(static_cast<const Fixture*>(nullptr));
+}
+
+// One GoogleTest case as noted: its group (the suite, with the
+// instantiation's prefix or the type's index) and its name (with the
+// parameter's part for TEST_P), whether a DISABLED_ prefix marks it, the
+// suite's marks, where it stands, and what it runs.
+struct GtestCase {
+  std::string group;
+  std::string name;
+  bool disabled = false;
+  SuiteMarks marks;
+  MacroPosition position;
+  std::function<void()> body;
+};
+
+void add_gtest_case(GtestCase noted);
+// Called once by RUN_ALL_TESTS before the cases become entries: each one
+// notes the cases of one value-parameterised suite.
+void add_gtest_expansion(void (*expand)());
+// Run once RUN_ALL_TESTS's run has ended, newest first.
+void add_suite_tear_down(void (*tear_down)());
+
+void init_google_test(int* argc, char** argv);
+int run_all_tests();
+
+bool disabled_name(std::string_view name);
+
+}  // namespace gild::compat::detail
+
+namespace testing::internal {
+
+struct GildFixtureAccess {
+  // SetUp, the body unless SetUp failed, then TearDown in any case; the
+  // first failure is the one the case ends with.
+  static void run(Test& test);
+};
+
+}  // namespace testing::internal
+
+namespace gild::compat::detail {
+
+// A fixture's SetUpTestSuite, once per run: the first case of the fixture
+// runs it while the others of the fixture wait; when it fails, each case of
+// the fixture fails with its text. The case's class calls them: a fixture's
+// hooks are often protected.
+// One per fixture, whichever of its cases' classes runs the hooks.
+template <class Fixture>
+struct SuiteState {
+  std::mutex mutex;
+  bool done = false;
+  std::optional<std::string> failure;
+};
+
+template <class Fixture, class TestClass>
+class SuiteSetUp {
+ public:
+  static void ensure(std::string_view fixture_name) {
+    static SuiteState<Fixture> state;
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.failure) fail_with(fixture_name, *state.failure);
+    if (state.done) return;
+    state.done = true;
+    add_suite_tear_down(&tear_down);
+    try {
+      const Context context("in SetUpTestSuite of " + std::string(fixture_name));
+      TestClass::gild_set_up_suite();
+    } catch (const std::exception& error) {
+      state.failure = error.what();
+      throw;
+    }
+  }
+
+ private:
+  static void tear_down() { TestClass::gild_tear_down_suite(); }
+  [[noreturn]] static void fail_with(std::string_view fixture_name, const std::string& text);
+};
+
+[[noreturn]] void suite_set_up_failed(std::string_view fixture_name, const std::string& text);
+
+template <class Fixture, class TestClass>
+void SuiteSetUp<Fixture, TestClass>::fail_with(std::string_view fixture_name, const std::string& text) {
+  suite_set_up_failed(fixture_name, text);
+}
+
+// Runs one case of a fixture: the suite's set-up when it has one, a fresh
+// TestClass on this thread, SetUp, the body, TearDown.
+template <class Fixture, class TestClass>
+void run_fixture_case(std::string_view fixture_name) {
+  if constexpr (!std::is_same_v<Fixture, testing::Test>) SuiteSetUp<Fixture, TestClass>::ensure(fixture_name);
+  std::unique_ptr<TestClass> test;
+  {
+    const Context context("in the constructor of fixture " + std::string(fixture_name));
+    test = std::make_unique<TestClass>();
+  }
+  testing::internal::GildFixtureAccess::run(*test);
+}
+
+// Notes one TEST or TEST_F as it is defined.
+template <class Fixture, class TestClass>
+struct NoteCase {
+  NoteCase(std::string_view suite, std::string_view name, const MacroPosition& position) {
+    std::string fixture(suite);
+    add_gtest_case(GtestCase{std::string(suite), std::string(name),
+                             disabled_name(suite) || disabled_name(name), suite_marks<Fixture>(), position,
+                             [fixture] { run_fixture_case<Fixture, TestClass>(fixture); }});
+  }
+};
+
+// A typed suite's names: "Suite/<index>", or the suite's name generator's.
+template <class NameGenerator, class T>
+std::string typed_suite_name(std::string_view suite, int index) {
+  std::string name(suite);
+  name += '/';
+  if constexpr (std::is_void_v<NameGenerator>) {
+    name += std::to_string(index);
+  } else {
+    name += NameGenerator::template GetName<T>(index);
+  }
+  return name;
+}
+
+// Notes one TYPED_TEST for each type of its suite's list.
+template <template <class> class TestClass, template <class> class Fixture, class List, class NameGenerator>
+struct NoteTypedCases;
+
+template <template <class> class TestClass, template <class> class Fixture, class... Ts, class NameGenerator>
+struct NoteTypedCases<TestClass, Fixture, testing::Types<Ts...>, NameGenerator> {
+  NoteTypedCases(std::string_view suite, std::string_view name, const MacroPosition& position) {
+    int index = 0;
+    (note<Ts>(suite, name, position, index++), ...);
+  }
+
+ private:
+  template <class T>
+  static void note(std::string_view suite, std::string_view name, const MacroPosition& position, int index) {
+    std::string typed_suite = typed_suite_name<NameGenerator, T>(suite, index);
+    const bool disabled = disabled_name(suite) || disabled_name(name);
+    add_gtest_case(GtestCase{typed_suite, std::string(name), disabled, suite_marks<Fixture<T>>(), position,
+                             [typed_suite] { run_fixture_case<Fixture<T>, TestClass<T>>(typed_suite); }});
+  }
+};
+
+template <class List, class NameGenerator = void>
+struct TypedSuite {
+  using types = List;
+  using name_generator = NameGenerator;
+};
+
+}  // namespace gild::compat::detail
+
+namespace testing {
+
+inline void InitGoogleTest(int* argc, char** argv) { ::gild::compat::detail::init_google_test(argc, argv); }
+inline void InitGoogleTest() { ::gild::compat::detail::init_google_test(nullptr, nullptr); }
+
+}  // namespace testing
+
+// Hands main's arguments (as InitGoogleTest saw them, else the process's own)
+// to gild::run_main and returns its exit status.
+[[nodiscard]] inline int RUN_ALL_TESTS() { return ::gild::compat::detail::run_all_tests(); }
+
+#define GILD_GTEST_CLASS_NAME(suite, name) suite##_##name##_Test
+
+// The fixture's suite-wide hooks, reached from the case's class, which may
+// call a protected one; both names GoogleTest has had.
+#define GILD_GTEST_SUITE_HOOKS_(...)   \
+  static void gild_set_up_suite() {    \
+    __VA_ARGS__::SetUpTestCase();      \
+    __VA_ARGS__::SetUpTestSuite();     \
+  }                                    \
+  static void gild_tear_down_suite() { \
+    __VA_ARGS__::TearDownTestSuite();  \
+    __VA_ARGS__::TearDownTestCase();   \
+  }
+
+// Names, base classes and declarators cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define GILD_GTEST_CASE(macro, arguments, fixture, suite, name)                              \
+  class GILD_GTEST_CLASS_NAME(suite, name) : public fixture {                                \
+   public:                                                                                   \
+    GILD_GTEST_CLASS_NAME(suite, name)() = default;                                          \
+    GILD_GTEST_SUITE_HOOKS_(fixture)                                                         \
+                                                                                             \
+   private:                                                                                  \
+    void TestBody() override;                                                                \
+  };                                                                                         \
+  static const ::gild::compat::detail::NoteCase<fixture, GILD_GTEST_CLASS_NAME(suite, name)> \
+      GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__){                                        \
+          #suite, #name,                                                                     \
+          ::gild::compat::detail::macro_position(arguments, macro "(",                       \
+                                                 ::gild::detail::invocation_location())};    \
+  void GILD_GTEST_CLASS_NAME(suite, name)::TestBody()
+
+// TEST(Suite, Name) { body }
+#define TEST(...) GILD_GTEST_TEST_(#__VA_ARGS__, __VA_ARGS__)
+#define GILD_GTEST_TEST_(arguments, suite, name) \
+  GILD_GTEST_CASE("TEST", arguments, ::testing::Test, suite, name)
+
+// TEST_F(Fixture, Name) { body }
+#define TEST_F(...) GILD_GTEST_TEST_F_(#__VA_ARGS__, __VA_ARGS__)
+#define GILD_GTEST_TEST_F_(arguments, fixture, name) \
+  GILD_GTEST_CASE("TEST_F", arguments, fixture, fixture, name)
+
+// TYPED_TEST_SUITE(Suite, Types[, NameGenerator])
+#define TYPED_TEST_SUITE(suite, ...) \
+  using gild_gtest_typed_suite_##suite = ::gild::compat::detail::TypedSuite<__VA_ARGS__>
+#define TYPED_TEST_CASE TYPED_TEST_SUITE
+
+// TYPED_TEST(Suite, Name) { body using TypeParam, TestFixture and this-> }
+#define TYPED_TEST(...) GILD_GTEST_TYPED_TEST_(#__VA_ARGS__, __VA_ARGS__)
+#define GILD_GTEST_TYPED_TEST_(arguments, suite, name)                                                \
+  template <class gild_gtest_type_parameter>                                                          \
+  class GILD_GTEST_CLASS_NAME(suite, name) : public suite<gild_gtest_type_parameter> {                \
+   public:                                                                                            \
+    GILD_GTEST_CLASS_NAME(suite, name)() = default;                                                   \
+    GILD_GTEST_SUITE_HOOKS_(suite<gild_gtest_type_parameter>)                                         \
+                                                                                                      \
+   private:                                                                                           \
+    using TestFixture = suite<gild_gtest_type_parameter>;                                             \
+    using TypeParam = gild_gtest_type_parameter;                                                      \
+    void TestBody() override;                                                                         \
+  };                                                                                                  \
+  static const ::gild::compat::detail::NoteTypedCases<GILD_GTEST_CLASS_NAME(suite, name), suite,      \
+                                                      gild_gtest_typed_suite_##suite::types,          \
+                                                      gild_gtest_typed_suite_##suite::name_generator> \
+      GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__){                                                 \
+          #suite, #name,                                                                              \
+          ::gild::compat::detail::macro_position(arguments, "TYPED_TEST(",                            \
+                                                 ::gild::detail::invocation_location())};             \
+  template <class gild_gtest_type_parameter>                                                          \
+  void GILD_GTEST_CLASS_NAME(suite, name)<gild_gtest_type_parameter>::TestBody()
+
+// GILD_GTEST_SERIAL(Fixture): no case of the fixture runs beside any other
+// case. GILD_GTEST_RESOURCES(Fixture, "name", ...): no two cases that hold
+// one of the names run at once. Both stand beside the fixture, after it.
+#define GILD_GTEST_SERIAL(fixture)                                                                    \
+  [[maybe_unused]] inline ::gild::compat::detail::SuiteMarks gild_gtest_suite_marks(const fixture*) { \
+    return {true, {}};                                                                                \
+  }                                                                                                   \
+  static_assert(true)
+#define GILD_GTEST_RESOURCES(fixture, ...)                                                            \
+  [[maybe_unused]] inline ::gild::compat::detail::SuiteMarks gild_gtest_suite_marks(const fixture*) { \
+    return {false, {__VA_ARGS__}};                                                                    \
+  }                                                                                                   \
+  static_assert(true)
+
+// NOLINTEND(bugprone-macro-parentheses)

@@ -1,0 +1,65 @@
+// One failing check per case, each a row of the failure-text table in
+// tests/cli/test_compat_gtest.py: that table pins the exact text of each.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+int three() { return 3; }
+
+TEST(Texts, Eq) { EXPECT_EQ(three(), 4); }
+TEST(Texts, NeWithMessage) { EXPECT_NE(three(), 3) << "three is " << 3 << ", " << true; }
+TEST(Texts, Lt) { ASSERT_LT(three(), 2); }
+TEST(Texts, Ge) { EXPECT_GE(-1, 1u); }
+TEST(Texts, True) { EXPECT_TRUE(three() == 4); }
+TEST(Texts, False) { ASSERT_FALSE(three() == 3) << "fatal"; }
+TEST(Texts, Streq) { EXPECT_STREQ("abc", "abd"); }
+TEST(Texts, StreqNull) { EXPECT_STREQ(nullptr, "abc"); }
+TEST(Texts, Strne) { EXPECT_STRNE("abc", "abc"); }
+TEST(Texts, Strcaseeq) { EXPECT_STRCASEEQ("abc", "ABD"); }
+TEST(Texts, DoubleEq) { EXPECT_DOUBLE_EQ(0.1 + 0.2, 0.3000001); }
+TEST(Texts, FloatEq) { EXPECT_FLOAT_EQ(1.0f, 1.001f); }
+TEST(Texts, Near) { EXPECT_NEAR(1.0, 1.5, 0.25); }
+TEST(Texts, Throw) { EXPECT_THROW(three(), std::runtime_error); }
+TEST(Texts, ThrowOther) { EXPECT_THROW(throw std::logic_error("wrong"), std::runtime_error); }
+TEST(Texts, AnyThrow) { EXPECT_ANY_THROW(three()); }
+TEST(Texts, NoThrow) { EXPECT_NO_THROW(throw std::runtime_error("boom")); }
+TEST(Texts, Fail) { FAIL() << "gave up"; }
+TEST(Texts, AddFailure) { ADD_FAILURE() << "noted"; }
+TEST(Texts, Trace) {
+  SCOPED_TRACE("outer");
+  SCOPED_TRACE(42);
+  EXPECT_EQ(1, 2);
+}
+TEST(Texts, HasSubstr) { EXPECT_THAT(std::string("abc"), ::testing::HasSubstr("x")); }
+TEST(Texts, StartsWith) { EXPECT_THAT(std::string("abc"), ::testing::StartsWith("b")); }
+TEST(Texts, EndsWith) { EXPECT_THAT(std::string("abc"), ::testing::EndsWith("b")); }
+TEST(Texts, NotMatcher) { EXPECT_THAT(std::string("abc"), ::testing::Not(::testing::HasSubstr("b"))); }
+TEST(Texts, EqMatcher) { EXPECT_THAT(three(), ::testing::Eq(4)); }
+TEST(Texts, ElementsAre) { EXPECT_THAT(std::vector<int>({1, 2}), ::testing::ElementsAre(1, 3)); }
+TEST(Texts, UnorderedElementsAre) {
+  EXPECT_THAT(std::vector<int>({1, 2}), ::testing::UnorderedElementsAre(2, 2));
+}
+TEST(Texts, IsEmpty) { EXPECT_THAT(std::vector<int>({1}), ::testing::IsEmpty()) << "one element"; }
+TEST(Texts, Skip) { GTEST_SKIP() << "not today"; }
+TEST(Texts, AssertionResult) {
+  const auto even = [](int n) {
+    if (n % 2 == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << n << " is odd";
+  };
+  EXPECT_TRUE(even(three()));
+}
+
+class FailingSetUp : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(1, 2) << "in set-up"; }
+  void TearDown() override { ADD_FAILURE() << "tear-down ran"; }
+};
+
+TEST_F(FailingSetUp, BodySkipped) { ADD_FAILURE() << "the body ran"; }
+
+}  // namespace
