@@ -58,8 +58,9 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 bool disabled_name(std::string_view name) { return name.starts_with("DISABLED_"); }
 
-void suite_set_up_failed(std::string_view fixture_name, const std::string& text) {
-  ::gild::fail("SetUpTestSuite of " + std::string(fixture_name) + " failed in an earlier case:\n" + text);
+void suite_set_up_failed(std::string_view fixture_name, const std::string& text, SourceLocation where) {
+  ::gild::fail("SetUpTestSuite of " + std::string(fixture_name) + " failed in an earlier case:\n" + text,
+               where);
 }
 
 void GtestSkip::operator=(const testing::Message& message) const { ::gild::skip(message.GetString()); }
@@ -94,12 +95,16 @@ Verdict near_failure(const ExpressionText& text, double left, double right, doub
   return failed;
 }
 
-Verdict with_statement(Verdict verdict, std::string_view statement) {
+Verdict with_call(Verdict verdict, std::string_view call) {
   if (!verdict) return verdict;
-  std::string text = "statement: ";
-  text += statement;
-  text += '\n';
-  text += *verdict;
+  // gild's text names the check as "throws E" or "does not throw"; the
+  // call as written says more.
+  constexpr std::string_view opening = "assertion `";
+  const std::size_t closing = verdict->find("` failed");
+  if (!verdict->starts_with(opening) || closing == std::string::npos) return verdict;
+  std::string text(opening);
+  text += call;
+  text.append(*verdict, closing);
   return text;
 }
 

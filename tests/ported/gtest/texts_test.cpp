@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,5 +62,29 @@ class FailingSetUp : public ::testing::Test {
 };
 
 TEST_F(FailingSetUp, BodySkipped) { ADD_FAILURE() << "the body ran"; }
+
+// SetUpTestSuite once for the fixture's cases, however many run at once;
+// TearDownTestSuite once the run has ended, which it tells on standard error.
+class SuiteHooks : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ++set_ups_; }
+  static void TearDownTestSuite() { std::fprintf(stderr, "TearDownTestSuite after %d set-up\n", set_ups_); }
+  static int set_ups_;
+};
+
+int SuiteHooks::set_ups_ = 0;
+
+TEST_F(SuiteHooks, First) { EXPECT_EQ(set_ups_, 1); }
+TEST_F(SuiteHooks, Second) { EXPECT_EQ(set_ups_, 1); }
+TEST_F(SuiteHooks, Third) { EXPECT_EQ(set_ups_, 1); }
+
+// A SetUpTestSuite that fails fails each case of its fixture.
+class BrokenSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { FAIL() << "no database"; }
+};
+
+TEST_F(BrokenSuite, One) {}
+TEST_F(BrokenSuite, Two) {}
 
 }  // namespace

@@ -172,8 +172,8 @@ Verdict ulps_equal(const ExpressionText& text, T left, T right) {
 
 Verdict near_failure(const ExpressionText& text, double left, double right, double tolerance);
 
-// The exception checks: gild's verdict, then the statement's text.
-Verdict with_statement(Verdict verdict, std::string_view statement);
+// The exception checks: gild's verdict, naming the call as written.
+Verdict with_call(Verdict verdict, std::string_view call);
 
 }  // namespace gild::compat::detail
 
@@ -244,16 +244,22 @@ Verdict with_statement(Verdict verdict, std::string_view statement);
 #define EXPECT_NEAR(a, b, tolerance) GILD_GTEST_EXPECT_(GILD_GTEST_NEAR_("EXPECT_NEAR", a, b, tolerance))
 #define ASSERT_NEAR(a, b, tolerance) GILD_GTEST_ASSERT_(GILD_GTEST_NEAR_("ASSERT_NEAR", a, b, tolerance))
 
-#define GILD_GTEST_THROWS_(statement, type) \
-  ::gild::compat::detail::with_statement(::gild::detail::throws_failure<type>([&] { statement; }), #statement)
-#define GILD_GTEST_NOTHROW_(statement) \
-  ::gild::compat::detail::with_statement(::gild::detail::nothrow_failure([&] { statement; }), #statement)
-#define EXPECT_THROW(statement, type) GILD_GTEST_EXPECT_(GILD_GTEST_THROWS_(statement, type))
-#define EXPECT_ANY_THROW(statement) GILD_GTEST_EXPECT_(GILD_GTEST_THROWS_(statement, void))
-#define EXPECT_NO_THROW(statement) GILD_GTEST_EXPECT_(GILD_GTEST_NOTHROW_(statement))
-#define ASSERT_THROW(statement, type) GILD_GTEST_ASSERT_(GILD_GTEST_THROWS_(statement, type))
-#define ASSERT_ANY_THROW(statement) GILD_GTEST_ASSERT_(GILD_GTEST_THROWS_(statement, void))
-#define ASSERT_NO_THROW(statement) GILD_GTEST_ASSERT_(GILD_GTEST_NOTHROW_(statement))
+#define GILD_GTEST_THROWS_(macro, type, ...) \
+  ::gild::compat::detail::with_call(::gild::detail::throws_failure<type>([&] { __VA_ARGS__; }), macro)
+#define GILD_GTEST_NOTHROW_(macro, ...) \
+  ::gild::compat::detail::with_call(::gild::detail::nothrow_failure([&] { __VA_ARGS__; }), macro)
+#define EXPECT_THROW(statement, type) \
+  GILD_GTEST_EXPECT_(GILD_GTEST_THROWS_("EXPECT_THROW(" #statement ", " #type ")", type, statement))
+#define EXPECT_ANY_THROW(statement) \
+  GILD_GTEST_EXPECT_(GILD_GTEST_THROWS_("EXPECT_ANY_THROW(" #statement ")", void, statement))
+#define EXPECT_NO_THROW(statement) \
+  GILD_GTEST_EXPECT_(GILD_GTEST_NOTHROW_("EXPECT_NO_THROW(" #statement ")", statement))
+#define ASSERT_THROW(statement, type) \
+  GILD_GTEST_ASSERT_(GILD_GTEST_THROWS_("ASSERT_THROW(" #statement ", " #type ")", type, statement))
+#define ASSERT_ANY_THROW(statement) \
+  GILD_GTEST_ASSERT_(GILD_GTEST_THROWS_("ASSERT_ANY_THROW(" #statement ")", void, statement))
+#define ASSERT_NO_THROW(statement) \
+  GILD_GTEST_ASSERT_(GILD_GTEST_NOTHROW_("ASSERT_NO_THROW(" #statement ")", statement))
 
 // No `if` in these: they always fail.
 #define FAIL()                                                                                              \

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gild/context.hpp"
+#include "gild/fail.hpp"
 #include "gild/source_location.hpp"
 #include "gild/test_macros.hpp"
 
@@ -147,26 +148,40 @@ namespace gild::compat::detail {
 // the fixture fails with its text. The case's class calls them: a fixture's
 // hooks are often protected.
 // One per fixture, whichever of its cases' classes runs the hooks.
-template <class Fixture>
 struct SuiteState {
   std::mutex mutex;
   bool done = false;
   std::optional<std::string> failure;
+  SourceLocation where;
 };
+
+// The failure of a fixture's SetUpTestSuite, for each case after the first.
+[[noreturn]] void suite_set_up_failed(std::string_view fixture_name, const std::string& text,
+                                      SourceLocation where);
+
+template <class Fixture>
+SuiteState& suite_state() {
+  static SuiteState state;
+  return state;
+}
 
 template <class Fixture, class TestClass>
 class SuiteSetUp {
  public:
   static void ensure(std::string_view fixture_name) {
-    static SuiteState<Fixture> state;
+    SuiteState& state = suite_state<Fixture>();
     const std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.failure) fail_with(fixture_name, *state.failure);
+    if (state.failure) suite_set_up_failed(fixture_name, *state.failure, state.where);
     if (state.done) return;
     state.done = true;
     add_suite_tear_down(&tear_down);
     try {
       const Context context("in SetUpTestSuite of " + std::string(fixture_name));
       TestClass::gild_set_up_suite();
+    } catch (const Failure& failure) {
+      state.failure = failure.message();
+      state.where = failure.where();
+      throw;
     } catch (const std::exception& error) {
       state.failure = error.what();
       throw;
@@ -175,15 +190,7 @@ class SuiteSetUp {
 
  private:
   static void tear_down() { TestClass::gild_tear_down_suite(); }
-  [[noreturn]] static void fail_with(std::string_view fixture_name, const std::string& text);
 };
-
-[[noreturn]] void suite_set_up_failed(std::string_view fixture_name, const std::string& text);
-
-template <class Fixture, class TestClass>
-void SuiteSetUp<Fixture, TestClass>::fail_with(std::string_view fixture_name, const std::string& text) {
-  suite_set_up_failed(fixture_name, text);
-}
 
 // Runs one case of a fixture: the suite's set-up when it has one, a fresh
 // TestClass on this thread, SetUp, the body, TearDown.
