@@ -116,6 +116,7 @@ HOSTILE = executable("HOSTILE", "hostile")
 STRAY_THREADS = executable("STRAY_THREADS", "stray_threads")
 LEFTOVERS = executable("LEFTOVERS", "leftovers")
 TOOL_LEFTOVERS = executable("TOOL_LEFTOVERS", "tool_leftovers")
+ENDINGS = executable("ENDINGS", "endings")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
 TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
 # Where the golden suite starts the tool when TAVIK_BINARY does not say.
