@@ -3,7 +3,8 @@ text of each check and matcher, with its << message, as
 tests/ported/gtest/texts_test.cpp fails them one case each; GTEST_SKIP and
 DISABLED_; SetUp and TearDown around the body; SetUpTestSuite once per
 fixture and its failure in each case; TearDownTestSuite once the run has
-ended; and main's arguments reaching gild's command line as they are."""
+ended; a fixture's serial and resource marks; and main's arguments
+reaching gild's command line as they are."""
 
 import json
 import re
@@ -61,6 +62,8 @@ FAILURES = [
     ("Texts::NoThrow", 'EXPECT_NO_THROW(throw std::runtime_error("boom"))',
      "assertion `EXPECT_NO_THROW(throw std::runtime_error(\"boom\"))` failed\n"
      "  thrown: `std::runtime_error`\n message: \"boom\""),
+    ("Texts::PrintTo", "EXPECT_EQ(Point({1, 2}), Point({2, 1}))",
+     "assertion `EXPECT_EQ(Point({1, 2}), Point({2, 1}))` failed\n  left: Point(1, 2)\n right: Point(2, 1)"),
     ("Texts::Fail", 'FAIL() << "gave up"', "Failed\ngave up"),
     ("Texts::AddFailure", 'ADD_FAILURE() << "noted"', "Failed\nnoted"),
     ("Texts::Trace", "EXPECT_EQ(1, 2)",
@@ -163,6 +166,29 @@ class FailureTexts(unittest.TestCase):
         expected = {name for name, _, _ in FAILURES} | {"BrokenSuite::Two", "FailingSetUp::BodySkipped"}
         self.assertEqual(set(self.failures), expected)
         self.assertEqual(self.result.returncode, 101)
+
+
+class SuiteMarks(unittest.TestCase):
+    def test_the_marks_reach_each_case_of_the_fixture(self):
+        result = run(TEXTS, ["-Z", "unstable-options", "--format", "json", "--list", "Journal::", "Migration::"],
+                     unstable())
+        marks = {}
+        for line in result.stdout.decode().splitlines():
+            event = json.loads(line)
+            if event.get("event") == "discovered":
+                marks[event["name"]] = (event.get("serial", False), event.get("resources", []))
+        self.assertEqual(marks, {
+            "Journal::First": (False, ["journal", "disk"]),
+            "Journal::Second": (False, ["journal", "disk"]),
+            "Journal::Third": (False, ["journal", "disk"]),
+            "Migration::RunsAlone": (True, []),
+        })
+
+    def test_cases_holding_one_resource_never_run_side_by_side(self):
+        # Each Journal case fails when it finds another one beside it.
+        result = run(TEXTS, ["--test-threads", "4", "Journal::"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertIn(b"3 passed; 0 failed", result.stdout)
 
 
 class Arguments(unittest.TestCase):

@@ -3,14 +3,28 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 int three() { return 3; }
+
+struct Point {
+  int x;
+  int y;
+  bool operator==(const Point&) const = default;
+};
+
+void PrintTo(const Point& point, std::ostream* stream) {
+  *stream << "Point(" << point.x << ", " << point.y << ")";
+}
 
 TEST(Texts, Eq) { EXPECT_EQ(three(), 4); }
 TEST(Texts, NeWithMessage) { EXPECT_NE(three(), 3) << "three is " << 3 << ", " << true; }
@@ -46,6 +60,7 @@ TEST(Texts, UnorderedElementsAre) {
   EXPECT_THAT(std::vector<int>({1, 2}), ::testing::UnorderedElementsAre(2, 2));
 }
 TEST(Texts, IsEmpty) { EXPECT_THAT(std::vector<int>({1}), ::testing::IsEmpty()) << "one element"; }
+TEST(Texts, PrintTo) { EXPECT_EQ(Point({1, 2}), Point({2, 1})); }
 TEST(Texts, Skip) { GTEST_SKIP() << "not today"; }
 TEST(Texts, AssertionResult) {
   const auto even = [](int n) {
@@ -86,5 +101,31 @@ class BrokenSuite : public ::testing::Test {
 
 TEST_F(BrokenSuite, One) {}
 TEST_F(BrokenSuite, Two) {}
+
+// A fixture whose cases hold a resource: none of them runs beside another,
+// which each finds out for itself while it holds it.
+class Journal : public ::testing::Test {
+ protected:
+  static void hold() {
+    const int before = writers_.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    writers_.fetch_sub(1);
+    EXPECT_EQ(before, 0) << "another Journal case ran beside this one";
+  }
+  static std::atomic<int> writers_;
+};
+
+std::atomic<int> Journal::writers_{0};
+GILD_GTEST_RESOURCES(Journal, "journal", "disk");
+
+TEST_F(Journal, First) { hold(); }
+TEST_F(Journal, Second) { hold(); }
+TEST_F(Journal, Third) { hold(); }
+
+// A fixture whose cases run beside no other case.
+class Migration : public ::testing::Test {};
+GILD_GTEST_SERIAL(Migration);
+
+TEST_F(Migration, RunsAlone) { SUCCEED(); }
 
 }  // namespace

@@ -98,6 +98,28 @@ inline AssertionResult AssertionFailure(const Message& message) {
 
 namespace gild::compat::detail {
 
+// Laid out by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
+template <class T>
+concept has_print_to = requires(const T& value, std::ostream* stream) { PrintTo(value, stream); };
+// clang-format on
+
+}  // namespace gild::compat::detail
+
+// GoogleTest's printing hook, a PrintTo(const T&, std::ostream*) beside the
+// type, is how gild's checks show a T too.
+template <class T>
+requires ::gild::compat::detail::has_print_to<T>
+struct gild::DebugPrinter<T> {
+  static std::string text(const T& value) {
+    std::ostringstream stream;
+    PrintTo(value, &stream);
+    return stream.str();
+  }
+};
+
+namespace gild::compat::detail {
+
 using ::gild::detail::Verdict;
 
 // A failed check's text on its way out: the << message is added under it,
