@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "gild/check_failures.hpp"
@@ -25,6 +26,7 @@
 #include "gild/float_checks.hpp"
 #include "gild/skip.hpp"
 #include "gild/source_location.hpp"
+#include "gild/test_macros.hpp"
 
 namespace testing {
 
@@ -266,22 +268,59 @@ Verdict with_call(Verdict verdict, std::string_view call);
 #define EXPECT_NEAR(a, b, tolerance) GILD_GTEST_EXPECT_(GILD_GTEST_NEAR_("EXPECT_NEAR", a, b, tolerance))
 #define ASSERT_NEAR(a, b, tolerance) GILD_GTEST_ASSERT_(GILD_GTEST_NEAR_("ASSERT_NEAR", a, b, tolerance))
 
-#define GILD_GTEST_THROWS_(macro, type, ...) \
-  ::gild::compat::detail::with_call(::gild::detail::throws_failure<type>([&] { __VA_ARGS__; }), macro)
-#define GILD_GTEST_NOTHROW_(macro, ...) \
-  ::gild::compat::detail::with_call(::gild::detail::nothrow_failure([&] { __VA_ARGS__; }), macro)
-#define EXPECT_THROW(statement, type) \
-  GILD_GTEST_EXPECT_(GILD_GTEST_THROWS_("EXPECT_THROW(" #statement ", " #type ")", type, statement))
-#define EXPECT_ANY_THROW(statement) \
-  GILD_GTEST_EXPECT_(GILD_GTEST_THROWS_("EXPECT_ANY_THROW(" #statement ")", void, statement))
-#define EXPECT_NO_THROW(statement) \
-  GILD_GTEST_EXPECT_(GILD_GTEST_NOTHROW_("EXPECT_NO_THROW(" #statement ")", statement))
-#define ASSERT_THROW(statement, type) \
-  GILD_GTEST_ASSERT_(GILD_GTEST_THROWS_("ASSERT_THROW(" #statement ", " #type ")", type, statement))
-#define ASSERT_ANY_THROW(statement) \
-  GILD_GTEST_ASSERT_(GILD_GTEST_THROWS_("ASSERT_ANY_THROW(" #statement ")", void, statement))
-#define ASSERT_NO_THROW(statement) \
-  GILD_GTEST_ASSERT_(GILD_GTEST_NOTHROW_("ASSERT_NO_THROW(" #statement ")", statement))
+// The exception checks run the statement where it stands, as GoogleTest's
+// do (a lambda could not name a structured binding under clang 14), and
+// jump to the report's else with the failure's text.
+#define GILD_GTEST_THROW_CHECK_(disposition, label, macro, attempt)                                   \
+  GILD_GTEST_BLOCKER_                                                                                 \
+  if (::gild::detail::Verdict gild_gtest_verdict{}; true) {                                           \
+    attempt if (gild_gtest_verdict) {                                                                 \
+      gild_gtest_verdict = ::gild::compat::detail::with_call(::std::move(gild_gtest_verdict), macro); \
+      goto label;                                                                                     \
+    }                                                                                                 \
+  } else                                                                                              \
+  label:                                                                                              \
+    ::gild::compat::detail::GtestReport(disposition, ::std::move(*gild_gtest_verdict),                \
+                                        ::gild::SourceLocation::current()) = ::testing::Message()
+
+#define GILD_GTEST_THROWS_(disposition, label, macro, type, statement)              \
+  GILD_GTEST_THROW_CHECK_(                                                          \
+      disposition, label, macro,                                                    \
+      try {                                                                         \
+        statement;                                                                  \
+        gild_gtest_verdict = ::gild::detail::nothing_thrown_text(&typeid(type));    \
+      } catch (const type&) {} catch (...) {                                        \
+        gild_gtest_verdict = ::gild::detail::unexpected_thrown_text(&typeid(type)); \
+      })
+#define GILD_GTEST_ANY_THROW_(disposition, label, macro, statement)        \
+  GILD_GTEST_THROW_CHECK_(                                                 \
+      disposition, label, macro, try {                                     \
+        statement;                                                         \
+        gild_gtest_verdict = ::gild::detail::nothing_thrown_text(nullptr); \
+      } catch (...){})
+#define GILD_GTEST_NO_THROW_(disposition, label, macro, statement) \
+  GILD_GTEST_THROW_CHECK_(                                         \
+      disposition, label, macro,                                   \
+      try { statement; } catch (...) { gild_gtest_verdict = ::gild::detail::thrown_text(); })
+
+#define EXPECT_THROW(statement, type)                                                          \
+  GILD_GTEST_THROWS_(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                     "EXPECT_THROW(" #statement ", " #type ")", type, statement)
+#define ASSERT_THROW(statement, type)                                                      \
+  GILD_GTEST_THROWS_(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                     "ASSERT_THROW(" #statement ", " #type ")", type, statement)
+#define EXPECT_ANY_THROW(statement)                                                               \
+  GILD_GTEST_ANY_THROW_(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                        "EXPECT_ANY_THROW(" #statement ")", statement)
+#define ASSERT_ANY_THROW(statement)                                                           \
+  GILD_GTEST_ANY_THROW_(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                        "ASSERT_ANY_THROW(" #statement ")", statement)
+#define EXPECT_NO_THROW(statement)                                                               \
+  GILD_GTEST_NO_THROW_(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                       "EXPECT_NO_THROW(" #statement ")", statement)
+#define ASSERT_NO_THROW(statement)                                                           \
+  GILD_GTEST_NO_THROW_(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                       "ASSERT_NO_THROW(" #statement ")", statement)
 
 // No `if` in these: they always fail.
 #define FAIL()                                                                                              \
