@@ -16,6 +16,7 @@
 #include "gild/fail.hpp"
 
 namespace testing::internal {
+// NOLINTBEGIN(readability-identifier-naming)
 
 void GildFixtureAccess::run(Test& test) {
   // TearDown runs whatever happened before it, as GoogleTest's does; the
@@ -39,6 +40,7 @@ void GildFixtureAccess::run(Test& test) {
   if (first) std::rethrow_exception(first);
 }
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace testing::internal
 
 namespace gild::compat::detail {

@@ -13,21 +13,21 @@ namespace {
 
 class StockTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { catalogue_ = std::make_unique<std::string>("bolt,nut,washer"); }
-  static void TearDownTestSuite() { catalogue_.reset(); }
+  static void SetUpTestSuite() { catalogue = std::make_unique<std::string>("bolt,nut,washer"); }
+  static void TearDownTestSuite() { catalogue.reset(); }
 
   void SetUp() override {
-    ASSERT_NE(catalogue_, nullptr) << "SetUpTestSuite ran first";
+    ASSERT_NE(catalogue, nullptr) << "SetUpTestSuite ran first";
     stock_.add("bolt", 10);
     stock_.add("nut", 4);
   }
   void TearDown() override { EXPECT_GE(stock_.count("bolt"), 0); }
 
-  static std::unique_ptr<std::string> catalogue_;
+  static std::unique_ptr<std::string> catalogue;
   inventory::Stock stock_;
 };
 
-std::unique_ptr<std::string> StockTest::catalogue_;
+std::unique_ptr<std::string> StockTest::catalogue;
 
 TEST_F(StockTest, StartsWithTheSetUpItems) {
   EXPECT_EQ(stock_.count("bolt"), 10);
@@ -55,10 +55,10 @@ TEST_F(StockTest, AddingNothingThrows) {
 }
 
 TEST_F(StockTest, CatalogueNamesTheItems) {
-  ASSERT_TRUE(catalogue_);
-  EXPECT_EQ(*catalogue_, "bolt,nut,washer");
+  ASSERT_TRUE(catalogue);
+  EXPECT_EQ(*catalogue, "bolt,nut,washer");
   for (const std::string& item : stock_.items()) {
-    EXPECT_NE(catalogue_->find(item), std::string::npos) << item << " is not in the catalogue";
+    EXPECT_NE(catalogue->find(item), std::string::npos) << item << " is not in the catalogue";
   }
 }
 

@@ -22,6 +22,7 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): GoogleTest's hook
 void PrintTo(const Point& point, std::ostream* stream) {
   *stream << "Point(" << point.x << ", " << point.y << ")";
 }
@@ -82,16 +83,16 @@ TEST_F(FailingSetUp, BodySkipped) { ADD_FAILURE() << "the body ran"; }
 // TearDownTestSuite once the run has ended, which it tells on standard error.
 class SuiteHooks : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ++set_ups_; }
-  static void TearDownTestSuite() { std::fprintf(stderr, "TearDownTestSuite after %d set-up\n", set_ups_); }
-  static int set_ups_;
+  static void SetUpTestSuite() { ++set_ups; }
+  static void TearDownTestSuite() { std::fprintf(stderr, "TearDownTestSuite after %d set-up\n", set_ups); }
+  static int set_ups;
 };
 
-int SuiteHooks::set_ups_ = 0;
+int SuiteHooks::set_ups = 0;
 
-TEST_F(SuiteHooks, First) { EXPECT_EQ(set_ups_, 1); }
-TEST_F(SuiteHooks, Second) { EXPECT_EQ(set_ups_, 1); }
-TEST_F(SuiteHooks, Third) { EXPECT_EQ(set_ups_, 1); }
+TEST_F(SuiteHooks, First) { EXPECT_EQ(set_ups, 1); }
+TEST_F(SuiteHooks, Second) { EXPECT_EQ(set_ups, 1); }
+TEST_F(SuiteHooks, Third) { EXPECT_EQ(set_ups, 1); }
 
 // A SetUpTestSuite that fails fails each case of its fixture.
 class BrokenSuite : public ::testing::Test {
@@ -107,15 +108,15 @@ TEST_F(BrokenSuite, Two) {}
 class Journal : public ::testing::Test {
  protected:
   static void hold() {
-    const int before = writers_.fetch_add(1);
+    const int before = writers.fetch_add(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    writers_.fetch_sub(1);
+    writers.fetch_sub(1);
     EXPECT_EQ(before, 0) << "another Journal case ran beside this one";
   }
-  static std::atomic<int> writers_;
+  static std::atomic<int> writers;
 };
 
-std::atomic<int> Journal::writers_{0};
+std::atomic<int> Journal::writers{0};
 GILD_GTEST_RESOURCES(Journal, "journal", "disk");
 
 TEST_F(Journal, First) { hold(); }

@@ -46,43 +46,47 @@ template <int Line>
 inline constexpr bool unmapped = false;
 }  // namespace gild::compat::detail
 
-#define GILD_GTEST_UNMAPPED_(construct, why)                \
+#define GILD_DETAIL_GTEST_UNMAPPED(construct, why)          \
   static_assert(::gild::compat::detail::unmapped<__LINE__>, \
                 construct " is not in gild's GoogleTest compatibility layer: " why)
 
-#define GILD_GTEST_NO_DEATH_TESTS_(construct) \
-  GILD_GTEST_UNMAPPED_(                       \
-      construct,                              \
+#define GILD_DETAIL_GTEST_NO_DEATH_TESTS(construct) \
+  GILD_DETAIL_GTEST_UNMAPPED(                       \
+      construct,                                    \
       "death tests are not mapped; process isolation (GILD_ISOLATION=process) fails a case that dies")
-#define EXPECT_DEATH(...) GILD_GTEST_NO_DEATH_TESTS_("EXPECT_DEATH")
-#define ASSERT_DEATH(...) GILD_GTEST_NO_DEATH_TESTS_("ASSERT_DEATH")
-#define EXPECT_DEATH_IF_SUPPORTED(...) GILD_GTEST_NO_DEATH_TESTS_("EXPECT_DEATH_IF_SUPPORTED")
-#define ASSERT_DEATH_IF_SUPPORTED(...) GILD_GTEST_NO_DEATH_TESTS_("ASSERT_DEATH_IF_SUPPORTED")
-#define EXPECT_EXIT(...) GILD_GTEST_NO_DEATH_TESTS_("EXPECT_EXIT")
-#define ASSERT_EXIT(...) GILD_GTEST_NO_DEATH_TESTS_("ASSERT_EXIT")
+#define EXPECT_DEATH(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("EXPECT_DEATH")
+#define ASSERT_DEATH(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("ASSERT_DEATH")
+#define EXPECT_DEATH_IF_SUPPORTED(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("EXPECT_DEATH_IF_SUPPORTED")
+#define ASSERT_DEATH_IF_SUPPORTED(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("ASSERT_DEATH_IF_SUPPORTED")
+#define EXPECT_EXIT(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("EXPECT_EXIT")
+#define ASSERT_EXIT(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("ASSERT_EXIT")
 
-#define GILD_GTEST_NO_MOCKS_(construct) GILD_GTEST_UNMAPPED_(construct, "there is no mocking")
-#define MOCK_METHOD(...) GILD_GTEST_NO_MOCKS_("MOCK_METHOD")
-#define EXPECT_CALL(...) GILD_GTEST_NO_MOCKS_("EXPECT_CALL")
-#define ON_CALL(...) GILD_GTEST_NO_MOCKS_("ON_CALL")
+#define GILD_DETAIL_GTEST_NO_MOCKS(construct) GILD_DETAIL_GTEST_UNMAPPED(construct, "there is no mocking")
+#define MOCK_METHOD(...) GILD_DETAIL_GTEST_NO_MOCKS("MOCK_METHOD")
+#define EXPECT_CALL(...) GILD_DETAIL_GTEST_NO_MOCKS("EXPECT_CALL")
+#define ON_CALL(...) GILD_DETAIL_GTEST_NO_MOCKS("ON_CALL")
 
-#define GILD_GTEST_TYPE_PARAMETERISED_(construct) \
-  GILD_GTEST_UNMAPPED_(construct, "list the types in TYPED_TEST_SUITE and use TYPED_TEST")
-#define TYPED_TEST_SUITE_P(...) GILD_GTEST_TYPE_PARAMETERISED_("TYPED_TEST_SUITE_P")
-#define TYPED_TEST_P(...) GILD_GTEST_TYPE_PARAMETERISED_("TYPED_TEST_P")
-#define REGISTER_TYPED_TEST_SUITE_P(...) GILD_GTEST_TYPE_PARAMETERISED_("REGISTER_TYPED_TEST_SUITE_P")
-#define INSTANTIATE_TYPED_TEST_SUITE_P(...) GILD_GTEST_TYPE_PARAMETERISED_("INSTANTIATE_TYPED_TEST_SUITE_P")
+#define GILD_DETAIL_GTEST_TYPE_PARAMETERISED(construct) \
+  GILD_DETAIL_GTEST_UNMAPPED(construct, "list the types in TYPED_TEST_SUITE and use TYPED_TEST")
+#define TYPED_TEST_SUITE_P(...) GILD_DETAIL_GTEST_TYPE_PARAMETERISED("TYPED_TEST_SUITE_P")
+#define TYPED_TEST_P(...) GILD_DETAIL_GTEST_TYPE_PARAMETERISED("TYPED_TEST_P")
+#define REGISTER_TYPED_TEST_SUITE_P(...) GILD_DETAIL_GTEST_TYPE_PARAMETERISED("REGISTER_TYPED_TEST_SUITE_P")
+#define INSTANTIATE_TYPED_TEST_SUITE_P(...) \
+  GILD_DETAIL_GTEST_TYPE_PARAMETERISED("INSTANTIATE_TYPED_TEST_SUITE_P")
 
-#define GILD_GTEST_NO_PREDICATES_(construct) \
-  GILD_GTEST_UNMAPPED_(construct, "write EXPECT_TRUE(predicate(a, b)) or return a testing::AssertionResult")
-#define EXPECT_PRED1(...) GILD_GTEST_NO_PREDICATES_("EXPECT_PRED1")
-#define EXPECT_PRED2(...) GILD_GTEST_NO_PREDICATES_("EXPECT_PRED2")
-#define ASSERT_PRED1(...) GILD_GTEST_NO_PREDICATES_("ASSERT_PRED1")
-#define ASSERT_PRED2(...) GILD_GTEST_NO_PREDICATES_("ASSERT_PRED2")
-#define EXPECT_PRED_FORMAT2(...) GILD_GTEST_NO_PREDICATES_("EXPECT_PRED_FORMAT2")
-#define ASSERT_PRED_FORMAT2(...) GILD_GTEST_NO_PREDICATES_("ASSERT_PRED_FORMAT2")
+#define GILD_DETAIL_GTEST_NO_PREDICATES(construct) \
+  GILD_DETAIL_GTEST_UNMAPPED(construct,            \
+                             "write EXPECT_TRUE(predicate(a, b)) or return a testing::AssertionResult")
+#define EXPECT_PRED1(...) GILD_DETAIL_GTEST_NO_PREDICATES("EXPECT_PRED1")
+#define EXPECT_PRED2(...) GILD_DETAIL_GTEST_NO_PREDICATES("EXPECT_PRED2")
+#define ASSERT_PRED1(...) GILD_DETAIL_GTEST_NO_PREDICATES("ASSERT_PRED1")
+#define ASSERT_PRED2(...) GILD_DETAIL_GTEST_NO_PREDICATES("ASSERT_PRED2")
+#define EXPECT_PRED_FORMAT2(...) GILD_DETAIL_GTEST_NO_PREDICATES("EXPECT_PRED_FORMAT2")
+#define ASSERT_PRED_FORMAT2(...) GILD_DETAIL_GTEST_NO_PREDICATES("ASSERT_PRED_FORMAT2")
 
-#define GTEST_FLAG_SET(...) \
-  GILD_GTEST_UNMAPPED_("GTEST_FLAG_SET", "gild's options and variables take GoogleTest's flags' places")
-#define GTEST_FLAG_GET(...) \
-  GILD_GTEST_UNMAPPED_("GTEST_FLAG_GET", "gild's options and variables take GoogleTest's flags' places")
+#define GTEST_FLAG_SET(...)                                                                             \
+  GILD_DETAIL_GTEST_UNMAPPED("GTEST_FLAG_SET", "gild's options and variables take GoogleTest's flags' " \
+                                               "places")
+#define GTEST_FLAG_GET(...)                                                                             \
+  GILD_DETAIL_GTEST_UNMAPPED("GTEST_FLAG_GET", "gild's options and variables take GoogleTest's flags' " \
+                                               "places")

@@ -29,6 +29,8 @@
 #include "gild/test_macros.hpp"
 
 namespace testing {
+// GoogleTest's own names.
+// NOLINTBEGIN(readability-identifier-naming)
 
 // What follows a check's <<: anything an ostream takes, bools as true and
 // false, a null C string as (null).
@@ -96,6 +98,7 @@ inline AssertionResult AssertionFailure(const Message& message) {
   return AssertionResult(false) << message.GetString();
 }
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace testing
 
 namespace gild::compat::detail {
@@ -201,78 +204,94 @@ Verdict with_call(Verdict verdict, std::string_view call);
 
 }  // namespace gild::compat::detail
 
+// Names, labels and statements cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+
 // The statement form GoogleTest gives its checks: `if` with an else that
 // takes the << message, inside a switch, so that an `else` after the check
 // in the suite cannot pair with the `if` inside it.
-#define GILD_GTEST_BLOCKER_ \
-  switch (0)                \
-  case 0:                   \
+#define GILD_DETAIL_GTEST_BLOCKER \
+  switch (0)                      \
+  case 0:                         \
   default:
 
-#define GILD_GTEST_CHECK_(disposition, ...)                                              \
-  GILD_GTEST_BLOCKER_                                                                    \
+#define GILD_DETAIL_GTEST_CHECK(disposition, ...)                                        \
+  GILD_DETAIL_GTEST_BLOCKER                                                              \
   if (::gild::detail::Verdict gild_gtest_verdict = (__VA_ARGS__); !gild_gtest_verdict) { \
   } else                                                                                 \
     ::gild::compat::detail::GtestReport(disposition, ::std::move(*gild_gtest_verdict),   \
                                         ::gild::SourceLocation::current()) = ::testing::Message()
 
-#define GILD_GTEST_EXPECT_(...) GILD_GTEST_CHECK_(::gild::detail::non_fatal, __VA_ARGS__)
-#define GILD_GTEST_ASSERT_(...) GILD_GTEST_CHECK_(::gild::detail::fatal, __VA_ARGS__)
+#define GILD_DETAIL_GTEST_EXPECT(...) GILD_DETAIL_GTEST_CHECK(::gild::detail::non_fatal, __VA_ARGS__)
+#define GILD_DETAIL_GTEST_ASSERT(...) GILD_DETAIL_GTEST_CHECK(::gild::detail::fatal, __VA_ARGS__)
 
-#define GILD_GTEST_TEXT_(macro, ...) \
+#define GILD_DETAIL_GTEST_TEXT(macro, ...) \
   ::gild::detail::ExpressionText { macro, #__VA_ARGS__, false }
 
-#define GILD_GTEST_COMPARE_(macro, relation, a, b) \
-  ::gild::compat::detail::compare<::gild::detail::Relation::relation>(GILD_GTEST_TEXT_(macro, a, b), a, b)
+#define GILD_DETAIL_GTEST_COMPARE(macro, relation, a, b)                                                   \
+  ::gild::compat::detail::compare<::gild::detail::Relation::relation>(GILD_DETAIL_GTEST_TEXT(macro, a, b), \
+                                                                      a, b)
 
-#define EXPECT_EQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_EQ", equal, a, b))
-#define EXPECT_NE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_NE", not_equal, a, b))
-#define EXPECT_LT(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_LT", less, a, b))
-#define EXPECT_LE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_LE", less_equal, a, b))
-#define EXPECT_GT(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_GT", greater, a, b))
-#define EXPECT_GE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_COMPARE_("EXPECT_GE", greater_equal, a, b))
-#define ASSERT_EQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_EQ", equal, a, b))
-#define ASSERT_NE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_NE", not_equal, a, b))
-#define ASSERT_LT(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_LT", less, a, b))
-#define ASSERT_LE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_LE", less_equal, a, b))
-#define ASSERT_GT(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_GT", greater, a, b))
-#define ASSERT_GE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_COMPARE_("ASSERT_GE", greater_equal, a, b))
+#define EXPECT_EQ(a, b) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_COMPARE("EXPECT_EQ", equal, a, b))
+#define EXPECT_NE(a, b) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_COMPARE("EXPECT_NE", not_equal, a, b))
+#define EXPECT_LT(a, b) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_COMPARE("EXPECT_LT", less, a, b))
+#define EXPECT_LE(a, b) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_COMPARE("EXPECT_LE", less_equal, a, b))
+#define EXPECT_GT(a, b) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_COMPARE("EXPECT_GT", greater, a, b))
+#define EXPECT_GE(a, b) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_COMPARE("EXPECT_GE", greater_equal, a, b))
+#define ASSERT_EQ(a, b) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_COMPARE("ASSERT_EQ", equal, a, b))
+#define ASSERT_NE(a, b) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_COMPARE("ASSERT_NE", not_equal, a, b))
+#define ASSERT_LT(a, b) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_COMPARE("ASSERT_LT", less, a, b))
+#define ASSERT_LE(a, b) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_COMPARE("ASSERT_LE", less_equal, a, b))
+#define ASSERT_GT(a, b) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_COMPARE("ASSERT_GT", greater, a, b))
+#define ASSERT_GE(a, b) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_COMPARE("ASSERT_GE", greater_equal, a, b))
 
-#define GILD_GTEST_TRUTH_(macro, negate, ...) \
+#define GILD_DETAIL_GTEST_TRUTH(macro, negate, ...) \
   ::gild::compat::detail::truth(::gild::detail::ExpressionText{macro, #__VA_ARGS__, negate}, (__VA_ARGS__))
-#define EXPECT_TRUE(...) GILD_GTEST_EXPECT_(GILD_GTEST_TRUTH_("EXPECT_TRUE", false, __VA_ARGS__))
-#define ASSERT_TRUE(...) GILD_GTEST_ASSERT_(GILD_GTEST_TRUTH_("ASSERT_TRUE", false, __VA_ARGS__))
-#define EXPECT_FALSE(...) GILD_GTEST_EXPECT_(GILD_GTEST_TRUTH_("EXPECT_FALSE", true, __VA_ARGS__))
-#define ASSERT_FALSE(...) GILD_GTEST_ASSERT_(GILD_GTEST_TRUTH_("ASSERT_FALSE", true, __VA_ARGS__))
+#define EXPECT_TRUE(...) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_TRUTH("EXPECT_TRUE", false, __VA_ARGS__))
+#define ASSERT_TRUE(...) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_TRUTH("ASSERT_TRUE", false, __VA_ARGS__))
+#define EXPECT_FALSE(...) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_TRUTH("EXPECT_FALSE", true, __VA_ARGS__))
+#define ASSERT_FALSE(...) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_TRUTH("ASSERT_FALSE", true, __VA_ARGS__))
 
-#define GILD_GTEST_STRINGS_(macro, a, b, equal, ignore_case) \
-  ::gild::compat::detail::c_strings(GILD_GTEST_TEXT_(macro, a, b), a, b, equal, ignore_case)
-#define EXPECT_STREQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_STRINGS_("EXPECT_STREQ", a, b, true, false))
-#define EXPECT_STRNE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_STRINGS_("EXPECT_STRNE", a, b, false, false))
-#define EXPECT_STRCASEEQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_STRINGS_("EXPECT_STRCASEEQ", a, b, true, true))
-#define EXPECT_STRCASENE(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_STRINGS_("EXPECT_STRCASENE", a, b, false, true))
-#define ASSERT_STREQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_STRINGS_("ASSERT_STREQ", a, b, true, false))
-#define ASSERT_STRNE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_STRINGS_("ASSERT_STRNE", a, b, false, false))
-#define ASSERT_STRCASEEQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_STRINGS_("ASSERT_STRCASEEQ", a, b, true, true))
-#define ASSERT_STRCASENE(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_STRINGS_("ASSERT_STRCASENE", a, b, false, true))
+#define GILD_DETAIL_GTEST_STRINGS(macro, a, b, equal, ignore_case) \
+  ::gild::compat::detail::c_strings(GILD_DETAIL_GTEST_TEXT(macro, a, b), a, b, equal, ignore_case)
+#define EXPECT_STREQ(a, b) \
+  GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_STRINGS("EXPECT_STREQ", a, b, true, false))
+#define EXPECT_STRNE(a, b) \
+  GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_STRINGS("EXPECT_STRNE", a, b, false, false))
+#define EXPECT_STRCASEEQ(a, b) \
+  GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_STRINGS("EXPECT_STRCASEEQ", a, b, true, true))
+#define EXPECT_STRCASENE(a, b) \
+  GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_STRINGS("EXPECT_STRCASENE", a, b, false, true))
+#define ASSERT_STREQ(a, b) \
+  GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_STRINGS("ASSERT_STREQ", a, b, true, false))
+#define ASSERT_STRNE(a, b) \
+  GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_STRINGS("ASSERT_STRNE", a, b, false, false))
+#define ASSERT_STRCASEEQ(a, b) \
+  GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_STRINGS("ASSERT_STRCASEEQ", a, b, true, true))
+#define ASSERT_STRCASENE(a, b) \
+  GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_STRINGS("ASSERT_STRCASENE", a, b, false, true))
 
-#define GILD_GTEST_ULPS_(macro, type, a, b) \
-  ::gild::compat::detail::ulps_equal<type>(GILD_GTEST_TEXT_(macro, a, b), a, b)
-#define EXPECT_FLOAT_EQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_ULPS_("EXPECT_FLOAT_EQ", float, a, b))
-#define EXPECT_DOUBLE_EQ(a, b) GILD_GTEST_EXPECT_(GILD_GTEST_ULPS_("EXPECT_DOUBLE_EQ", double, a, b))
-#define ASSERT_FLOAT_EQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_ULPS_("ASSERT_FLOAT_EQ", float, a, b))
-#define ASSERT_DOUBLE_EQ(a, b) GILD_GTEST_ASSERT_(GILD_GTEST_ULPS_("ASSERT_DOUBLE_EQ", double, a, b))
+#define GILD_DETAIL_GTEST_ULPS(macro, type, a, b) \
+  ::gild::compat::detail::ulps_equal<type>(GILD_DETAIL_GTEST_TEXT(macro, a, b), a, b)
+#define EXPECT_FLOAT_EQ(a, b) GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_ULPS("EXPECT_FLOAT_EQ", float, a, b))
+#define EXPECT_DOUBLE_EQ(a, b) \
+  GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_ULPS("EXPECT_DOUBLE_EQ", double, a, b))
+#define ASSERT_FLOAT_EQ(a, b) GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_ULPS("ASSERT_FLOAT_EQ", float, a, b))
+#define ASSERT_DOUBLE_EQ(a, b) \
+  GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_ULPS("ASSERT_DOUBLE_EQ", double, a, b))
 
-#define GILD_GTEST_NEAR_(macro, a, b, tolerance) \
-  ::gild::compat::detail::near_failure(GILD_GTEST_TEXT_(macro, a, b, tolerance), a, b, tolerance)
-#define EXPECT_NEAR(a, b, tolerance) GILD_GTEST_EXPECT_(GILD_GTEST_NEAR_("EXPECT_NEAR", a, b, tolerance))
-#define ASSERT_NEAR(a, b, tolerance) GILD_GTEST_ASSERT_(GILD_GTEST_NEAR_("ASSERT_NEAR", a, b, tolerance))
+#define GILD_DETAIL_GTEST_NEAR(macro, a, b, tolerance) \
+  ::gild::compat::detail::near_failure(GILD_DETAIL_GTEST_TEXT(macro, a, b, tolerance), a, b, tolerance)
+#define EXPECT_NEAR(a, b, tolerance) \
+  GILD_DETAIL_GTEST_EXPECT(GILD_DETAIL_GTEST_NEAR("EXPECT_NEAR", a, b, tolerance))
+#define ASSERT_NEAR(a, b, tolerance) \
+  GILD_DETAIL_GTEST_ASSERT(GILD_DETAIL_GTEST_NEAR("ASSERT_NEAR", a, b, tolerance))
 
 // The exception checks run the statement where it stands, as GoogleTest's
 // do (a lambda could not name a structured binding under clang 14), and
 // jump to the report's else with the failure's text.
-#define GILD_GTEST_THROW_CHECK_(disposition, label, macro, attempt)                                   \
-  GILD_GTEST_BLOCKER_                                                                                 \
+#define GILD_DETAIL_GTEST_THROW_CHECK(disposition, label, macro, attempt)                             \
+  GILD_DETAIL_GTEST_BLOCKER                                                                           \
   if (::gild::detail::Verdict gild_gtest_verdict{}; true) {                                           \
     attempt if (gild_gtest_verdict) {                                                                 \
       gild_gtest_verdict = ::gild::compat::detail::with_call(::std::move(gild_gtest_verdict), macro); \
@@ -283,8 +302,8 @@ Verdict with_call(Verdict verdict, std::string_view call);
     ::gild::compat::detail::GtestReport(disposition, ::std::move(*gild_gtest_verdict),                \
                                         ::gild::SourceLocation::current()) = ::testing::Message()
 
-#define GILD_GTEST_THROWS_(disposition, label, macro, type, statement)              \
-  GILD_GTEST_THROW_CHECK_(                                                          \
+#define GILD_DETAIL_GTEST_THROWS(disposition, label, macro, type, statement)        \
+  GILD_DETAIL_GTEST_THROW_CHECK(                                                    \
       disposition, label, macro,                                                    \
       try {                                                                         \
         statement;                                                                  \
@@ -292,52 +311,52 @@ Verdict with_call(Verdict verdict, std::string_view call);
       } catch (const type&) {} catch (...) {                                        \
         gild_gtest_verdict = ::gild::detail::unexpected_thrown_text(&typeid(type)); \
       })
-#define GILD_GTEST_ANY_THROW_(disposition, label, macro, statement)        \
-  GILD_GTEST_THROW_CHECK_(                                                 \
+#define GILD_DETAIL_GTEST_ANY_THROW(disposition, label, macro, statement)  \
+  GILD_DETAIL_GTEST_THROW_CHECK(                                           \
       disposition, label, macro, try {                                     \
         statement;                                                         \
         gild_gtest_verdict = ::gild::detail::nothing_thrown_text(nullptr); \
       } catch (...){})
-#define GILD_GTEST_NO_THROW_(disposition, label, macro, statement) \
-  GILD_GTEST_THROW_CHECK_(                                         \
-      disposition, label, macro,                                   \
+#define GILD_DETAIL_GTEST_NO_THROW(disposition, label, macro, statement) \
+  GILD_DETAIL_GTEST_THROW_CHECK(                                         \
+      disposition, label, macro,                                         \
       try { statement; } catch (...) { gild_gtest_verdict = ::gild::detail::thrown_text(); })
 
-#define EXPECT_THROW(statement, type)                                                          \
-  GILD_GTEST_THROWS_(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
-                     "EXPECT_THROW(" #statement ", " #type ")", type, statement)
-#define ASSERT_THROW(statement, type)                                                      \
-  GILD_GTEST_THROWS_(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
-                     "ASSERT_THROW(" #statement ", " #type ")", type, statement)
-#define EXPECT_ANY_THROW(statement)                                                               \
-  GILD_GTEST_ANY_THROW_(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
-                        "EXPECT_ANY_THROW(" #statement ")", statement)
-#define ASSERT_ANY_THROW(statement)                                                           \
-  GILD_GTEST_ANY_THROW_(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
-                        "ASSERT_ANY_THROW(" #statement ")", statement)
-#define EXPECT_NO_THROW(statement)                                                               \
-  GILD_GTEST_NO_THROW_(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
-                       "EXPECT_NO_THROW(" #statement ")", statement)
-#define ASSERT_NO_THROW(statement)                                                           \
-  GILD_GTEST_NO_THROW_(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
-                       "ASSERT_NO_THROW(" #statement ")", statement)
+#define EXPECT_THROW(statement, type)                                                                \
+  GILD_DETAIL_GTEST_THROWS(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                           "EXPECT_THROW(" #statement ", " #type ")", type, statement)
+#define ASSERT_THROW(statement, type)                                                            \
+  GILD_DETAIL_GTEST_THROWS(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                           "ASSERT_THROW(" #statement ", " #type ")", type, statement)
+#define EXPECT_ANY_THROW(statement)                                                                     \
+  GILD_DETAIL_GTEST_ANY_THROW(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                              "EXPECT_ANY_THROW(" #statement ")", statement)
+#define ASSERT_ANY_THROW(statement)                                                                 \
+  GILD_DETAIL_GTEST_ANY_THROW(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                              "ASSERT_ANY_THROW(" #statement ")", statement)
+#define EXPECT_NO_THROW(statement)                                                                     \
+  GILD_DETAIL_GTEST_NO_THROW(::gild::detail::non_fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                             "EXPECT_NO_THROW(" #statement ")", statement)
+#define ASSERT_NO_THROW(statement)                                                                 \
+  GILD_DETAIL_GTEST_NO_THROW(::gild::detail::fatal, GILD_DETAIL_CAT(gild_gtest_thrown_, __LINE__), \
+                             "ASSERT_NO_THROW(" #statement ")", statement)
 
 // No `if` in these: they always fail.
 #define FAIL()                                                                                              \
-  GILD_GTEST_BLOCKER_                                                                                       \
+  GILD_DETAIL_GTEST_BLOCKER                                                                                 \
   ::gild::compat::detail::GtestReport(::gild::detail::fatal, "Failed", ::gild::SourceLocation::current()) = \
       ::testing::Message()
 #define ADD_FAILURE()                                                      \
-  GILD_GTEST_BLOCKER_                                                      \
+  GILD_DETAIL_GTEST_BLOCKER                                                \
   ::gild::compat::detail::GtestReport(::gild::detail::non_fatal, "Failed", \
                                       ::gild::SourceLocation::current()) = ::testing::Message()
 #define GTEST_FAIL FAIL
-#define SUCCEED()     \
-  GILD_GTEST_BLOCKER_ \
+#define SUCCEED()           \
+  GILD_DETAIL_GTEST_BLOCKER \
   ::gild::compat::detail::GtestNothing() = ::testing::Message()
 #define GTEST_SUCCEED SUCCEED
-#define GTEST_SKIP()  \
-  GILD_GTEST_BLOCKER_ \
+#define GTEST_SKIP()        \
+  GILD_DETAIL_GTEST_BLOCKER \
   ::gild::compat::detail::GtestSkip() = ::testing::Message()
 
 // SCOPED_TRACE(message): a gild::Context line for the rest of the scope.
@@ -345,3 +364,5 @@ Verdict with_call(Verdict verdict, std::string_view call);
   const ::gild::Context GILD_DETAIL_CAPTURE_CAT(gild_gtest_trace_, __COUNTER__) { \
     (::testing::Message() << (message)).GetString()                               \
   }
+
+// NOLINTEND(bugprone-macro-parentheses)

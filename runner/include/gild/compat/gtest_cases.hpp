@@ -28,6 +28,8 @@
 #include "gild/test_macros.hpp"
 
 namespace testing {
+// GoogleTest's own names.
+// NOLINTBEGIN(readability-identifier-naming)
 
 class Test;
 
@@ -70,6 +72,7 @@ class Test {
 template <class... Ts>
 struct Types {};
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace testing
 
 namespace gild::compat::detail {
@@ -132,6 +135,7 @@ bool disabled_name(std::string_view name);
 }  // namespace gild::compat::detail
 
 namespace testing::internal {
+// NOLINTBEGIN(readability-identifier-naming)
 
 struct GildFixtureAccess {
   // SetUp, the body unless SetUp failed, then TearDown in any case; the
@@ -139,6 +143,7 @@ struct GildFixtureAccess {
   static void run(Test& test);
 };
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace testing::internal
 
 namespace gild::compat::detail {
@@ -259,57 +264,61 @@ struct TypedSuite {
 }  // namespace gild::compat::detail
 
 namespace testing {
+// GoogleTest's own names.
+// NOLINTBEGIN(readability-identifier-naming)
 
 inline void InitGoogleTest(int* argc, char** argv) { ::gild::compat::detail::init_google_test(argc, argv); }
 inline void InitGoogleTest() { ::gild::compat::detail::init_google_test(nullptr, nullptr); }
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace testing
 
 // Hands main's arguments (as InitGoogleTest saw them, else the process's own)
 // to gild::run_main and returns its exit status.
+// NOLINTNEXTLINE(readability-identifier-naming): GoogleTest's name
 [[nodiscard]] inline int RUN_ALL_TESTS() { return ::gild::compat::detail::run_all_tests(); }
 
-#define GILD_GTEST_CLASS_NAME(suite, name) suite##_##name##_Test
+#define GILD_DETAIL_GTEST_CLASS_NAME(suite, name) suite##_##name##_Test
 
 // The fixture's suite-wide hooks, reached from the case's class, which may
 // call a protected one; both names GoogleTest has had.
-#define GILD_GTEST_SUITE_HOOKS_(...)   \
-  static void gild_set_up_suite() {    \
-    __VA_ARGS__::SetUpTestCase();      \
-    __VA_ARGS__::SetUpTestSuite();     \
-  }                                    \
-  static void gild_tear_down_suite() { \
-    __VA_ARGS__::TearDownTestSuite();  \
-    __VA_ARGS__::TearDownTestCase();   \
+#define GILD_DETAIL_GTEST_SUITE_HOOKS(...) \
+  static void gild_set_up_suite() {        \
+    __VA_ARGS__::SetUpTestCase();          \
+    __VA_ARGS__::SetUpTestSuite();         \
+  }                                        \
+  static void gild_tear_down_suite() {     \
+    __VA_ARGS__::TearDownTestSuite();      \
+    __VA_ARGS__::TearDownTestCase();       \
   }
 
 // Names, base classes and declarators cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define GILD_GTEST_CASE(macro, arguments, fixture, suite, name)                              \
-  class GILD_GTEST_CLASS_NAME(suite, name) : public fixture {                                \
-   public:                                                                                   \
-    GILD_GTEST_CLASS_NAME(suite, name)() = default;                                          \
-    GILD_GTEST_SUITE_HOOKS_(fixture)                                                         \
-                                                                                             \
-   private:                                                                                  \
-    void TestBody() override;                                                                \
-  };                                                                                         \
-  static const ::gild::compat::detail::NoteCase<fixture, GILD_GTEST_CLASS_NAME(suite, name)> \
-      GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__){                                        \
-          #suite, #name,                                                                     \
-          ::gild::compat::detail::macro_position(arguments, macro "(",                       \
-                                                 ::gild::detail::invocation_location())};    \
-  void GILD_GTEST_CLASS_NAME(suite, name)::TestBody()
+#define GILD_DETAIL_GTEST_CASE(macro, arguments, fixture, suite, name)                              \
+  class GILD_DETAIL_GTEST_CLASS_NAME(suite, name) : public fixture {                                \
+   public:                                                                                          \
+    GILD_DETAIL_GTEST_CLASS_NAME(suite, name)() = default;                                          \
+    GILD_DETAIL_GTEST_SUITE_HOOKS(fixture)                                                          \
+                                                                                                    \
+   private:                                                                                         \
+    void TestBody() override;                                                                       \
+  };                                                                                                \
+  static const ::gild::compat::detail::NoteCase<fixture, GILD_DETAIL_GTEST_CLASS_NAME(suite, name)> \
+      GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__){                                               \
+          #suite, #name,                                                                            \
+          ::gild::compat::detail::macro_position(arguments, macro "(",                              \
+                                                 ::gild::detail::invocation_location())};           \
+  void GILD_DETAIL_GTEST_CLASS_NAME(suite, name)::TestBody()
 
 // TEST(Suite, Name) { body }
-#define TEST(...) GILD_GTEST_TEST_(#__VA_ARGS__, __VA_ARGS__)
-#define GILD_GTEST_TEST_(arguments, suite, name) \
-  GILD_GTEST_CASE("TEST", arguments, ::testing::Test, suite, name)
+#define TEST(...) GILD_DETAIL_GTEST_TEST(#__VA_ARGS__, __VA_ARGS__)
+#define GILD_DETAIL_GTEST_TEST(arguments, suite, name) \
+  GILD_DETAIL_GTEST_CASE("TEST", arguments, ::testing::Test, suite, name)
 
 // TEST_F(Fixture, Name) { body }
-#define TEST_F(...) GILD_GTEST_TEST_F_(#__VA_ARGS__, __VA_ARGS__)
-#define GILD_GTEST_TEST_F_(arguments, fixture, name) \
-  GILD_GTEST_CASE("TEST_F", arguments, fixture, fixture, name)
+#define TEST_F(...) GILD_DETAIL_GTEST_TEST_F(#__VA_ARGS__, __VA_ARGS__)
+#define GILD_DETAIL_GTEST_TEST_F(arguments, fixture, name) \
+  GILD_DETAIL_GTEST_CASE("TEST_F", arguments, fixture, fixture, name)
 
 // TYPED_TEST_SUITE(Suite, Types[, NameGenerator])
 #define TYPED_TEST_SUITE(suite, ...) \
@@ -317,28 +326,28 @@ inline void InitGoogleTest() { ::gild::compat::detail::init_google_test(nullptr,
 #define TYPED_TEST_CASE TYPED_TEST_SUITE
 
 // TYPED_TEST(Suite, Name) { body using TypeParam, TestFixture and this-> }
-#define TYPED_TEST(...) GILD_GTEST_TYPED_TEST_(#__VA_ARGS__, __VA_ARGS__)
-#define GILD_GTEST_TYPED_TEST_(arguments, suite, name)                                                \
-  template <class gild_gtest_type_parameter>                                                          \
-  class GILD_GTEST_CLASS_NAME(suite, name) : public suite<gild_gtest_type_parameter> {                \
-   public:                                                                                            \
-    GILD_GTEST_CLASS_NAME(suite, name)() = default;                                                   \
-    GILD_GTEST_SUITE_HOOKS_(suite<gild_gtest_type_parameter>)                                         \
-                                                                                                      \
-   private:                                                                                           \
-    using TestFixture = suite<gild_gtest_type_parameter>;                                             \
-    using TypeParam = gild_gtest_type_parameter;                                                      \
-    void TestBody() override;                                                                         \
-  };                                                                                                  \
-  static const ::gild::compat::detail::NoteTypedCases<GILD_GTEST_CLASS_NAME(suite, name), suite,      \
-                                                      gild_gtest_typed_suite_##suite::types,          \
-                                                      gild_gtest_typed_suite_##suite::name_generator> \
-      GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__){                                                 \
-          #suite, #name,                                                                              \
-          ::gild::compat::detail::macro_position(arguments, "TYPED_TEST(",                            \
-                                                 ::gild::detail::invocation_location())};             \
-  template <class gild_gtest_type_parameter>                                                          \
-  void GILD_GTEST_CLASS_NAME(suite, name)<gild_gtest_type_parameter>::TestBody()
+#define TYPED_TEST(...) GILD_DETAIL_GTEST_TYPED_TEST(#__VA_ARGS__, __VA_ARGS__)
+#define GILD_DETAIL_GTEST_TYPED_TEST(arguments, suite, name)                                            \
+  template <class gild_gtest_type_parameter>                                                            \
+  class GILD_DETAIL_GTEST_CLASS_NAME(suite, name) : public suite<gild_gtest_type_parameter> {           \
+   public:                                                                                              \
+    GILD_DETAIL_GTEST_CLASS_NAME(suite, name)() = default;                                              \
+    GILD_DETAIL_GTEST_SUITE_HOOKS(suite<gild_gtest_type_parameter>)                                     \
+                                                                                                        \
+   private:                                                                                             \
+    using TestFixture = suite<gild_gtest_type_parameter>;                                               \
+    using TypeParam = gild_gtest_type_parameter;                                                        \
+    void TestBody() override;                                                                           \
+  };                                                                                                    \
+  static const ::gild::compat::detail::NoteTypedCases<GILD_DETAIL_GTEST_CLASS_NAME(suite, name), suite, \
+                                                      gild_gtest_typed_suite_##suite::types,            \
+                                                      gild_gtest_typed_suite_##suite::name_generator>   \
+      GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__){                                                   \
+          #suite, #name,                                                                                \
+          ::gild::compat::detail::macro_position(arguments, "TYPED_TEST(",                              \
+                                                 ::gild::detail::invocation_location())};               \
+  template <class gild_gtest_type_parameter>                                                            \
+  void GILD_DETAIL_GTEST_CLASS_NAME(suite, name)<gild_gtest_type_parameter>::TestBody()
 
 // GILD_GTEST_SERIAL(Fixture): no case of the fixture runs beside any other
 // case. GILD_GTEST_RESOURCES(Fixture, "name", ...): no two cases that hold

@@ -102,6 +102,7 @@ struct ElementsMatcher : MatcherBase {
   bool matches(const Range& range) const {
     constexpr std::size_t count = sizeof...(Inner);
     std::vector<const std::remove_cvref_t<decltype(*std::begin(range))>*> elements;
+    elements.reserve(count);
     for (const auto& element : range) elements.push_back(&element);
     if (elements.size() != count) return false;
     if (ordered) return matches_in_order(elements, std::index_sequence_for<Inner...>());
@@ -134,7 +135,8 @@ struct ElementsMatcher : MatcherBase {
 };
 
 template <class Matcher>
-std::string matcher_failure_text(std::string_view expression, const Matcher& matcher, std::string actual) {
+std::string matcher_failure_text(std::string_view expression, const Matcher& matcher,
+                                 std::string_view actual) {
   std::string text = "assertion `";
   text += expression;
   text += "` failed\nexpected: ";
@@ -154,6 +156,8 @@ Verdict that(std::string_view expression, const T& value, const Matcher& given) 
 }  // namespace gild::compat::detail
 
 namespace testing {
+// GoogleTest's own names.
+// NOLINTBEGIN(readability-identifier-naming)
 
 template <class T>
 ::gild::compat::detail::EqMatcher<T> Eq(T expected) {
@@ -190,9 +194,12 @@ auto UnorderedElementsAre(const Inner&... inner) {
       {}, {::gild::compat::detail::as_matcher(inner)...}, false};
 }
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace testing
 
 #define EXPECT_THAT(value, matcher) \
-  GILD_GTEST_EXPECT_(::gild::compat::detail::that("EXPECT_THAT(" #value ", " #matcher ")", value, matcher))
+  GILD_DETAIL_GTEST_EXPECT(         \
+      ::gild::compat::detail::that("EXPECT_THAT(" #value ", " #matcher ")", value, matcher))
 #define ASSERT_THAT(value, matcher) \
-  GILD_GTEST_ASSERT_(::gild::compat::detail::that("ASSERT_THAT(" #value ", " #matcher ")", value, matcher))
+  GILD_DETAIL_GTEST_ASSERT(         \
+      ::gild::compat::detail::that("ASSERT_THAT(" #value ", " #matcher ")", value, matcher))

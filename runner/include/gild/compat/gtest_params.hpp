@@ -21,6 +21,8 @@
 #include "gild/debug_text.hpp"
 
 namespace testing {
+// GoogleTest's own names.
+// NOLINTBEGIN(readability-identifier-naming)
 
 template <class T>
 class WithParamInterface {
@@ -63,6 +65,7 @@ struct PrintToStringParamName {
   }
 };
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace testing
 
 namespace gild::compat::detail {
@@ -225,6 +228,8 @@ class ParamSuite {
 }  // namespace gild::compat::detail
 
 namespace testing {
+// GoogleTest's own names.
+// NOLINTBEGIN(readability-identifier-naming)
 
 template <class... Ts>
 ::gild::compat::detail::ValueList<Ts...> Values(Ts... values) {
@@ -256,28 +261,29 @@ template <class... Generators>
   return {std::tuple<Generators...>(std::move(generators)...)};
 }
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace testing
 
 // Names, base classes and declarators cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
 
 // TEST_P(Fixture, Name) { body using GetParam() }
-#define TEST_P(...) GILD_GTEST_TEST_P_(#__VA_ARGS__, __VA_ARGS__)
-#define GILD_GTEST_TEST_P_(arguments, suite, name)                                             \
-  class GILD_GTEST_CLASS_NAME(suite, name) : public suite {                                    \
-   public:                                                                                     \
-    GILD_GTEST_CLASS_NAME(suite, name)() = default;                                            \
-    GILD_GTEST_SUITE_HOOKS_(suite)                                                             \
-                                                                                               \
-   private:                                                                                    \
-    void TestBody() override;                                                                  \
-  };                                                                                           \
-  static const bool GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__) =                           \
-      ::gild::compat::detail::ParamSuite<suite>::add_test<GILD_GTEST_CLASS_NAME(suite, name)>( \
-          #suite, #name,                                                                       \
-          ::gild::compat::detail::macro_position(arguments, "TEST_P(",                         \
-                                                 ::gild::detail::invocation_location()));      \
-  void GILD_GTEST_CLASS_NAME(suite, name)::TestBody()
+#define TEST_P(...) GILD_DETAIL_GTEST_TEST_P(#__VA_ARGS__, __VA_ARGS__)
+#define GILD_DETAIL_GTEST_TEST_P(arguments, suite, name)                                              \
+  class GILD_DETAIL_GTEST_CLASS_NAME(suite, name) : public suite {                                    \
+   public:                                                                                            \
+    GILD_DETAIL_GTEST_CLASS_NAME(suite, name)() = default;                                            \
+    GILD_DETAIL_GTEST_SUITE_HOOKS(suite)                                                              \
+                                                                                                      \
+   private:                                                                                           \
+    void TestBody() override;                                                                         \
+  };                                                                                                  \
+  static const bool GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__) =                                  \
+      ::gild::compat::detail::ParamSuite<suite>::add_test<GILD_DETAIL_GTEST_CLASS_NAME(suite, name)>( \
+          #suite, #name,                                                                              \
+          ::gild::compat::detail::macro_position(arguments, "TEST_P(",                                \
+                                                 ::gild::detail::invocation_location()));             \
+  void GILD_DETAIL_GTEST_CLASS_NAME(suite, name)::TestBody()
 
 // INSTANTIATE_TEST_SUITE_P(Prefix, Fixture, generator[, name generator])
 #define INSTANTIATE_TEST_SUITE_P(prefix, suite, ...)                                     \
