@@ -84,9 +84,11 @@ inline constexpr bool unmapped = false;
 #define EXPECT_PRED_FORMAT2(...) GILD_DETAIL_GTEST_NO_PREDICATES("EXPECT_PRED_FORMAT2")
 #define ASSERT_PRED_FORMAT2(...) GILD_DETAIL_GTEST_NO_PREDICATES("ASSERT_PRED_FORMAT2")
 
-#define GTEST_FLAG_SET(...)                                                                             \
-  GILD_DETAIL_GTEST_UNMAPPED("GTEST_FLAG_SET", "gild's options and variables take GoogleTest's flags' " \
-                                               "places")
-#define GTEST_FLAG_GET(...)                                                                             \
-  GILD_DETAIL_GTEST_UNMAPPED("GTEST_FLAG_GET", "gild's options and variables take GoogleTest's flags' " \
-                                               "places")
+#define GTEST_FLAG_SET(...)                                                           \
+  GILD_DETAIL_GTEST_UNMAPPED("GTEST_FLAG_SET",                                        \
+                             "gild's options and variables take GoogleTest's flags' " \
+                             "places")
+#define GTEST_FLAG_GET(...)                                                           \
+  GILD_DETAIL_GTEST_UNMAPPED("GTEST_FLAG_GET",                                        \
+                             "gild's options and variables take GoogleTest's flags' " \
+                             "places")
