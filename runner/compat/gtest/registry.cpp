@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,12 +41,12 @@ void register_cases(Registry& cases) {
         .group = {std::move(noted.group)},
         .name = std::move(noted.name),
         .serial = noted.marks.serial,
-        .resources = std::move(noted.marks.resources),
+        .resources = std::vector<std::string>(noted.marks.resources.begin(), noted.marks.resources.end()),
         .ignore = noted.disabled,
         .where = SourceLocation(position.where.file_name(), position.where.line(),
                                 static_cast<std::uint_least32_t>(position.start_col)),
         .name_width = position.end_col - position.start_col,
-        .body = std::move(noted.body),
+        .body = noted.body ? std::move(noted.body) : [run = std::move(noted.run)] { run_case(run); },
     });
   }
   cases.cases.clear();
@@ -74,6 +75,27 @@ bool tear_down_suites(Registry& cases) {
 }  // namespace
 
 void add_gtest_case(GtestCase noted) { registry().cases.push_back(std::move(noted)); }
+
+CaseRun case_run(std::string fixture, const CaseHooks& hooks) {
+  return {std::move(fixture), hooks.suite, hooks.set_up_suite, hooks.tear_down_suite,
+          hooks.place,        hooks.size,  hooks.align};
+}
+
+NoteCase::NoteCase(std::string_view suite, std::string_view name, const MacroPosition& position,
+                   SuiteMarks marks, const CaseHooks& hooks) {
+  note_case(suite, name, position, marks, case_run(std::string(suite), hooks));
+}
+
+void note_case(std::string_view suite, std::string_view name, const MacroPosition& position, SuiteMarks marks,
+               CaseRun run) {
+  add_gtest_case(GtestCase{std::string(suite),
+                           std::string(name),
+                           disabled_name(suite) || disabled_name(name),
+                           marks,
+                           position,
+                           std::move(run),
+                           {}});
+}
 
 void add_gtest_expansion(void (*expand)()) { registry().expansions.push_back(expand); }
 

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +49,69 @@ void GildFixtureAccess::run(Test& test) {
 namespace gild::compat::detail {
 namespace {
 
+// A case's object in storage of its own: made by the case's `place`,
+// destroyed through Test's virtual destructor, its storage freed after.
+class PlacedTest {
+ public:
+  explicit PlacedTest(const CaseRun& run) : storage_(run), test_(make(run, storage_.get())) {}
+  PlacedTest(const PlacedTest&) = delete;
+  PlacedTest& operator=(const PlacedTest&) = delete;
+  ~PlacedTest() { std::destroy_at(test_); }
+
+  testing::Test& get() const { return *test_; }
+
+ private:
+  class Storage {
+   public:
+    explicit Storage(const CaseRun& run)
+        : align_(run.align), bytes_(::operator new(run.size, std::align_val_t(run.align))) {}
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage() { ::operator delete(bytes_, std::align_val_t(align_)); }
+    void* get() const { return bytes_; }
+
+   private:
+    std::size_t align_;
+    void* bytes_;
+  };
+
+  static testing::Test* make(const CaseRun& run, void* storage) {
+    const Context context("in the constructor of fixture " + run.fixture);
+    return run.place(storage);
+  }
+
+  Storage storage_;
+  testing::Test* test_;
+};
+
+[[noreturn]] void suite_set_up_failed(std::string_view fixture_name, const std::string& text,
+                                      SourceLocation where) {
+  ::gild::fail("SetUpTestSuite of " + std::string(fixture_name) + " failed in an earlier case:\n" + text,
+               where);
+}
+
+// The fixture's SetUpTestSuite the first time one of its cases runs; its
+// failure again in each later case.
+void ensure_suite_set_up(const CaseRun& run) {
+  SuiteState& state = *run.suite;
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.failure) suite_set_up_failed(run.fixture, *state.failure, state.where);
+  if (state.done) return;
+  state.done = true;
+  add_suite_tear_down(run.tear_down_suite);
+  try {
+    const Context context("in SetUpTestSuite of " + run.fixture);
+    run.set_up_suite();
+  } catch (const Failure& failure) {
+    state.failure = failure.message();
+    state.where = failure.where();
+    throw;
+  } catch (const std::exception& error) {
+    state.failure = error.what();
+    throw;
+  }
+}
+
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -58,12 +124,13 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool disabled_name(std::string_view name) { return name.starts_with("DISABLED_"); }
-
-void suite_set_up_failed(std::string_view fixture_name, const std::string& text, SourceLocation where) {
-  ::gild::fail("SetUpTestSuite of " + std::string(fixture_name) + " failed in an earlier case:\n" + text,
-               where);
+void run_case(const CaseRun& run) {
+  if (run.suite != nullptr) ensure_suite_set_up(run);
+  PlacedTest test(run);
+  testing::internal::GildFixtureAccess::run(test.get());
 }
+
+bool disabled_name(std::string_view name) { return name.starts_with("DISABLED_"); }
 
 void GtestSkip::operator=(const testing::Message& message) const { ::gild::skip(message.GetString()); }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -93,34 +94,60 @@ constexpr MacroPosition macro_position(std::string_view arguments, std::string_v
 
 // What a fixture's cases say about what they share, given for the fixture
 // with GILD_GTEST_SERIAL(Fixture) or GILD_GTEST_RESOURCES(Fixture, "name"...).
+// Plain data, so that passing it costs a case's file nothing to compile.
 struct SuiteMarks {
   bool serial = false;
-  std::vector<std::string> resources{};
+  std::span<const std::string_view> resources{};
 };
 
 // The marks of a fixture without any: the macros above declare an overload
 // for their fixture, found beside it.
-inline SuiteMarks gild_gtest_suite_marks(const void*) { return {}; }
+inline const SuiteMarks* gild_gtest_suite_marks(const void*) { return nullptr; }
 
 template <class Fixture>
 SuiteMarks suite_marks() {
-  return gild_gtest_suite_marks(static_cast<const Fixture*>(nullptr));
+  const SuiteMarks* marks = gild_gtest_suite_marks(static_cast<const Fixture*>(nullptr));
+  return marks == nullptr ? SuiteMarks{} : *marks;
 }
+
+// What one case runs, in plain pointers and sizes, so that a case costs
+// its file little to compile: a fresh TestClass made by `place` in storage
+// of `size` and `align` that run_case owns (a std::unique_ptr of each case's
+// class would cost more than the rest of the case), SetUp, the body and
+// TearDown, after the fixture's SetUpTestSuite once per run (`suite`: none
+// for a TEST).
+struct SuiteState;
+struct CaseRun {
+  std::string fixture;
+  SuiteState* suite = nullptr;
+  void (*set_up_suite)() = nullptr;
+  void (*tear_down_suite)() = nullptr;
+  testing::Test* (*place)(void* storage) = nullptr;
+  std::size_t size = 0;
+  std::size_t align = 0;
+};
+
+void run_case(const CaseRun& run);
 
 // One GoogleTest case as noted: its group (the suite, with the
 // instantiation's prefix or the type's index) and its name (with the
 // parameter's part for TEST_P), whether a DISABLED_ prefix marks it, the
-// suite's marks, where it stands, and what it runs.
+// suite's marks, where it stands, and what it runs: `run`, or for a TEST_P
+// `body`, which holds its value.
 struct GtestCase {
   std::string group;
   std::string name;
   bool disabled = false;
   SuiteMarks marks;
   MacroPosition position;
+  CaseRun run;
   std::function<void()> body;
 };
 
 void add_gtest_case(GtestCase noted);
+// Notes a TEST, TEST_F or one type's TYPED_TEST.
+void note_case(std::string_view suite, std::string_view name, const MacroPosition& position, SuiteMarks marks,
+               CaseRun run);
 // Called once by RUN_ALL_TESTS before the cases become entries: each one
 // notes the cases of one value-parameterised suite.
 void add_gtest_expansion(void (*expand)());
@@ -150,9 +177,9 @@ namespace gild::compat::detail {
 
 // A fixture's SetUpTestSuite, once per run: the first case of the fixture
 // runs it while the others of the fixture wait; when it fails, each case of
-// the fixture fails with its text. The case's class calls them: a fixture's
-// hooks are often protected.
-// One per fixture, whichever of its cases' classes runs the hooks.
+// the fixture fails with its text. One per fixture, whichever of its cases'
+// classes runs the hooks (through the case's class: a fixture's hooks are
+// often protected).
 struct SuiteState {
   std::mutex mutex;
   bool done = false;
@@ -160,65 +187,48 @@ struct SuiteState {
   SourceLocation where;
 };
 
-// The failure of a fixture's SetUpTestSuite, for each case after the first.
-[[noreturn]] void suite_set_up_failed(std::string_view fixture_name, const std::string& text,
-                                      SourceLocation where);
-
 template <class Fixture>
-SuiteState& suite_state() {
-  static SuiteState state;
-  return state;
+SuiteState* suite_state() {
+  if constexpr (std::is_same_v<Fixture, testing::Test>) {
+    return nullptr;
+  } else {
+    static SuiteState state;
+    return &state;
+  }
 }
 
-template <class Fixture, class TestClass>
-class SuiteSetUp {
- public:
-  static void ensure(std::string_view fixture_name) {
-    SuiteState& state = suite_state<Fixture>();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.failure) suite_set_up_failed(fixture_name, *state.failure, state.where);
-    if (state.done) return;
-    state.done = true;
-    add_suite_tear_down(&tear_down);
-    try {
-      const Context context("in SetUpTestSuite of " + std::string(fixture_name));
-      TestClass::gild_set_up_suite();
-    } catch (const Failure& failure) {
-      state.failure = failure.message();
-      state.where = failure.where();
-      throw;
-    } catch (const std::exception& error) {
-      state.failure = error.what();
-      throw;
-    }
-  }
+template <class TestClass>
+testing::Test* place_test(void* storage) {
+  return std::construct_at(static_cast<TestClass*>(storage));
+}
 
- private:
-  static void tear_down() { TestClass::gild_tear_down_suite(); }
+// What runs a case of TestClass, a case of Fixture.
+struct CaseHooks {
+  SuiteState* suite;
+  void (*set_up_suite)();
+  void (*tear_down_suite)();
+  testing::Test* (*place)(void* storage);
+  std::size_t size;
+  std::size_t align;
 };
 
-// Runs one case of a fixture: the suite's set-up when it has one, a fresh
-// TestClass on this thread, SetUp, the body, TearDown.
 template <class Fixture, class TestClass>
-void run_fixture_case(std::string_view fixture_name) {
-  if constexpr (!std::is_same_v<Fixture, testing::Test>) SuiteSetUp<Fixture, TestClass>::ensure(fixture_name);
-  std::unique_ptr<TestClass> test;
-  {
-    const Context context("in the constructor of fixture " + std::string(fixture_name));
-    test = std::make_unique<TestClass>();
-  }
-  testing::internal::GildFixtureAccess::run(*test);
+CaseHooks case_hooks() {
+  return {suite_state<Fixture>(),
+          &TestClass::gild_set_up_suite,
+          &TestClass::gild_tear_down_suite,
+          &place_test<TestClass>,
+          sizeof(TestClass),
+          alignof(TestClass)};
 }
 
-// Notes one TEST or TEST_F as it is defined.
-template <class Fixture, class TestClass>
+CaseRun case_run(std::string fixture, const CaseHooks& hooks);
+
+// Notes one TEST or TEST_F as it is defined; not a template, so that each
+// case compiles little more than its class and its hooks.
 struct NoteCase {
-  NoteCase(std::string_view suite, std::string_view name, const MacroPosition& position) {
-    std::string fixture(suite);
-    add_gtest_case(GtestCase{std::string(suite), std::string(name),
-                             disabled_name(suite) || disabled_name(name), suite_marks<Fixture>(), position,
-                             [fixture] { run_fixture_case<Fixture, TestClass>(fixture); }});
-  }
+  NoteCase(std::string_view suite, std::string_view name, const MacroPosition& position, SuiteMarks marks,
+           const CaseHooks& hooks);
 };
 
 // A typed suite's names: "Suite/<index>", or the suite's name generator's.
@@ -249,9 +259,8 @@ struct NoteTypedCases<TestClass, Fixture, testing::Types<Ts...>, NameGenerator> 
   template <class T>
   static void note(std::string_view suite, std::string_view name, const MacroPosition& position, int index) {
     std::string typed_suite = typed_suite_name<NameGenerator, T>(suite, index);
-    const bool disabled = disabled_name(suite) || disabled_name(name);
-    add_gtest_case(GtestCase{typed_suite, std::string(name), disabled, suite_marks<Fixture<T>>(), position,
-                             [typed_suite] { run_fixture_case<Fixture<T>, TestClass<T>>(typed_suite); }});
+    note_case(typed_suite, name, position, suite_marks<Fixture<T>>(),
+              case_run(typed_suite, case_hooks<Fixture<T>, TestClass<T>>()));
   }
 };
 
@@ -294,20 +303,20 @@ inline void InitGoogleTest() { ::gild::compat::detail::init_google_test(nullptr,
 
 // Names, base classes and declarators cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define GILD_DETAIL_GTEST_CASE(macro, arguments, fixture, suite, name)                              \
-  class GILD_DETAIL_GTEST_CLASS_NAME(suite, name) : public fixture {                                \
-   public:                                                                                          \
-    GILD_DETAIL_GTEST_CLASS_NAME(suite, name)() = default;                                          \
-    GILD_DETAIL_GTEST_SUITE_HOOKS(fixture)                                                          \
-                                                                                                    \
-   private:                                                                                         \
-    void TestBody() override;                                                                       \
-  };                                                                                                \
-  static const ::gild::compat::detail::NoteCase<fixture, GILD_DETAIL_GTEST_CLASS_NAME(suite, name)> \
-      GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__){                                               \
-          #suite, #name,                                                                            \
-          ::gild::compat::detail::macro_position(arguments, macro "(",                              \
-                                                 ::gild::detail::invocation_location())};           \
+#define GILD_DETAIL_GTEST_CASE(macro, arguments, fixture, suite, name)                                     \
+  class GILD_DETAIL_GTEST_CLASS_NAME(suite, name) : public fixture {                                       \
+   public:                                                                                                 \
+    GILD_DETAIL_GTEST_CLASS_NAME(suite, name)() = default;                                                 \
+    GILD_DETAIL_GTEST_SUITE_HOOKS(fixture)                                                                 \
+                                                                                                           \
+   private:                                                                                                \
+    void TestBody() override;                                                                              \
+  };                                                                                                       \
+  static const ::gild::compat::detail::NoteCase GILD_DETAIL_CAT(gild_gtest_note_, __COUNTER__){            \
+      #suite, #name,                                                                                       \
+      ::gild::compat::detail::macro_position(arguments, macro "(", ::gild::detail::invocation_location()), \
+      ::gild::compat::detail::suite_marks<fixture>(),                                                      \
+      ::gild::compat::detail::case_hooks<fixture, GILD_DETAIL_GTEST_CLASS_NAME(suite, name)>()};           \
   void GILD_DETAIL_GTEST_CLASS_NAME(suite, name)::TestBody()
 
 // TEST(Suite, Name) { body }
@@ -352,15 +361,18 @@ inline void InitGoogleTest() { ::gild::compat::detail::init_google_test(nullptr,
 // GILD_GTEST_SERIAL(Fixture): no case of the fixture runs beside any other
 // case. GILD_GTEST_RESOURCES(Fixture, "name", ...): no two cases that hold
 // one of the names run at once. Both stand beside the fixture, after it.
-#define GILD_GTEST_SERIAL(fixture)                                                                    \
-  [[maybe_unused]] inline ::gild::compat::detail::SuiteMarks gild_gtest_suite_marks(const fixture*) { \
-    return {true, {}};                                                                                \
-  }                                                                                                   \
+#define GILD_GTEST_SERIAL(fixture)                                                                           \
+  [[maybe_unused]] inline const ::gild::compat::detail::SuiteMarks* gild_gtest_suite_marks(const fixture*) { \
+    static constexpr ::gild::compat::detail::SuiteMarks marks{true, {}};                                     \
+    return &marks;                                                                                           \
+  }                                                                                                          \
   static_assert(true)
-#define GILD_GTEST_RESOURCES(fixture, ...)                                                            \
-  [[maybe_unused]] inline ::gild::compat::detail::SuiteMarks gild_gtest_suite_marks(const fixture*) { \
-    return {false, {__VA_ARGS__}};                                                                    \
-  }                                                                                                   \
+#define GILD_GTEST_RESOURCES(fixture, ...)                                                                   \
+  [[maybe_unused]] inline const ::gild::compat::detail::SuiteMarks* gild_gtest_suite_marks(const fixture*) { \
+    static constexpr ::std::string_view names[] = {__VA_ARGS__};                                             \
+    static constexpr ::gild::compat::detail::SuiteMarks marks{false, names};                                 \
+    return &marks;                                                                                           \
+  }                                                                                                          \
   static_assert(true)
 
 // NOLINTEND(bugprone-macro-parentheses)

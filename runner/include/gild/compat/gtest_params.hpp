@@ -153,7 +153,7 @@ class ParamSuite {
   template <class TestClass>
   static bool add_test(std::string_view suite, std::string_view name, const MacroPosition& position) {
     ParamSuite& cases = get(suite);
-    cases.tests_.push_back({std::string(name), position, &run<TestClass>});
+    cases.tests_.push_back({std::string(name), position, case_run({}, case_hooks<Suite, TestClass>())});
     return true;
   }
 
@@ -175,7 +175,7 @@ class ParamSuite {
   struct TestP {
     std::string name;
     MacroPosition position;
-    void (*run)(const Param&, std::string_view);
+    CaseRun run;
   };
   struct Instantiation {
     std::string prefix;
@@ -191,11 +191,11 @@ class ParamSuite {
 
   explicit ParamSuite(std::string_view suite) : suite_(suite) { add_gtest_expansion(&expand); }
 
-  template <class TestClass>
-  static void run(const Param& value, std::string_view fixture) {
+  // GetParam's value for the case's thread while the case runs.
+  static void run(const Param& value, const CaseRun& run) {
     const Param*& current = Suite::gild_current();
     current = &value;
-    run_fixture_case<Suite, TestClass>(fixture);
+    run_case(run);
     current = nullptr;
   }
 
@@ -211,10 +211,15 @@ class ParamSuite {
               instantiation.namer
                   ? instantiation.namer(testing::TestParamInfo<Param>((*values)[index], index))
                   : std::to_string(index);
-          add_gtest_case(GtestCase{suite, test.name + "/" + value_name,
-                                   disabled_name(suite) || disabled_name(test.name), suite_marks<Suite>(),
+          CaseRun case_run = test.run;
+          case_run.fixture = suite;
+          add_gtest_case(GtestCase{suite,
+                                   test.name + "/" + value_name,
+                                   disabled_name(suite) || disabled_name(test.name),
+                                   suite_marks<Suite>(),
                                    test.position,
-                                   [values, index, run = test.run, suite] { run((*values)[index], suite); }});
+                                   {},
+                                   [values, index, case_run] { run((*values)[index], case_run); }});
         }
       }
     }
