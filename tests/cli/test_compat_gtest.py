@@ -3,12 +3,17 @@ text of each check and matcher, with its << message, as
 tests/ported/gtest/texts_test.cpp fails them one case each; GTEST_SKIP and
 DISABLED_; SetUp and TearDown around the body; SetUpTestSuite once per
 fixture and its failure in each case; TearDownTestSuite once the run has
-ended; a fixture's serial and resource marks; and main's arguments
-reaching gild's command line as they are."""
+ended; a fixture's serial and resource marks; main's arguments reaching
+gild's command line as they are; and the constructs the layer does not map
+stopping the build with a message that names them."""
 
 import json
+import os
 import re
+import subprocess
+import tempfile
 import unittest
+from pathlib import Path
 
 from cli_support import HINT, ROOT, executable, run, unstable
 
@@ -189,6 +194,38 @@ class SuiteMarks(unittest.TestCase):
         result = run(TEXTS, ["--test-threads", "4", "Journal::"])
         self.assertEqual(result.returncode, 0, result.stdout)
         self.assertIn(b"3 passed; 0 failed", result.stdout)
+
+
+# The compiler and the build tree's generated headers, for the constructs
+# that must not compile.
+COMPILER = os.environ.get("CXX_COMPILER", "")
+GENERATED = os.environ.get("GENERATED_INCLUDE", "")
+
+UNMAPPED = [
+    ("EXPECT_DEATH(abort(), \"\");", "EXPECT_DEATH is not in gild's GoogleTest compatibility layer: death tests "
+     "are not mapped; process isolation (GILD_ISOLATION=process) fails a case that dies"),
+    ("EXPECT_CALL(mock, Run());", "EXPECT_CALL is not in gild's GoogleTest compatibility layer: there is no "
+     "mocking"),
+    ("EXPECT_PRED2(less, 1, 2);", "EXPECT_PRED2 is not in gild's GoogleTest compatibility layer: write "
+     "EXPECT_TRUE(predicate(a, b)) or return a testing::AssertionResult"),
+]
+
+
+@unittest.skipUnless(COMPILER and GENERATED, "CXX_COMPILER and GENERATED_INCLUDE name the compiler and headers")
+class Unmapped(unittest.TestCase):
+    def test_an_unmapped_construct_stops_the_build_naming_itself(self):
+        for statement, message in UNMAPPED:
+            with self.subTest(statement):
+                with tempfile.TemporaryDirectory(prefix="gild-gtest-unmapped-") as scratch:
+                    source = Path(scratch) / "unmapped.cpp"
+                    source.write_text("#include <gtest/gtest.h>\nTEST(Unmapped, Case) { %s }\n" % statement)
+                    result = subprocess.run(
+                        [COMPILER, "-std=c++20", "-fsyntax-only",
+                         "-I%s" % (ROOT / "runner" / "compat" / "gtest" / "include"),
+                         "-I%s" % (ROOT / "runner" / "include"), "-I%s" % GENERATED, str(source)],
+                        capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(message, result.stderr)
 
 
 class Arguments(unittest.TestCase):

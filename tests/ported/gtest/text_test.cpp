@@ -28,7 +28,7 @@ TEST(Trim, RemovesSpacesOnBothSides) {
 TEST(Trim, KeepsInnerSpaces) { EXPECT_EQ(inventory::trim(" hex bolt "), "hex bolt") << "inner spaces stay"; }
 
 TEST(Trim, EmptyStaysEmpty) {
-  EXPECT_TRUE(inventory::trim("").empty());
+  EXPECT_TRUE(inventory::trim("").empty() && inventory::trim(" ").empty());
   EXPECT_TRUE(inventory::trim("   ").empty()) << "only spaces";
 }
 
