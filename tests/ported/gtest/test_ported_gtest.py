@@ -3,10 +3,13 @@
 builds have the same cases, under the same suite and case names; each case
 passes, fails or is skipped in both alike, with PORTED_GTEST_FAIL set (some
 cases then fail on purpose) and without; and gild's JUnit report gives each
-case the class name and name that GoogleTest's XML report gives it."""
+case the class name and name that GoogleTest's XML report gives it. The
+suite's main prints a banner before it hands over, and gild_discover_tests
+still makes each case a CTest test."""
 
 import json
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -17,6 +20,10 @@ from cli_support import clean_environment, unstable
 
 PORTED = os.environ.get("PORTED_GTEST", "")
 REAL = os.environ.get("PORTED_GTEST_REAL", "")
+CTEST = os.environ.get("CTEST_COMMAND", "ctest")
+BUILD = os.environ.get("BUILD_DIR", "")
+# What the suite's main prints before it hands over, as gtest_main does.
+BANNER = "Running main() from tests/ported/gtest/main.cpp"
 ON_PURPOSE = {"PORTED_GTEST_FAIL": "1"}
 
 # The cases that fail when PORTED_GTEST_FAIL is set, in GoogleTest's names.
@@ -70,7 +77,7 @@ def gild_outcomes(env=None):
     result = run(PORTED, ["-Z", "unstable-options", "--format", "json"], unstable(env))
     words = {"ok": "pass", "failed": "fail", "ignored": "skip"}
     outcomes = {}
-    for line in result.stdout.splitlines():
+    for line in result.stdout.splitlines()[1:]:  # after the banner
         event = json.loads(line)
         if event.get("type") == "test" and event["event"] in words:
             outcomes[event["name"]] = words[event["event"]]
@@ -95,7 +102,14 @@ class AgainstGoogleTest(unittest.TestCase):
     def test_listing_names_every_case_as_googletest_does(self):
         listed = run(PORTED, ["--list", "--format", "terse"]).stdout.splitlines()
         expected = sorted(gild_name(name) + ": test" for name in googletest_outcomes())
-        self.assertEqual(listed, expected)
+        self.assertEqual(listed, [BANNER] + expected)
+
+    def test_ctest_holds_each_case_as_a_test_despite_the_banner(self):
+        listed = subprocess.run([CTEST, "--test-dir", BUILD, "-N", "-L", "^ported_gtest$"], capture_output=True,
+                                text=True, timeout=300, stdin=subprocess.DEVNULL)
+        self.assertEqual(listed.returncode, 0, listed.stdout + listed.stderr)
+        tests = re.findall(r"Test +#\d+: (.*?)(?: \(Disabled\))?\n", listed.stdout)
+        self.assertEqual(sorted(tests), sorted("ported_gtest." + gild_name(name) for name in googletest_outcomes()))
 
     def test_junit_class_names_are_googletest_suites(self):
         with tempfile.TemporaryDirectory(prefix="gild-ported-gtest-") as scratch:
@@ -105,6 +119,7 @@ class AgainstGoogleTest(unittest.TestCase):
         expected = sorted((case.get("classname"), case.get("name")) for case in real.iter("testcase")
                           if case.find("skipped") is None and case.get("result") != "suppressed")
         junit = run(PORTED, ["-Z", "unstable-options", "--format", "junit"], unstable(ON_PURPOSE)).stdout
+        junit = junit.removeprefix(BANNER + "\n")
         ours = sorted((case.get("classname"), case.get("name"))
                       for case in ElementTree.fromstring(junit).iter("testcase") if case.find("skipped") is None)
         self.assertEqual(ours, expected)
