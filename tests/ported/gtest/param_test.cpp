@@ -85,6 +85,25 @@ TEST_P(StockMoves, TakeOrAdd) {
 INSTANTIATE_TEST_SUITE_P(Moves, StockMoves,
                          ::testing::Combine(::testing::Values(1, 5, 6), ::testing::Bool()));
 
+// Typed tests named by a name generator instead of the type's index.
+template <class T>
+class Parsed : public ::testing::Test {};
+
+struct WidthNames {
+  template <class T>
+  static std::string GetName(int) {
+    return "bits" + std::to_string(8 * sizeof(T));
+  }
+};
+
+using Widths = ::testing::Types<short, int, long long>;
+TYPED_TEST_SUITE(Parsed, Widths, WidthNames);
+
+TYPED_TEST(Parsed, FitsACount) {
+  const TypeParam value = static_cast<TypeParam>(inventory::parse_count("12345"));
+  EXPECT_EQ(value, TypeParam(12345));
+}
+
 class Flags : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Flags, RoundTrip) { EXPECT_EQ(!!GetParam(), GetParam()); }
