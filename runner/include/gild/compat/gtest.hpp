@@ -3,8 +3,13 @@
 // gild::gtest target's folder first on the include path, where gtest/gtest.h
 // brings it) and link gild::gtest, or gild::gtest_main for GoogleTest's own
 // main. Its cases then run under gild's runner, side by side on threads by
-// default: cases that share a file, a port or a static must say so, or run
-// with --test-threads 1.
+// default: cases that share a file, a port or a static must say so, after
+// their fixture --
+//
+//   GILD_GTEST_SERIAL(Migration);              // beside no other case
+//   GILD_GTEST_RESOURCES(Database, "db-file");  // never two holders at once
+//
+// -- or the suite runs with --test-threads 1.
 //
 // What maps, and to what:
 //   TEST(S, N), TEST_F(F, N)        the case "S::N" (S is its group: its JUnit
@@ -27,6 +32,7 @@
 //   DISABLED_ on a suite or name    the case is ignored
 //   FAIL(), ADD_FAILURE(), SUCCEED()
 //   InitGoogleTest, RUN_ALL_TESTS   gild::run_main with main's arguments
+//   PrintTo(const T&, std::ostream*)  how the checks show a T
 //
 // What does not: mocking (gMock's MOCK_METHOD, EXPECT_CALL, ON_CALL) is not
 // here at all, nor gMock's matchers beyond the eight above; death tests
