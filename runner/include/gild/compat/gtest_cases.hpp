@@ -278,6 +278,8 @@ namespace testing {
 
 inline void InitGoogleTest(int* argc, char** argv) { ::gild::compat::detail::init_google_test(argc, argv); }
 inline void InitGoogleTest() { ::gild::compat::detail::init_google_test(nullptr, nullptr); }
+// gMock's entry, which a suite with gmock/gmock.h calls in its place.
+inline void InitGoogleMock(int* argc, char** argv) { ::gild::compat::detail::init_google_test(argc, argv); }
 
 // NOLINTEND(readability-identifier-naming)
 }  // namespace testing
