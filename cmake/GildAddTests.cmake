@@ -118,7 +118,8 @@ function(_gild_read_listing prefix output)
       message(FATAL_ERROR
         "gild_discover_tests(${target}): the listing of ${executable} has a line that is not "
         "\"<name>: test\" or \"<name>: benchmark\":\n  ${line}\n"
-        "A case name that holds a line feed cannot be listed line by line: rename the case.")
+        "A case name that holds a line feed cannot be listed line by line: rename the case. "
+        "(A suite that prints to standard output before gild::run_main does the same.)")
     endif()
     set(${prefix}_name_${count} "${name}" PARENT_SCOPE)
     set(${prefix}_kind_${count} "${kind}" PARENT_SCOPE)
@@ -143,22 +144,6 @@ function(gild_add_tests_from_listing)
   _gild_run_listing(listing --list --format terse)
   _gild_run_listing(ignored_listing --list --ignored --format terse)
   _gild_run_listing(pretty_listing --list)
-  # What a main prints before it hands over to gild (a banner, as
-  # GoogleTest's gtest_main prints one) stands before each listing: a
-  # listing of no case holds it alone, and no case can be named with a line
-  # feed.
-  _gild_run_listing(banner --list --format terse --exact "\n")
-  if(NOT banner STREQUAL "")
-    string(LENGTH "${banner}" banner_length)
-    foreach(variable IN ITEMS listing ignored_listing pretty_listing)
-      string(FIND "${${variable}}" "${banner}" at)
-      if(NOT at EQUAL 0)
-        message(FATAL_ERROR "gild_discover_tests(${target}): ${executable} prints something before its "
-                            "listing that changes from one run to the next:\n${banner}")
-      endif()
-      string(SUBSTRING "${${variable}}" ${banner_length} -1 ${variable})
-    endforeach()
-  endif()
   _gild_read_listing(case "${listing}")
   _gild_read_listing(ignored "${ignored_listing}")
   # The plain listing counts the cases; more lines than cases means that a
