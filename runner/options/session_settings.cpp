@@ -44,6 +44,10 @@ Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const 
         read_variable<std::string>(env, test_filter_variable);
     if (filter && *filter) settings.filters.push_back(std::move(**filter));
   }
+  return settings;
+}
+
+Expected<RunSettings, RunStop> add_tag_selection(RunSettings settings, const EnvLookup& env) {
   Expected<std::optional<TagExpression>, RunStop> tags = read_variable<TagExpression>(env, tags_variable);
   if (!tags) return std::move(tags).error();
   settings.tags = std::move(tags).value();
@@ -114,7 +118,9 @@ SessionSettings settings_from(const Expected<std::vector<std::string>, RunStop>&
   made.output = std::move(outcome.output);
   Expected<RunSettings, RunStop> engine = add_engine_variables(std::move(outcome.settings), *env);
   if (!engine) return stop(std::move(engine).error());
-  Expected<RunSettings, RunStop> run = add_run_variables(std::move(engine).value(), *env, options);
+  Expected<RunSettings, RunStop> tagged = add_tag_selection(std::move(engine).value(), *env);
+  if (!tagged) return stop(std::move(tagged).error());
+  Expected<RunSettings, RunStop> run = add_run_variables(std::move(tagged).value(), *env, options);
   if (!run) return stop(std::move(run).error());
   made.run = std::move(run).value();
   made.run.arguments = args;

@@ -11,10 +11,10 @@
 // The order, each step stopping the session when it fails: the arguments
 // (readable, then valid UTF-8 each), the environment (valid UTF-8), the
 // command line and the variables it reads (options.hpp), a test engine's
-// variables (shards, result files, a filter), the thread count, the stack
-// size and the terminal, isolation and the hard time limit, then the
-// isolated case's request or, for a run's process, the result files' paths
-// (result_paths.hpp). Help stops nothing: it is what the session prints.
+// variables (shards, result files, a filter), the tag expression, the thread
+// count, the stack size and the terminal, isolation and the hard time limit,
+// then the isolated case's request or, for a run's process, the result
+// files' paths (result_paths.hpp). Help stops nothing: it is what the session prints.
 
 #include <optional>
 #include <string>
@@ -62,6 +62,9 @@ SessionSettings settings_from(const Expected<std::vector<std::string>, RunStop>&
 // the command line has none; empty file names count as unset, and so does
 // an empty filter. A bad value is the main thread's failure.
 Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const EnvLookup& env);
+
+// GILD_TAGS: the cases whose tags match, when it is set and not empty.
+Expected<RunSettings, RunStop> add_tag_selection(RunSettings settings, const EnvLookup& env);
 
 // How the process runs its cases: the workers (GILD_TEST_THREADS when the
 // command line gives no count, else the suite's RunOptions::test_threads,

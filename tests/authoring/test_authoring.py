@@ -208,6 +208,8 @@ class MacroLayout(unittest.TestCase):
             'GILD_TEST(named, "a  text; with [brackets], \\"quotes\\" and ( )") {}\n'
             'GILD_TEST_T(typed, T, int, std::function<void(int, int)>) {}\n'
             'GILD_TEST_F(Fixture, name) {}\n'
+            'GILD_TEST_T((marked, "text", gild::tags("a")), T, int, (std::map<int, long>)) {}\n'
+            'GILD_TEST(marked, "text", gild::resources("a", "b"), gild::serial) {}\n'
             '// GILD_TEST( in a comment, but written out of line\n'.replace("( in", "(in"))
         self.assertEqual((status, errors), (0, ""))
 

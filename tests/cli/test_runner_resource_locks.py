@@ -117,11 +117,13 @@ class Locks(unittest.TestCase):
 
     def test_a_case_ended_at_its_time_limit_frees_its_resource(self):
         # On a thread the case is left behind at its limit; in a process it
-        # is ended. Either way the cases that wait for its lock go on.
+        # is ended. Either way the cases that wait for its lock go on. The
+        # limit leaves the other cases, and their processes' start under a
+        # sanitizer on a loaded machine, seconds to spare.
         for isolation in ("thread", "process"):
             with self.subTest(isolation):
                 result = locks_run(["db"], {"RESOURCE_LOCKS_HANG": "1", "GILD_ISOLATION": isolation,
-                                            "GILD_CASE_TIMEOUT": "1"})
+                                            "GILD_CASE_TIMEOUT": "3"})
                 self.assertEqual(result.returncode, 101, result.stderr)
                 spans_by_name, outcomes = self.assert_run_keeps_locks(result)
                 self.assertEqual(outcomes.pop("db::hangs"), "failed")

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "gild/gild.hpp"
 
@@ -73,6 +74,24 @@ GILD_TEST_T(per_type, T, int, long) {
   const gild::Context context("typed");
   gild::check_eq(T{}, T{});
 }
+
+GILD_GROUP("marked", gild::resources("shared")) {
+  GILD_TEST(marked, "a marked case", gild::serial, gild::tags("slow")) { gild::expect(true); }
+  GILD_TEST_F(Fixture, marked_fixture, "a marked fixture case", gild::tags("fixture")) {
+    gild::expect_eq(value, 1);
+  }
+  GILD_TEST_T((marked_types, "marked types", gild::serial), T, int, (std::pair<int, long>)) {
+    gild::check_eq(T{}, T{});
+  }
+}
+
+#if defined(BREAK_NOT_A_MARK)
+GILD_TEST(not_a_mark, 42) {}
+#endif
+
+#if defined(BREAK_LATE_DISPLAY)
+GILD_TEST(late_display, gild::serial, "a display text after a mark") {}
+#endif
 
 #if defined(BREAK_DUPLICATE)
 constexpr auto tests = gild::table(compares, throws, compares.ignored());

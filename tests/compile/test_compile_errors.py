@@ -25,6 +25,8 @@ MISTAKES = {
     "BREAK_TEXT_NAME": "GILD_TEST takes the case's C++ name first, an identifier, not a text",
     "BREAK_EXPRESSION_AND": "an expression check cannot take apart &&, ||, &, | or ^: parenthesise it",
     "BREAK_EXPRESSION_OR": "an expression check cannot take apart &&, ||, &, | or ^: parenthesise it",
+    "BREAK_NOT_A_MARK": "gild: after the case's name come a display text and marks",
+    "BREAK_LATE_DISPLAY": "gild: a display text belongs right after the case's name",
 }
 
 

@@ -156,6 +156,40 @@ TEST(SettingsFrom, TheRunsSettingsComeFromEveryPart) {
   EXPECT_FALSE(made.isolated_case);
 }
 
+// The suite's worker count stands when neither the command line nor
+// GILD_TEST_THREADS says; a listing starts no workers.
+TEST(SettingsFrom, TheSuitesWorkerCountIsTheLastWord) {
+  gild::RunOptions four;
+  four.test_threads = 4;
+  const struct {
+    Args args;
+    Values env;
+    std::optional<std::uint64_t> threads;
+  } rows[] = {
+      {{}, {}, 4},
+      {{}, {{"GILD_TEST_THREADS", "2"}}, 2},
+      {{"--test-threads", "3"}, {{"GILD_TEST_THREADS", "2"}}, 3},
+      {{"--list"}, {}, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    const SessionSettings made = settings(with_program(row.args), row.env, four);
+    ASSERT_FALSE(made.stop) << stop_text(made);
+    EXPECT_EQ(made.run.test_threads, row.threads) << row.args.size();
+  }
+}
+
+// A tag expression selects; a bad one is the run's error line.
+TEST(SettingsFrom, TheTagExpressionIsReadAfterTheEngines) {
+  const SessionSettings made = settings(with_program({}), {{"GILD_TAGS", "[a],~[b]"}});
+  ASSERT_FALSE(made.stop) << stop_text(made);
+  ASSERT_TRUE(made.run.tags);
+  EXPECT_EQ(made.run.tags->alternatives().size(), 2u);
+  const SessionSettings bad = settings(with_program({}), {{"GILD_TAGS", "a"}, {"GILD_TOTAL_SHARDS", "x"}});
+  EXPECT_TRUE(stop_text(bad).starts_with("raised: GILD_TOTAL_SHARDS ")) << stop_text(bad);
+  const SessionSettings bad_tags = settings(with_program({}), {{"GILD_TAGS", "a"}, {"GILD_ISOLATION", "x"}});
+  EXPECT_TRUE(stop_text(bad_tags).starts_with("line: GILD_TAGS is `a`, should be ")) << stop_text(bad_tags);
+}
+
 // The process of an isolated case gets its request, and leaves the result
 // files alone: they are the run's process's.
 TEST(SettingsFrom, AnIsolatedCasesProcessGetsItsRequest) {
