@@ -117,6 +117,17 @@ void CaseThreadState::add(RecordedFailure failure) {
 }
 
 void CaseThreadState::add_current_exception() {
+  try {
+    throw;
+  } catch (const CaseSkipped& skipped) {
+    // The case's own thread may be anywhere by now: the skip cannot end it.
+    add({"gild::skip was called on a thread other than the case's own, where it cannot end the case: " +
+             quoted_text(skipped.reason) + decoration(true),
+         std::nullopt});
+    return;
+  } catch (...) {
+    // Described below, still being handled.
+  }
   CurrentException thrown = take_current_exception();
   const std::optional<SourceLocation> where = thrown.where;
   std::string text = std::move(thrown).take_report_text();

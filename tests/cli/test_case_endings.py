@@ -8,7 +8,7 @@ import re
 import tempfile
 import unittest
 
-from cli_support import ENDINGS, normalise, run
+from cli_support import ENDINGS, ROOT, normalise, run
 
 _COLUMN = re.compile(rb"(failed at tests/probe/endings\.cpp:\d+):\d+:")
 _SUITE_TIME = re.compile(rb'"exec_time": [0-9.e-]+ }')
@@ -20,22 +20,36 @@ def masked(output):
     return _SUITE_TIME.sub(b'"exec_time": SECONDS }', _COLUMN.sub(rb"\1:COL:", normalise(output)))
 
 
+SOURCE = (ROOT / "tests" / "probe" / "endings.cpp").read_bytes().split(b"\n")
+
+
+def at(text):
+    """The report header's position of the line that holds `text`."""
+    line = next(number for number, content in enumerate(SOURCE, 1) if text in content)
+    return b"tests/probe/endings.cpp:%d:COL:" % line
+
+
 HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n"
 
-# Each failing case's captured output: the failure report.
+# Each failing case's captured output, the failure report: its header at the
+# line that holds the first text, then the message.
 REPORTS = {
-    b"fails_a_check": b"\nthread 'fails_a_check' (TID) failed at tests/probe/endings.cpp:37:COL:\n"
-                      b"the check's own text\n" + HINT,
-    b"skips_after_a_failure": b"\nthread 'skips_after_a_failure' (TID) failed at tests/probe/endings.cpp:48:COL:\n"
-                              b"recorded before the skip\n",
-    b"throws_a_derived_exception":
-        b"\nthread 'throws_a_derived_exception' (TID) failed at tests/probe/endings.cpp:59:COL:\n"
-        b"test failed with an exception of type `endings::BadConfig`: no key \"port\"\nin settings.ini\n",
-    b"throws_a_runtime_error": b"\nthread 'throws_a_runtime_error' (TID) failed at tests/probe/endings.cpp:61:COL:\n"
-                               b"test failed with an exception of type `std::runtime_error`: disk full\n",
-    b"throws_an_int": b"\nthread 'throws_an_int' (TID) failed at tests/probe/endings.cpp:63:COL:\n"
-                      b"test failed with a value of type `int`\n",
+    b"fails_a_check": (b"gild::fail(", b"the check's own text\n" + HINT),
+    b"skips_after_a_failure": (b'"recorded before the skip"', b"recorded before the skip\n"),
+    b"skips_on_a_started_thread": (
+        b"GILD_TEST(skips_on_a_started_thread)",
+        b"gild::skip was called on a thread other than the case's own, where it cannot end the case: "
+        b"\"not from here\"\n"),
+    b"throws_a_derived_exception": (
+        b"GILD_TEST(throws_a_derived_exception)",
+        b"test failed with an exception of type `endings::BadConfig`: no key \"port\"\nin settings.ini\n"),
+    b"throws_a_runtime_error": (
+        b"GILD_TEST(throws_a_runtime_error)",
+        b"test failed with an exception of type `std::runtime_error`: disk full\n"),
+    b"throws_an_int": (b"GILD_TEST(throws_an_int)", b"test failed with a value of type `int`\n"),
 }
+REPORTS = {name: b"\nthread '%s' (TID) failed at %s\n%s" % (name, at(line), message)
+           for name, (line, message) in REPORTS.items()}
 FAILED = sorted(REPORTS)
 
 SKIPS = {
@@ -46,13 +60,14 @@ SKIPS = {
 
 # In name order, as one worker runs them.
 ORDER = [b"endings::Scratch::skips_in_a_fixture", b"fails_a_check", b"passes", b"skips",
-         b"skips_after_a_failure", b"skips_in_a_section", b"throws_a_derived_exception",
-         b"throws_a_runtime_error", b"throws_an_int"]
+         b"skips_after_a_failure", b"skips_in_a_section", b"skips_on_a_started_thread",
+         b"throws_a_derived_exception", b"throws_a_runtime_error", b"throws_an_int"]
+COUNT = len(ORDER)
 
 SECTIONS = (b"\nfailures:\n\n"
             + b"".join(b"---- %s stdout ----\n%s\n" % (name, REPORTS[name]) for name in FAILED)
             + b"\nfailures:\n" + b"".join(b"    %s\n" % name for name in FAILED)
-            + b"\ntest result: FAILED. 1 passed; 5 failed; 3 ignored; 0 measured; 0 filtered out; "
+            + b"\ntest result: FAILED. 1 passed; 6 failed; 3 ignored; 0 measured; 0 filtered out; "
               b"finished in N.NNs\n\n")
 
 
@@ -60,6 +75,23 @@ def result_word(name):
     if name in SKIPS:
         return b"ignored, " + SKIPS[name]
     return b"FAILED" if name in REPORTS else b"ok"
+
+
+def terse_results():
+    """One worker's terse result characters and failure lines, in ORDER."""
+    out, count, column = b"", 0, 0
+    for name in ORDER:
+        if name in REPORTS:
+            if column:
+                out += b" %d/%d\n" % (count, COUNT)
+                column = 0
+            count += 1
+            out += name + b" --- FAILED\n"
+        else:
+            out += b"i" if name in SKIPS else b"."
+            count += 1
+            column += 1
+    return out
 
 
 def json_escaped(text):
@@ -88,18 +120,16 @@ def junit_case(name):
 
 
 EXPECTED = {
-    "pretty": b"\nrunning 9 tests\n"
+    "pretty": b"\nrunning %d tests\n" % COUNT
               + b"".join(b"test %s ... %s\n" % (name, result_word(name)) for name in ORDER) + SECTIONS,
-    "terse": b"\nrunning 9 tests\ni 1/9\nfails_a_check --- FAILED\n.i 4/9\nskips_after_a_failure --- FAILED\n"
-             b"i 6/9\nthrows_a_derived_exception --- FAILED\nthrows_a_runtime_error --- FAILED\n"
-             b"throws_an_int --- FAILED\n" + SECTIONS,
-    "json": b'{ "type": "suite", "event": "started", "test_count": 9 }\n'
+    "terse": b"\nrunning %d tests\n" % COUNT + terse_results() + SECTIONS,
+    "json": b'{ "type": "suite", "event": "started", "test_count": %d }\n' % COUNT
             + b"".join(b'{ "type": "test", "event": "started", "name": "%s" }\n' % name + json_finished(name)
                        for name in ORDER)
-            + b'{ "type": "suite", "event": "failed", "passed": 1, "failed": 5, "ignored": 3, "measured": 0, '
+            + b'{ "type": "suite", "event": "failed", "passed": 1, "failed": 6, "ignored": 3, "measured": 0, '
               b'"filtered_out": 0, "exec_time": SECONDS }\n',
     "junit": b'<?xml version="1.0" encoding="UTF-8"?><testsuites><testsuite name="test" package="test" id="0" '
-             b'errors="0" failures="5" tests="9" skipped="3" >'
+             b'errors="0" failures="6" tests="10" skipped="3" >'
              + b"".join(junit_case(name) for name in ORDER)
              + b"<system-out/><system-err/></testsuite></testsuites>\n",
 }
@@ -134,7 +164,7 @@ class Skip(unittest.TestCase):
                 self.assertEqual(
                     normalise(result.stdout),
                     b"\nrunning 1 test\n%stest %s ... ignored, %s\n"
-                    b"\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; 8 filtered out; "
+                    b"\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; 9 filtered out; "
                     b"finished in N.NNs\n\n" % (printed, name.encode(), SKIPS[name.encode()]))
 
     def test_the_terse_report_of_one_skipped_case_names_its_reason(self):
@@ -142,7 +172,7 @@ class Skip(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(
             normalise(result.stdout),
-            b"\nrunning 1 test\ni\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; 8 filtered out; "
+            b"\nrunning 1 test\ni\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; 9 filtered out; "
             b"finished in N.NNs\n\ntest: skips, ignore_message: no network here\n\n")
 
     def test_the_log_file_names_the_reason(self):

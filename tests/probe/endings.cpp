@@ -1,14 +1,16 @@
 // Endings: a suite whose cases leave other than by returning -- by an
 // exception of the standard library's or of their own, by a value that is
 // no exception, by a failed check, or by gild::skip from the body, a
-// fixture, a section or after a recorded failure -- so that the black-box
-// tests can pin how every report format shows each way out.
+// fixture, a section, a thread the case started or after a recorded
+// failure -- so that the black-box tests can pin how every report format
+// shows each way out.
 //
 // The fixture and the section print as they run and end, which shows with
 // --no-capture that a skip unwinds through them.
 
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "gild/gild.hpp"
 
@@ -54,6 +56,10 @@ GILD_TEST_F(endings::Scratch, skips_in_a_fixture) { gild::skip("the scratch disk
 GILD_TEST(skips_in_a_section) {
   GILD_SECTION("first") { std::cout << "first section\n"; }
   GILD_SECTION("second") { gild::skip("the second section cannot run"); }
+}
+
+GILD_TEST(skips_on_a_started_thread) {
+  std::thread([] { gild::skip("not from here"); }).join();
 }
 
 GILD_TEST(throws_a_derived_exception) { throw endings::BadConfig("no key \"port\"\nin settings.ini"); }

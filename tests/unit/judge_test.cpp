@@ -34,7 +34,7 @@ std::string describe(const TestOutcome& outcome) {
     case OutcomeKind::Passed: return "Passed";
     case OutcomeKind::Failed: return "Failed";
     case OutcomeKind::FailedWithMessage: return "FailedWithMessage: " + outcome.message;
-    case OutcomeKind::Ignored: return "Ignored";
+    case OutcomeKind::Ignored: return outcome.message.empty() ? "Ignored" : "Ignored: " + outcome.message;
     case OutcomeKind::Benchmarked: return "Benchmarked";
     case OutcomeKind::TimeLimitExceeded: return "TimeLimitExceeded";
   }
@@ -183,6 +183,20 @@ TEST(Judge, JudgeCaseChecksTimeOnlyAfterAPass) {
   entry.should_fail = ShouldFail::No();
   EXPECT_EQ(describe(gild::judge_case(entry, FailurePayload::message("x"), limits, 2s)), "Failed");
   EXPECT_EQ(describe(gild::judge_case(entry, std::nullopt, limits, 999ms)), "Passed");
+}
+
+// A case that skipped itself is ignored with its reason whatever its mode
+// says, and a slow one is not turned into a time-limit failure.
+TEST(Judge, ASkippedCaseIsIgnoredWithItsReason) {
+  gild::TimeLimits limits;
+  limits.error_on_excess = true;
+  for (const ShouldFail should_fail :
+       {ShouldFail::No(), ShouldFail::Yes(), ShouldFail::YesWithText("boom")}) {
+    TestEntry entry = entry_with(should_fail);
+    entry.test_kind = TestKind::Integration;
+    EXPECT_EQ(describe(gild::judge_case(entry, FailurePayload::skipped("no network"), limits, 2s)),
+              "Ignored: no network");
+  }
 }
 
 }  // namespace

@@ -268,14 +268,12 @@ constexpr bool debug_printable_value() {
     return debug_printable_value<std::remove_cv_t<std::remove_extent_t<T>>>();
   } else if constexpr (is_optional<T>) {
     return debug_printable_value<typename T::value_type>();
-  } else if constexpr (streamable<T>) {
-    return true;
-  } else if constexpr (iterable<T>) {
+  } else if constexpr (!streamable<T> && iterable<T>) {
     return debug_printable_value<std::remove_cvref_t<decltype(*std::declval<const T&>().begin())>>();
-  } else if constexpr (tuple_like<T>) {
+  } else if constexpr (!streamable<T> && tuple_like<T>) {
     return tuple_printable<T>(std::make_index_sequence<std::tuple_size_v<T>>());
   } else {
-    return false;
+    return streamable<T>;
   }
 }
 

@@ -10,7 +10,8 @@
 // counts it among the ignored. It unwinds by an exception of the runner's,
 // which no std::exception handler catches: a `catch (...)` in the case must
 // rethrow it. A case that recorded non-fatal failures before it skips still
-// fails with them. Only the case's own thread can skip.
+// fails with them. Only the case's own thread can skip: on a thread the case
+// started, gild::skip fails the case and ends that thread's work alone.
 
 #include <string_view>
 
