@@ -43,14 +43,18 @@ class Layers(unittest.TestCase):
             # Up a layer, and a private header named without its folder.
             write(root, "runner/process/capture.cpp",
                   '#include "process/capture.hpp"\n\n#include "session/session.hpp"\n#include "text.hpp"\n')
-            # The public headers and the support tier see public headers only.
+            # The public headers, the support tier and the compatibility
+            # layers see public headers only.
             write(root, "runner/include/gild/gild.hpp", '#pragma once\n#include "process/capture.hpp"\n')
             write(root, "runner/support/sandbox.cpp", '#include "gild/gild.hpp"\n#include "settings.hpp"\n')
+            write(root, "runner/compat/gtest/registry.cpp",
+                  '#include "gild/gild.hpp"\n#include "options/settings.hpp"\n')
             # A source outside every layer.
             write(root, "runner/loose.cpp", "\n")
             result = run_check(root)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout.decode().splitlines(), [
+            "runner/compat/gtest/registry.cpp:2: includes options/settings.hpp, a header of the runner; only gild/ headers here",
             "runner/include/gild/gild.hpp:2: includes process/capture.hpp, a header of the runner; only gild/ headers here",
             "runner/loose.cpp: stands in no layer; move it into one of base, process, suite, options, case, report, session",
             "runner/process/capture.cpp:3: includes session/session.hpp, from the session layer, above process",
