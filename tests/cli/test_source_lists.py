@@ -67,6 +67,7 @@ class SourceLists(unittest.TestCase):
             "tests/fuzz/checks/*.cpp",
             "tests/golden_support/*.cpp",
             "tests/ported/*.cpp",
+            "tests/ported/catch2/*.cpp",
             "tests/ported/test_*.py",
             "tests/probe/*.cpp",
             "tests/unit/*_test.cpp",
