@@ -12,7 +12,9 @@
 namespace gild {
 
 std::string CurrentException::take_report_text() && {
-  return message ? std::move(*message) : non_text_failure_message(type_name);
+  if (is_failure) return std::move(*message);
+  if (message) return exception_failure_message(type_name, *message);
+  return non_text_failure_message(type_name);
 }
 
 namespace {
@@ -31,6 +33,10 @@ CurrentException describe(bool take_message) {
       described.message = failure.message();
     }
     described.where = failure.where();
+    described.is_failure = true;
+  } catch (const FailureText& failure) {
+    described.message = failure.what();
+    described.is_failure = true;
   } catch (const std::exception& error) {
     described.message = error.what();
   } catch (...) {
@@ -49,6 +55,14 @@ std::string current_exception_type_name() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   if (type == nullptr) return "<unknown>";
   return type_name(*type);
+}
+
+std::string exception_failure_message(std::string_view type_name, std::string_view what) {
+  std::string text = "test failed with an exception of type `";
+  text += type_name;
+  text += "`: ";
+  text += what;
+  return text;
 }
 
 std::string non_text_failure_message(std::string_view type_name) {

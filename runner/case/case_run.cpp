@@ -25,6 +25,7 @@
 #include "process/run_process.hpp"
 #include "process/running_cases.hpp"
 #include "suite/case_checks.hpp"
+#include "suite/skip.hpp"
 
 namespace gild {
 namespace {
@@ -95,6 +96,10 @@ __attribute__((no_sanitize("null"))) std::optional<FailurePayload> call_catching
   } catch (abi::__forced_unwind&) {
     if (!is_run_process()) end_forked_child(entry.name);
     throw;
+  } catch (detail::CaseSkipped& skipped) {
+    // Not a failure: nothing to report, the case is judged ignored.
+    if (!is_run_process()) end_forked_child(entry.name);
+    payload = FailurePayload::skipped(std::move(skipped.reason));
   } catch (...) {
     if (!is_run_process()) end_forked_child(entry.name);
     CurrentException failure = take_current_exception();
@@ -200,8 +205,10 @@ void run_benchmark(const std::shared_ptr<CaseJob>& job_owner) {
   }
   capture.stop();
 
-  TestOutcome outcome =
-      failure ? TestOutcome::failed() : TestOutcome::benchmarked(bencher.summary().value_or(BenchSamples{}));
+  TestOutcome outcome = !failure ? TestOutcome::benchmarked(bencher.summary().value_or(BenchSamples{}))
+                        : failure->kind == FailurePayload::Kind::Skipped
+                            ? TestOutcome::ignored_because(failure->text)
+                            : TestOutcome::failed();
   FinishedTest record{job.id, job.entry, std::move(outcome), std::nullopt, job.buffer.take_contents()};
   if (!job.sender->send(std::move(record))) {
     fail_on_main_thread("failed to deliver the benchmark's result: " +

@@ -66,6 +66,8 @@ std::string time_limit_exceeded_text(Duration limit) {
 }
 
 TestOutcome judge_failure(const TestEntry& entry, const std::optional<FailurePayload>& failure) {
+  if (failure && failure->kind == FailurePayload::Kind::Skipped)
+    return TestOutcome::ignored_because(failure->text);
   const ShouldFail& should_fail = entry.should_fail;
   if (should_fail.mode == ShouldFail::Mode::No) {
     return failure ? TestOutcome::failed() : TestOutcome::passed();

@@ -15,17 +15,20 @@ namespace gild {
 
 // What a failing case carried out of its function: a text, or a value of
 // another type of which only the type's name can be shown.
+// Or no failure at all: the case skipped itself (gild::skip), with a reason.
 struct FailurePayload {
-  enum class Kind { Text, NonText };
+  enum class Kind { Text, NonText, Skipped };
   Kind kind = Kind::Text;
-  std::string text;  // the message, or the type's name for NonText
+  std::string text;  // the message, the type's name for NonText, the reason for Skipped
 
   static FailurePayload message(std::string text) { return {Kind::Text, std::move(text)}; }
   static FailurePayload non_text(std::string type_name) { return {Kind::NonText, std::move(type_name)}; }
+  static FailurePayload skipped(std::string reason) { return {Kind::Skipped, std::move(reason)}; }
 };
 
 // The outcome by the entry's should_fail mode; `failure` is empty when the
-// case returned normally.
+// case returned normally. A case that skipped itself is ignored, whatever
+// its mode.
 TestOutcome judge_failure(const TestEntry& entry, const std::optional<FailurePayload>& failure);
 
 // A Passed outcome becomes TimeLimitExceeded when the limits ask for it and

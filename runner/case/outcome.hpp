@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "gild/bench.hpp"
 #include "gild/entry.hpp"
@@ -27,7 +28,7 @@ enum class OutcomeKind { Passed, Failed, FailedWithMessage, Ignored, Benchmarked
 
 struct TestOutcome {
   OutcomeKind kind = OutcomeKind::Passed;
-  std::string message;                  // FailedWithMessage
+  std::string message;                  // FailedWithMessage; Ignored: the reason the case gave as it skipped
   std::optional<BenchSamples> samples;  // Benchmarked
 
   static TestOutcome passed() { return {OutcomeKind::Passed, {}, {}}; }
@@ -36,6 +37,9 @@ struct TestOutcome {
     return {OutcomeKind::FailedWithMessage, std::move(text), {}};
   }
   static TestOutcome ignored() { return {OutcomeKind::Ignored, {}, {}}; }
+  static TestOutcome ignored_because(std::string reason) {
+    return {OutcomeKind::Ignored, std::move(reason), {}};
+  }
   static TestOutcome benchmarked(BenchSamples measured) { return {OutcomeKind::Benchmarked, {}, measured}; }
   static TestOutcome time_limit_exceeded() { return {OutcomeKind::TimeLimitExceeded, {}, {}}; }
 
@@ -44,6 +48,13 @@ struct TestOutcome {
            kind == OutcomeKind::TimeLimitExceeded;
   }
 };
+
+// The reason an ignored case shows: the one it gave as it skipped itself,
+// else its entry's ignore message, if any.
+inline std::optional<std::string_view> ignore_reason(const TestEntry& entry, const TestOutcome& outcome) {
+  if (!outcome.message.empty()) return std::string_view(outcome.message);
+  return entry.ignore_message;
+}
 
 struct FinishedTest {
   std::size_t id = 0;

@@ -79,7 +79,9 @@ class JsonReporter final : public Reporter {
       case OutcomeKind::FailedWithMessage: line.string("message", outcome.message); break;
       case OutcomeKind::TimeLimitExceeded: line.string("reason", "time limit exceeded"); break;
       case OutcomeKind::Ignored:
-        if (entry.ignore_message) line.string("message", *entry.ignore_message);
+        if (const std::optional<std::string_view> reason = ignore_reason(entry, outcome)) {
+          line.string("message", *reason);
+        }
         break;
       default: break;
     }

@@ -69,7 +69,15 @@ class JunitReporter final : public Reporter {
       case OutcomeKind::TimeLimitExceeded:
         write_pieces({start + ">", R"(<failure type="timeout"/>)", "</testcase>"});
         return;
-      case OutcomeKind::Ignored: return;
+      case OutcomeKind::Ignored:
+        // An entry ignored by its marking is left out, as it always was; a
+        // case that skipped itself as it ran is there, with its reason.
+        if (!record.outcome.message.empty()) {
+          write_pieces({start + ">",
+                        R"(<skipped message=")" + xml_attribute_text(record.outcome.message) + R"("/>)",
+                        "</testcase>"});
+        }
+        return;
       case OutcomeKind::Benchmarked: {
         const double sum = record.outcome.samples ? record.outcome.samples->sum_ns : 0.0;
         write_piece(R"(<testcase classname="benchmark::)" + xml_attribute_text(names.classname) +

@@ -19,7 +19,8 @@ std::string outcome_word(const FinishedTest& record) {
     case OutcomeKind::Failed: return "failed";
     case OutcomeKind::FailedWithMessage: return "failed: " + outcome.message;
     case OutcomeKind::Ignored:
-      if (const auto& message = record.entry.ignore_message) return "ignored: " + std::string(*message);
+      if (const auto message = ignore_reason(record.entry, outcome))
+        return "ignored: " + std::string(*message);
       return "ignored";
     case OutcomeKind::Benchmarked:
       return outcome.samples ? bench_samples_text(*outcome.samples) : std::string();

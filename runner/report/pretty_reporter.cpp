@@ -57,8 +57,8 @@ class PrettyReporter final : public ConsoleReporter {
       case OutcomeKind::Failed:
       case OutcomeKind::FailedWithMessage: out_.write_styled("FAILED", TermColor::Red); return;
       case OutcomeKind::Ignored:
-        if (entry.ignore_message) {
-          out_.write_styled("ignored, " + std::string(*entry.ignore_message), TermColor::Yellow);
+        if (const std::optional<std::string_view> reason = ignore_reason(entry, outcome)) {
+          out_.write_styled("ignored, " + std::string(*reason), TermColor::Yellow);
         } else {
           out_.write_styled("ignored", TermColor::Yellow);
         }

@@ -50,10 +50,10 @@ class TerseReporter final : public ConsoleReporter {
     out_.write_summary(tally);
     // A run of one ignored case would otherwise hide why it was ignored.
     if (total_test_count_ == 1 && tally.ignores.size() == 1) {
-      const TestEntry& entry = tally.ignores.front().entry;
-      if (entry.ignore_message) {
-        out_.write_plain("test: " + std::string(entry.name) +
-                         ", ignore_message: " + std::string(*entry.ignore_message) + "\n\n");
+      const CaseOutput& ignored = tally.ignores.front();
+      if (const std::optional<std::string_view> reason = ignore_reason(ignored.entry, ignored.outcome)) {
+        out_.write_plain("test: " + std::string(ignored.entry.name) +
+                         ", ignore_message: " + std::string(*reason) + "\n\n");
       }
     }
     return verdict(tally);

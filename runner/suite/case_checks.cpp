@@ -13,6 +13,7 @@
 #include "gild/context.hpp"
 #include "gild/fail.hpp"
 #include "gild/in_this_case.hpp"
+#include "suite/skip.hpp"
 #include "suite/thread_start.hpp"
 #include "suite/unowned_failures.hpp"
 
@@ -46,13 +47,9 @@ std::string entry_position(const TestEntry& entry) {
 }
 
 // Thrown for failures that stand at the case's own position.
-class CaseFailure : public std::exception {
+class CaseFailure : public FailureText {
  public:
-  explicit CaseFailure(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
+  using FailureText::FailureText;
 };
 
 [[noreturn]] void throw_failures(const TestEntry& entry, const RecordedFailures& failures) {
@@ -200,6 +197,10 @@ __attribute__((no_sanitize("null"))) Result run_with_case_checks(const TestEntry
       }
     } catch (abi::__forced_unwind&) {
       throw;
+    } catch (const CaseSkipped&) {
+      // The case ends here, ignored; unless it has failed already.
+      if (!state.has_failures()) throw;
+      break;
     } catch (...) {
       if (sections.unused() && !state.has_failures() && !state.has_unwound_context()) throw;
       state.add_current_exception();

@@ -54,4 +54,9 @@ inline std::string failure_text(std::string_view assertion, std::string_view con
   return failure_text(assertion, context, {}, lines);
 }
 
+// Where two texts that are not equal differ, as the body of a failure text:
+// "\nthe texts differ at line L, column C (left has N lines, right M)\n" and
+// a unified diff of their lines.
+std::string lines_difference_text(std::string_view left, std::string_view right);
+
 }  // namespace gild::detail

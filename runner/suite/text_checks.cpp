@@ -54,15 +54,16 @@ Verdict matches_failure(std::string_view text, std::string_view pattern, std::st
   return text_failure("text matches pattern", context, text, "pattern", pattern);
 }
 
+std::string lines_difference_text(std::string_view left, std::string_view right) {
+  const FirstDifference first = first_difference(left, right);
+  return "\nthe texts differ at line " + std::to_string(first.line) + ", column " +
+         std::to_string(first.column) + " (left has " + lines_word(count_lines(left)) + ", right " +
+         lines_word(count_lines(right)) + ")\n" + unified_line_diff(left, right);
+}
+
 Verdict lines_eq_failure(std::string_view left, std::string_view right, std::string_view context) {
   if (left == right) return std::nullopt;
-  const FirstDifference first = first_difference(left, right);
-  return failure_text("left == right", context,
-                      "\nthe texts differ at line " + std::to_string(first.line) + ", column " +
-                          std::to_string(first.column) + " (left has " + lines_word(count_lines(left)) +
-                          ", right " + lines_word(count_lines(right)) + ")\n" +
-                          unified_line_diff(left, right),
-                      {});
+  return failure_text("left == right", context, lines_difference_text(left, right), {});
 }
 
 std::string range_difference_text(std::string_view context, std::size_t index, std::size_t left_size,

@@ -71,7 +71,8 @@ class Failures(unittest.TestCase):
             ),
             "adds_context_to_exceptions": (
                 at("GILD_TEST(adds_context_to_exceptions)"),
-                "no such key\nwhile loading the settings",
+                "test failed with an exception of type `std::runtime_error`: no such key\n"
+                "while loading the settings",
             ),
             "RefusingFixture::never_runs": (
                 at('"no scratch directory"'),
@@ -123,7 +124,7 @@ class Failures(unittest.TestCase):
         self.assertEqual(position, at("GILD_TEST(runs_each_section)"))
         self.assertEqual(message,
                          "3 failures:\n"
-                         '%s: inner threw\nin section "fails" > "inner throws"\n'
+                         '%s: test failed with an exception of type `std::runtime_error`: inner threw\nin section "fails" > "inner throws"\n'
                          '%s: assertion `left == right` failed\n  left: "a"\n right: "b"\n'
                          'in section "fails" > "inner checks"\n'
                          '%s: assertion `condition` failed\nin section "records"'

@@ -57,7 +57,8 @@ FAILURES = {
         % (at('"fatal on a plain thread"'), equality(b"fatal on a plain thread", 3, 4),
            at('"after the join"'))),
     "throws_on_a_plain_thread": (
-        at("GILD_TEST(throws_on_a_plain_thread)"), b"thrown on a plain thread"),
+        at("GILD_TEST(throws_on_a_plain_thread)"),
+        b"test failed with an exception of type `std::runtime_error`: thrown on a plain thread"),
     "expects_on_a_grandchild_thread": (
         at('"on a grandchild thread"'),
         b"2 failures:\n%s: %s\n%s: %s"

@@ -39,7 +39,7 @@ CASES = [
         None,
         # The destructor's exception leaves the case body after capture ended.
         rb"\A\nthread 'throw_throwing_destructor' \(TID\) failed at runner/process/worker_thread\.cpp:\d+:COL:\n"
-        rb"thrown by a destructor\n\Z",
+        rb"test failed with an exception of type `std::runtime_error`: thrown by a destructor\n\Z",
     ),
 ]
 

@@ -138,7 +138,8 @@ TEST(CaseChecks, AFailingSectionLetsTheOthersRun) {
             "2 failures:\n"
             "tests/unit/case_checks_test.cpp:7:3: test failed with a value of type `int`\n"
             "in section \"a\"\n"
-            "tests/unit/case_checks_test.cpp:7:3: b1 failed\n"
+            "tests/unit/case_checks_test.cpp:7:3: test failed with an exception of type "
+            "`std::runtime_error`: b1 failed\n"
             "in section \"b\" > \"b1\"");
 }
 
@@ -171,7 +172,8 @@ TEST(CaseChecks, ContextLinesFollowTheFailure) {
   EXPECT_EQ(
       ending.message.substr(ending.message.find(": first")),
       ": first\nwhile reading \"a.txt\"\nkey := \"port\"\n"
-      "tests/unit/case_checks_test.cpp:7:3: no value\nwhile reading \"a.txt\"\nkey := \"port\"\nat line 3");
+      "tests/unit/case_checks_test.cpp:7:3: test failed with an exception of type `std::invalid_argument`: "
+      "no value\nwhile reading \"a.txt\"\nkey := \"port\"\nat line 3");
 }
 
 // Eight threads record at once: run under ThreadSanitizer by the tsan preset.
@@ -228,8 +230,9 @@ TEST(CaseChecks, ThreadsTheCaseStartsRecordIntoIt) {
   EXPECT_EQ(ending.message.substr(0, ending.message.find('\n')), "4 failures:");
   const std::size_t equal = ending.message.find(": assertion `left == right` failed\n  left: 1\n right: 2\n");
   const std::size_t fatal = ending.message.find(": fatal on a grandchild\n");
-  const std::size_t escaped =
-      ending.message.find("\ntests/unit/case_checks_test.cpp:7:3: escaped a thread\n");
+  const std::size_t escaped = ending.message.find(
+      "\ntests/unit/case_checks_test.cpp:7:3: test failed with an exception of type "
+      "`std::runtime_error`: escaped a thread\n");
   const std::size_t after = ending.message.find(": after the joins");
   EXPECT_NE(equal, std::string::npos);
   EXPECT_LT(equal, fatal);

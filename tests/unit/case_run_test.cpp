@@ -79,6 +79,9 @@ gild::Result throws_runtime_error() {
   throw std::runtime_error("plain exception");
 }
 
+constexpr std::string_view runtime_error_report =
+    "test failed with an exception of type `std::runtime_error`: plain exception\n";
+
 gild::Result throws_int() {
   note_thread();
   throw 7;
@@ -227,7 +230,7 @@ struct FailureRow {
 TEST_F(CaseRun, FailuresWithoutTheirOwnPositionUseTheEntrysPosition) {
   const FailureRow rows[] = {
       {"runtime_error", &throws_runtime_error, ShouldFail::No(), OutcomeKind::Failed, "", "",
-       "plain exception"},
+       "test failed with an exception of type `std::runtime_error`: plain exception"},
       {"error_value", &returns_error, ShouldFail::No(), OutcomeKind::Failed, "", "partial\n",
        "returned error"},
       {"non_text", &throws_int, ShouldFail::No(), OutcomeKind::Failed, "", "",
@@ -237,7 +240,8 @@ TEST_F(CaseRun, FailuresWithoutTheirOwnPositionUseTheEntrysPosition) {
        "     expected substring: \"x\"",
        "", "test failed with a value of type `int`"},
       {"runtime_error_expected", &throws_runtime_error, ShouldFail::YesWithText("exception"),
-       OutcomeKind::Passed, "", "", "plain exception"},
+       OutcomeKind::Passed, "", "",
+       "test failed with an exception of type `std::runtime_error`: plain exception"},
       {"error_value_expected", &returns_error, ShouldFail::Yes(), OutcomeKind::Passed, "", "partial\n",
        "returned error"},
   };
@@ -272,15 +276,16 @@ TEST_F(CaseRun, BacktraceHintFollowsOnlyTheFirstReportOfTheProcess) {
   const std::string first_header = header("first", "tests/unit/case_run_test.cpp:12:9");
   const Finished second = run_one(entry_for("second", &throws_runtime_error));
   const std::string second_header = header("second", "tests/unit/case_run_test.cpp:12:9");
-  EXPECT_EQ(first.record.captured_output, first_header + "plain exception\n" + std::string(hint));
-  EXPECT_EQ(second.record.captured_output, second_header + "plain exception\n");
+  EXPECT_EQ(first.record.captured_output,
+            first_header + std::string(runtime_error_report) + std::string(hint));
+  EXPECT_EQ(second.record.captured_output, second_header + std::string(runtime_error_report));
 }
 
 TEST_F(CaseRun, BacktraceSettingReplacesTheHint) {
   gild::set_backtraces_enabled(true);
   const Finished with_backtrace = run_one(entry_for("traced", &throws_runtime_error));
-  const std::string traced_start =
-      header("traced", "tests/unit/case_run_test.cpp:12:9") + "plain exception\nstack backtrace:\n";
+  const std::string traced_start = header("traced", "tests/unit/case_run_test.cpp:12:9") +
+                                   std::string(runtime_error_report) + "stack backtrace:\n";
   gild::set_backtraces_enabled(false);
   gild::testing::rearm_first_failure_report();
   const Finished switched_off = run_one(entry_for("untraced", &throws_runtime_error));
@@ -288,7 +293,7 @@ TEST_F(CaseRun, BacktraceSettingReplacesTheHint) {
   EXPECT_EQ(with_backtrace.record.captured_output.substr(0, traced_start.size()), traced_start);
   EXPECT_EQ(with_backtrace.record.captured_output.find("note: run with"), std::string::npos);
   EXPECT_EQ(switched_off.record.captured_output, header("untraced", "tests/unit/case_run_test.cpp:12:9") +
-                                                     "plain exception\n" + std::string(hint));
+                                                     std::string(runtime_error_report) + std::string(hint));
 }
 
 struct IgnoreRow {
@@ -362,7 +367,8 @@ TEST_F(CaseRun, WorkerIsNamedAfterTheCase) {
   EXPECT_EQ(g_kernel_name, "abcdefghijklmn");
   // Reports carry the whole name.
   EXPECT_EQ(done.record.captured_output,
-            header(name, "tests/unit/case_run_test.cpp:12:9") + "named\n" + std::string(hint));
+            header(name, "tests/unit/case_run_test.cpp:12:9") +
+                "test failed with an exception of type `std::runtime_error`: named\n" + std::string(hint));
 }
 
 struct NameRow {

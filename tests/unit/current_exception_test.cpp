@@ -40,7 +40,7 @@ TEST(DescribeCurrentException, MessagePositionAndTypeByKindOfValue) {
     std::string report_text;
   } cases[] = {
       {"a standard exception", [] { throw std::runtime_error("plain text"); }, "std::runtime_error",
-       "plain text", "plain text"},
+       "plain text", "test failed with an exception of type `std::runtime_error`: plain text"},
       {"an int", [] { throw 7; }, "int", std::nullopt, "test failed with a value of type `int`"},
       {"a struct", [] { throw NotAnException{}; }, "(anonymous namespace)::NotAnException", std::nullopt,
        "test failed with a value of type `(anonymous namespace)::NotAnException`"},

@@ -15,7 +15,22 @@
 //   ranges          [<a>, <b>, <c>]
 //   other types     their operator<<(std::ostream&, const T&)
 //
-// A type that is none of these fails to compile with a message saying so.
+// Before all of these comes gild::DebugPrinter<T>: a suite (or a header that
+// maps another framework's printing hook onto gild's) specialises it with a
+// static member `std::string text(const T&)`, and debug_text shows a T as
+// that function says, whatever else the type has:
+//
+//   template <> struct gild::DebugPrinter<Money> {
+//     static std::string text(const Money& m) { return m.currency + " " + std::to_string(m.cents); }
+//   };
+//
+// A partial specialisation for a family works too (DebugPrinter<Box<T>>,
+// or one constrained by a requires-clause). Numbers, bool and texts,
+// which debug_text takes by overloads of its own, take the printer too when
+// shown by the expression checks (gild/expression.hpp).
+//
+// A type that is none of these fails to compile with a message saying so;
+// gild::detail::debug_printable<T> tells beforehand whether it would.
 //
 // The header leaves out <sstream> and <ranges>: streaming into a string
 // happens out of line. <ostream> stays, so that a type shown through a
@@ -35,6 +50,23 @@
 
 namespace gild {
 
+// Specialise with `static std::string text(const T&)`; the primary template
+// has none, which is how debug_text knows there is no printer.
+template <class T>
+struct DebugPrinter {};
+
+namespace detail {
+
+// Laid out by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
+template <class T>
+concept has_debug_printer = requires(const T& value) {
+  { DebugPrinter<T>::text(value) } -> std::convertible_to<std::string>;
+};
+// clang-format on
+
+}  // namespace detail
+
 // The text a value shows in an equality failure: integers in decimal, texts
 // in quoted form.
 std::string debug_text(std::int64_t value);
@@ -51,7 +83,9 @@ template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 std::string debug_text(T value) {
   // clang-format on
-  if constexpr (std::is_signed_v<T>) {
+  if constexpr (detail::has_debug_printer<T>) {
+    return DebugPrinter<T>::text(value);
+  } else if constexpr (std::is_signed_v<T>) {
     return debug_text(static_cast<std::int64_t>(value));
   } else {
     return debug_text(static_cast<std::uint64_t>(value));
@@ -180,7 +214,9 @@ template <class T>
   requires(!detail::plain_debug_value<T>)
 std::string debug_text(const T& value) {
   // clang-format on
-  if constexpr (std::is_pointer_v<T>) {
+  if constexpr (detail::has_debug_printer<T>) {
+    return DebugPrinter<T>::text(value);
+  } else if constexpr (std::is_pointer_v<T>) {
     if (value == nullptr) return "nullptr";
     return detail::address_text(reinterpret_cast<std::uintptr_t>(value));
   } else if constexpr (std::is_enum_v<T>) {
@@ -211,5 +247,41 @@ std::string debug_text(const T& value) {
     return {};
   }
 }
+
+namespace detail {
+
+// Whether debug_text(value) compiles for a T, its elements' types included.
+template <class T>
+constexpr bool debug_printable_value();
+
+template <class Tuple, std::size_t... Index>
+constexpr bool tuple_printable(std::index_sequence<Index...>) {
+  return (debug_printable_value<std::remove_cvref_t<std::tuple_element_t<Index, Tuple>>>() && ...);
+}
+
+template <class T>
+constexpr bool debug_printable_value() {
+  if constexpr (has_debug_printer<T> || plain_debug_value<T> || std::is_pointer_v<T> || std::is_enum_v<T> ||
+                byte_list<T> || std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, std::nullopt_t>) {
+    return true;
+  } else if constexpr (std::is_array_v<T>) {
+    return debug_printable_value<std::remove_cv_t<std::remove_extent_t<T>>>();
+  } else if constexpr (is_optional<T>) {
+    return debug_printable_value<typename T::value_type>();
+  } else if constexpr (streamable<T>) {
+    return true;
+  } else if constexpr (iterable<T>) {
+    return debug_printable_value<std::remove_cvref_t<decltype(*std::declval<const T&>().begin())>>();
+  } else if constexpr (tuple_like<T>) {
+    return tuple_printable<T>(std::make_index_sequence<std::tuple_size_v<T>>());
+  } else {
+    return false;
+  }
+}
+
+template <class T>
+concept debug_printable = debug_printable_value<std::remove_cvref_t<T>>();
+
+}  // namespace detail
 
 }  // namespace gild

@@ -13,16 +13,20 @@
 // gild/gild.hpp adds tables, clean-ups and the rest of the runner's
 // interface.
 
+#include "gild/approx.hpp"
 #include "gild/bench.hpp"
 #include "gild/case.hpp"
 #include "gild/checks.hpp"
 #include "gild/context.hpp"
 #include "gild/debug_text.hpp"
 #include "gild/entry.hpp"
+#include "gild/expression.hpp"
 #include "gild/fail.hpp"
+#include "gild/float_checks.hpp"
 #include "gild/in_this_case.hpp"
 #include "gild/param_cases.hpp"
 #include "gild/registration.hpp"
 #include "gild/sections.hpp"
+#include "gild/skip.hpp"
 #include "gild/source_location.hpp"
 #include "gild/test_macros.hpp"
