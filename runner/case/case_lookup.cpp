@@ -16,7 +16,8 @@ bool same_row(const TestEntry& a, const TestEntry& b) {
          a.end_line == b.end_line && a.end_col == b.end_col && a.should_fail.mode == b.should_fail.mode &&
          a.should_fail.expected_text == b.should_fail.expected_text &&
          a.expect_build_failure == b.expect_build_failure && a.build_only == b.build_only &&
-         a.test_kind == b.test_kind && a.run.test == b.run.test && a.run.bench == b.run.bench;
+         a.test_kind == b.test_kind && a.run.test == b.run.test && a.run.bench == b.run.bench &&
+         a.run.test_with_data == b.run.test_with_data && a.run.data == b.run.data;
 }
 
 std::optional<std::size_t> index_in(std::string_view digits) {
@@ -44,7 +45,8 @@ CaseLocations::RowKey key_of(const TestEntry& entry) {
 
 bool CaseLocations::RowKey::operator==(const RowKey& other) const noexcept {
   return name == other.name && source_path == other.source_path && start_line == other.start_line &&
-         start_col == other.start_col && run.test == other.run.test && run.bench == other.run.bench;
+         start_col == other.start_col && run.test == other.run.test && run.bench == other.run.bench &&
+         run.test_with_data == other.run.test_with_data && run.data == other.run.data;
 }
 
 std::size_t CaseLocations::RowHash::operator()(const RowKey& key) const noexcept {

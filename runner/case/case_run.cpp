@@ -123,6 +123,7 @@ Result call_as_test(const TestEntry& entry) {
     return entry.run.bench(bencher);
   }
   if (entry.run.test != nullptr) return entry.run.test();
+  if (entry.run.test_with_data != nullptr) return entry.run.test_with_data(entry.run.data);
   return Result::error("test entry has no function to run");
 }
 

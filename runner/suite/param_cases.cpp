@@ -31,7 +31,14 @@ void split_type_list(std::string_view list, std::string* names, std::size_t coun
   // A list that a macro or an alias hides splits into other parts than the
   // types: then the compiler's names are used.
   if (spelled.size() != count) return;
-  for (std::size_t i = 0; i < count; ++i) names[i] = std::string(spelled[i]);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view name = spelled[i];
+    // A type with commas stands in parentheses, which are not its name.
+    if (name.size() >= 2 && name.front() == '(' && name.back() == ')') {
+      name = trim_white_space(name.substr(1, name.size() - 2));
+    }
+    names[i] = std::string(name);
+  }
 }
 
 }  // namespace gild::detail

@@ -2,6 +2,7 @@
 // gild::Case: what GILD_TEST and GILD_BENCH (test_macros.hpp) define, one
 // TestEntry with setters named after the markings, for gild::table.
 
+#include <span>
 #include <string_view>
 
 #include "gild/entry.hpp"
@@ -36,6 +37,28 @@ struct Case {
   constexpr Case kind(TestKind test_kind) const {
     Case result = *this;
     result.entry.test_kind = test_kind;
+    return result;
+  }
+
+  // Never runs beside any other case.
+  constexpr Case serial() const {
+    Case result = *this;
+    result.entry.serial = true;
+    return result;
+  }
+
+  // Holds the named resources: no two cases that hold one name run at once.
+  // The names must outlive the case (a namespace-scope array).
+  constexpr Case holding(std::span<const std::string_view> names) const {
+    Case result = *this;
+    result.entry.resources = names;
+    return result;
+  }
+
+  // Texts that GILD_TAGS selects by; they must outlive the case.
+  constexpr Case tagged(std::span<const std::string_view> names) const {
+    Case result = *this;
+    result.entry.tags = names;
     return result;
   }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,11 +53,16 @@ class [[nodiscard]] Result {
 
 using TestFunction = Result (*)();
 using BenchFunction = Result (*)(Bencher&);
+using DataTestFunction = Result (*)(const void* data);
 
-// The function a row runs: a test (no arguments) or a benchmark (the timer).
+// The function a row runs: a test (no arguments), a benchmark (the timer), or
+// a test handed a pointer that its row carries (`data`, made while the
+// program starts and kept for its life: a fixture's factory, a parameter).
 struct EntryFunction {
   TestFunction test = nullptr;
   BenchFunction bench = nullptr;
+  DataTestFunction test_with_data = nullptr;
+  const void* data = nullptr;
 
   constexpr bool is_benchmark() const { return bench != nullptr; }
 };
@@ -119,6 +125,13 @@ struct TestEntry {
   bool build_only = false;
   TestKind test_kind = TestKind::Unit;
   EntryFunction run{};
+  // Texts that GILD_TAGS selects by and the json listing shows.
+  std::span<const std::string_view> tags{};
+  // Never runs beside any other case.
+  bool serial = false;
+  // Names of what the case uses alone: two cases that hold one name never
+  // run at once; cases holding none run as they would.
+  std::span<const std::string_view> resources{};
 };
 
 }  // namespace gild

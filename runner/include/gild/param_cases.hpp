@@ -34,6 +34,16 @@
 #include "gild/registration.hpp"
 #include "gild/test_macros.hpp"
 
+namespace gild {
+
+// A list of types that an alias holds, for GILD_TEST_T:
+//   using Widths = gild::types<std::int8_t, std::int16_t>;
+//   GILD_TEST_T(wraps, T, Widths) { ... }
+template <class... Types>
+struct types {};
+
+}  // namespace gild
+
 namespace gild::detail {
 
 template <class Rows>
@@ -133,56 +143,148 @@ class TypeCases {
   Registration registration_;
 };
 
+// The cases of a type list, given as types or as one gild::types alias.
+template <class Cases, class... Types>
+struct TypeCasesFor {
+  using type = TypeCases<Cases, Types...>;
+};
+template <class Cases, class... Types>
+struct TypeCasesFor<Cases, types<Types...>> {
+  using type = TypeCases<Cases, Types...>;
+};
+template <class Cases, class... Types>
+using TypeCasesOf = typename TypeCasesFor<Cases, Types...>::type;
+
 }  // namespace gild::detail
+
+// clang-format off
+// `(a, b)` as `a, b`; anything else as it is.
+#define GILD_DETAIL_UNPAREN(x) GILD_DETAIL_UNPAREN_OF(GILD_DETAIL_UNPAREN_STRIP x)
+#define GILD_DETAIL_UNPAREN_STRIP(...) GILD_DETAIL_UNPAREN_STRIP __VA_ARGS__
+#define GILD_DETAIL_UNPAREN_OF(...) GILD_DETAIL_UNPAREN_PASTE(__VA_ARGS__)
+#define GILD_DETAIL_UNPAREN_PASTE(...) GILD_DETAIL_UNPAREN_DONE_##__VA_ARGS__
+#define GILD_DETAIL_UNPAREN_DONE_GILD_DETAIL_UNPAREN_STRIP
+#define GILD_DETAIL_STRINGIFY(...) #__VA_ARGS__
+
+// Each of up to 48 types of a GILD_TEST_T, its parentheses taken off.
+#define GILD_DETAIL_TYPE_LIST(...) GILD_DETAIL_CAT(GILD_DETAIL_TYPES_, GILD_DETAIL_COUNT(__VA_ARGS__))(__VA_ARGS__)
+#define GILD_DETAIL_COUNT(...) GILD_DETAIL_COUNT_AT(__VA_ARGS__, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define GILD_DETAIL_COUNT_AT(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, count, ...) count
+#define GILD_DETAIL_TYPES_1(type) GILD_DETAIL_UNPAREN(type)
+#define GILD_DETAIL_TYPES_2(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_1(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_3(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_2(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_4(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_3(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_5(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_4(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_6(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_5(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_7(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_6(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_8(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_7(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_9(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_8(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_10(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_9(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_11(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_10(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_12(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_11(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_13(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_12(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_14(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_13(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_15(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_14(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_16(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_15(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_17(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_16(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_18(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_17(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_19(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_18(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_20(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_19(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_21(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_20(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_22(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_21(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_23(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_22(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_24(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_23(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_25(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_24(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_26(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_25(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_27(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_26(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_28(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_27(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_29(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_28(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_30(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_29(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_31(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_30(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_32(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_31(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_33(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_32(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_34(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_33(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_35(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_34(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_36(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_35(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_37(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_36(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_38(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_37(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_39(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_38(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_40(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_39(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_41(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_40(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_42(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_41(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_43(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_42(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_44(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_43(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_45(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_44(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_46(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_45(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_47(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_46(__VA_ARGS__)
+#define GILD_DETAIL_TYPES_48(type, ...) GILD_DETAIL_UNPAREN(type), GILD_DETAIL_TYPES_47(__VA_ARGS__)
+// clang-format on
 
 // Names, base classes and declarators cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define GILD_DETAIL_TEST_P_AT(counter, arguments, name, rows, row)                                        \
-  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_P", #name);                                                     \
-  namespace {                                                                                             \
-  struct GILD_DETAIL_CAT(gild_row_case_, counter) {                                                       \
-    using Row = ::gild::detail::row_type<decltype(rows)>;                                                 \
-    static void gild_case_body(const Row&);                                                               \
-    template <::std::size_t Index>                                                                        \
-    static void gild_run_row() {                                                                          \
-      gild_case_body((rows)[Index]);                                                                      \
-    }                                                                                                     \
-  };                                                                                                      \
-  }                                                                                                       \
-  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) =                                              \
-      ::gild::detail::join_text(gild_group_scope::prefix, #name);                                         \
-  static const ::gild::detail::RowCases<GILD_DETAIL_CAT(gild_row_case_, counter),                         \
-                                        ::gild::detail::row_count<decltype(rows)>>                        \
-      name{::gild::detail::macro_case(GILD_DETAIL_CAT(gild_case_name_, counter).view(), #name, arguments, \
-                                      "GILD_TEST_P(", {}, ::gild::detail::invocation_location()),         \
-           rows};                                                                                         \
+#define GILD_DETAIL_TEST_P_AT(counter, arguments, name, rows, row, ...)                                      \
+  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_P", #name);                                                        \
+  namespace {                                                                                                \
+  struct GILD_DETAIL_CAT(gild_row_case_, counter) {                                                          \
+    using Row = ::gild::detail::row_type<decltype(rows)>;                                                    \
+    static void gild_case_body(const Row&);                                                                  \
+    template <::std::size_t Index>                                                                           \
+    static void gild_run_row() {                                                                             \
+      gild_case_body((rows)[Index]);                                                                         \
+    }                                                                                                        \
+  };                                                                                                         \
+  }                                                                                                          \
+  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) = ::gild::detail::join_text(                      \
+      gild_group_scope::prefix, ::gild::detail::display_text(#name __VA_OPT__(, ) __VA_ARGS__));             \
+  constexpr auto GILD_DETAIL_CAT(gild_case_marks_, counter) =                                                \
+      ::gild::detail::merge_marks(gild_group_scope::marks __VA_OPT__(, ) __VA_ARGS__);                       \
+  static const ::gild::detail::RowCases<GILD_DETAIL_CAT(gild_row_case_, counter),                            \
+                                        ::gild::detail::row_count<decltype(rows)>>                           \
+      name{                                                                                                  \
+          ::gild::detail::with_marks(                                                                        \
+              ::gild::detail::macro_case(GILD_DETAIL_CAT(gild_case_name_, counter).view(), #name, arguments, \
+                                         "GILD_TEST_P(", {}, ::gild::detail::invocation_location()),         \
+              GILD_DETAIL_CAT(gild_case_marks_, counter)),                                                   \
+          rows};                                                                                             \
   void GILD_DETAIL_CAT(gild_row_case_, counter)::gild_case_body([[maybe_unused]] const Row& row)
 
-// GILD_TEST_P(name, rows, row)
+// GILD_TEST_P(name, rows, row) or GILD_TEST_P(name, rows, row, "display name", marks...)
 #define GILD_TEST_P(...) GILD_DETAIL_TEST_P_AT(__COUNTER__, #__VA_ARGS__, __VA_ARGS__)
 
-#define GILD_DETAIL_TEST_T_AT(counter, arguments, name, type_parameter, ...)                           \
-  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_T", #name);                                                  \
-  namespace {                                                                                          \
-  struct GILD_DETAIL_CAT(gild_type_case_, counter) {                                                   \
-    template <class type_parameter>                                                                    \
-    static void gild_case_body();                                                                      \
-    template <class Type>                                                                              \
-    static void gild_run_type() {                                                                      \
-      gild_case_body<Type>();                                                                          \
-    }                                                                                                  \
-  };                                                                                                   \
-  }                                                                                                    \
-  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) =                                           \
-      ::gild::detail::join_text(gild_group_scope::prefix, #name);                                      \
-  static const ::gild::detail::TypeCases<GILD_DETAIL_CAT(gild_type_case_, counter), __VA_ARGS__> name{ \
-      ::gild::detail::macro_case(GILD_DETAIL_CAT(gild_case_name_, counter).view(), #name, arguments,   \
-                                 "GILD_TEST_T(", {}, ::gild::detail::invocation_location()),           \
-      #__VA_ARGS__};                                                                                   \
-  template <class type_parameter>                                                                      \
+#define GILD_DETAIL_TEST_T_AT(counter, arguments, head, type_parameter, ...) \
+  GILD_DETAIL_TEST_T_HEAD(counter, arguments, type_parameter, (__VA_ARGS__), GILD_DETAIL_UNPAREN(head))
+
+#define GILD_DETAIL_TEST_T_HEAD(counter, arguments, type_parameter, types, ...) \
+  GILD_DETAIL_TEST_T_CASES(counter, arguments, type_parameter, types, __VA_ARGS__)
+
+#define GILD_DETAIL_TEST_T_CASES(counter, arguments, type_parameter, types, name, ...)                       \
+  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_T", #name);                                                        \
+  namespace {                                                                                                \
+  struct GILD_DETAIL_CAT(gild_type_case_, counter) {                                                         \
+    template <class type_parameter>                                                                          \
+    static void gild_case_body();                                                                            \
+    template <class Type>                                                                                    \
+    static void gild_run_type() {                                                                            \
+      gild_case_body<Type>();                                                                                \
+    }                                                                                                        \
+  };                                                                                                         \
+  }                                                                                                          \
+  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) = ::gild::detail::join_text(                      \
+      gild_group_scope::prefix, ::gild::detail::display_text(#name __VA_OPT__(, ) __VA_ARGS__));             \
+  constexpr auto GILD_DETAIL_CAT(gild_case_marks_, counter) =                                                \
+      ::gild::detail::merge_marks(gild_group_scope::marks __VA_OPT__(, ) __VA_ARGS__);                       \
+  static const ::gild::detail::TypeCasesOf<GILD_DETAIL_CAT(gild_type_case_, counter),                        \
+                                           GILD_DETAIL_TYPE_LIST types>                                      \
+      name{                                                                                                  \
+          ::gild::detail::with_marks(                                                                        \
+              ::gild::detail::macro_case(GILD_DETAIL_CAT(gild_case_name_, counter).view(), #name, arguments, \
+                                         "GILD_TEST_T(", {}, ::gild::detail::invocation_location()),         \
+              GILD_DETAIL_CAT(gild_case_marks_, counter)),                                                   \
+          GILD_DETAIL_STRINGIFY types};                                                                      \
+  template <class type_parameter>                                                                            \
   void GILD_DETAIL_CAT(gild_type_case_, counter)::gild_case_body()
 
 // NOLINTEND(bugprone-macro-parentheses)
 
-// GILD_TEST_T(name, T, types...)
+// GILD_TEST_T(name, T, types...) or GILD_TEST_T((name, "display name", marks...), T, types...)
 #define GILD_TEST_T(...) GILD_DETAIL_TEST_T_AT(__COUNTER__, #__VA_ARGS__, __VA_ARGS__)

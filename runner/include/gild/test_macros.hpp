@@ -40,6 +40,7 @@
 
 #include "gild/bench.hpp"
 #include "gild/case.hpp"
+#include "gild/case_marks.hpp"
 #include "gild/context.hpp"
 #include "gild/entry.hpp"
 #include "gild/registration.hpp"
@@ -73,8 +74,10 @@ static_assert(probe_location.column() == 1 || macro_position_at_end,
 // compiler gave inside the invocation.
 constexpr Case macro_case(std::string_view name, std::string_view identifier, std::string_view arguments,
                           std::string_view opening, EntryFunction run, SourceLocation where) {
+  // A parenthesised head, (name, "display name"), puts the name one further.
+  const std::uint64_t head = !arguments.empty() && arguments.front() == '(' ? 1 : 0;
   const std::uint64_t column =
-      macro_position_at_end ? where.column() - arguments.size() : where.column() + opening.size();
+      (macro_position_at_end ? where.column() - arguments.size() : where.column() + opening.size()) + head;
   return Case{TestEntry{.name = name,
                         .source_path = where.file_name(),
                         .start_line = where.line(),
@@ -149,6 +152,7 @@ void run_fixture_case() {
 // its own in a namespace of its own, which the cases inside find first.
 namespace gild_group_scope {
 inline constexpr ::gild::detail::FixedText<0> prefix{};
+inline constexpr ::gild::detail::Marks<0, 0> marks{};
 }  // namespace gild_group_scope
 
 #define GILD_DETAIL_CAT2(a, b) a##b
@@ -164,11 +168,14 @@ inline constexpr ::gild::detail::FixedText<0> prefix{};
 #define GILD_DETAIL_CASE_AT(counter, macro, run_kind, arguments, identifier, ...)                            \
   GILD_DETAIL_CHECK_IDENTIFIER(#macro, #identifier);                                                         \
   constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) = ::gild::detail::join_text(                      \
-      gild_group_scope::prefix, GILD_DETAIL_FIRST(__VA_ARGS__ __VA_OPT__(, ) #identifier));                  \
-  constexpr ::gild::Case identifier =                                                                        \
+      gild_group_scope::prefix, ::gild::detail::display_text(#identifier __VA_OPT__(, ) __VA_ARGS__));       \
+  constexpr auto GILD_DETAIL_CAT(gild_case_marks_, counter) =                                                \
+      ::gild::detail::merge_marks(gild_group_scope::marks __VA_OPT__(, ) __VA_ARGS__);                       \
+  constexpr ::gild::Case identifier = ::gild::detail::with_marks(                                            \
       ::gild::detail::macro_case(GILD_DETAIL_CAT(gild_case_name_, counter).view(), #identifier, arguments,   \
                                  #macro "(", ::gild::run_kind<&GILD_DETAIL_CAT(gild_case_body_, counter)>(), \
-                                 ::gild::detail::invocation_location());                                     \
+                                 ::gild::detail::invocation_location()),                                     \
+      GILD_DETAIL_CAT(gild_case_marks_, counter));                                                           \
   static const ::gild::detail::Registration GILD_DETAIL_CAT(gild_registration_, counter) {                   \
     ::gild::detail::entry_of(identifier), 1                                                                  \
   }
@@ -188,39 +195,51 @@ inline constexpr ::gild::detail::FixedText<0> prefix{};
 // GILD_BENCH(identifier) or GILD_BENCH(identifier, "display name")
 #define GILD_BENCH(...) GILD_DETAIL_BENCH_AT(__COUNTER__, #__VA_ARGS__, __VA_ARGS__)
 
-#define GILD_DETAIL_GROUP_AT(space, name)                                               \
-  namespace space {                                                                     \
-  constexpr auto gild_outer_prefix = gild_group_scope::prefix;                          \
-  namespace gild_group_scope {                                                          \
-  constexpr auto prefix = ::gild::detail::group_prefix(space::gild_outer_prefix, name); \
-  }                                                                                     \
-  }                                                                                     \
+#define GILD_DETAIL_GROUP_AT(space, ...)                                                      \
+  namespace space {                                                                           \
+  constexpr auto gild_outer_prefix = gild_group_scope::prefix;                                \
+  constexpr auto gild_outer_marks = gild_group_scope::marks;                                  \
+  namespace gild_group_scope {                                                                \
+  constexpr auto prefix =                                                                     \
+      ::gild::detail::group_prefix(space::gild_outer_prefix, GILD_DETAIL_FIRST(__VA_ARGS__)); \
+  constexpr auto marks = ::gild::detail::merge_marks(space::gild_outer_marks, __VA_ARGS__);   \
+  }                                                                                           \
+  }                                                                                           \
   namespace space
 
-// GILD_GROUP("name") { cases... }
-#define GILD_GROUP(name) GILD_DETAIL_GROUP_AT(GILD_DETAIL_CAT(gild_group_, __COUNTER__), name)
+// GILD_GROUP("name") { cases... } or GILD_GROUP("name", marks...) { cases... }
+#define GILD_GROUP(...) GILD_DETAIL_GROUP_AT(GILD_DETAIL_CAT(gild_group_, __COUNTER__), __VA_ARGS__)
 
 // Names, base classes and declarators cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define GILD_DETAIL_TEST_F_AT(counter, arguments, fixture, name)                                       \
-  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_F", #name);                                                  \
-  namespace {                                                                                          \
-  struct GILD_DETAIL_CAT(gild_fixture_case_, counter) final : fixture {                                \
-    static constexpr ::std::string_view gild_fixture_name = #fixture;                                  \
-    void gild_case_body();                                                                             \
-  };                                                                                                   \
-  }                                                                                                    \
-  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) =                                           \
-      ::gild::detail::join_text(gild_group_scope::prefix, #fixture "::" #name);                        \
-  constexpr ::gild::Case GILD_DETAIL_CAT(gild_fixture_entry_, counter) = ::gild::detail::macro_case(   \
-      GILD_DETAIL_CAT(gild_case_name_, counter).view(), arguments, arguments, "GILD_TEST_F(",          \
-      ::gild::test<&::gild::detail::run_fixture_case<GILD_DETAIL_CAT(gild_fixture_case_, counter)>>(), \
-      ::gild::detail::invocation_location());                                                          \
-  static const ::gild::detail::Registration GILD_DETAIL_CAT(gild_registration_, counter){              \
-      &GILD_DETAIL_CAT(gild_fixture_entry_, counter).entry, 1};                                        \
+#define GILD_DETAIL_TEST_F_AT(counter, arguments, fixture, name, ...)                                      \
+  GILD_DETAIL_CHECK_IDENTIFIER("GILD_TEST_F", #name);                                                      \
+  namespace {                                                                                              \
+  struct GILD_DETAIL_CAT(gild_fixture_case_, counter) final : fixture {                                    \
+    static constexpr ::std::string_view gild_fixture_name = #fixture;                                      \
+    void gild_case_body();                                                                                 \
+  };                                                                                                       \
+  }                                                                                                        \
+  constexpr auto GILD_DETAIL_CAT(gild_case_name_, counter) = ::gild::detail::join_text(                    \
+      gild_group_scope::prefix,                                                                            \
+      ::gild::detail::display_text(#fixture "::" #name __VA_OPT__(, ) __VA_ARGS__));                       \
+  constexpr auto GILD_DETAIL_CAT(gild_case_marks_, counter) =                                              \
+      ::gild::detail::merge_marks(gild_group_scope::marks __VA_OPT__(, ) __VA_ARGS__);                     \
+  constexpr ::gild::Case GILD_DETAIL_CAT(gild_fixture_entry_, counter) = ::gild::detail::with_marks(       \
+      ::gild::detail::macro_case(                                                                          \
+          GILD_DETAIL_CAT(gild_case_name_, counter).view(), GILD_DETAIL_F_SPAN(fixture, name), arguments,  \
+          "GILD_TEST_F(",                                                                                  \
+          ::gild::test<&::gild::detail::run_fixture_case<GILD_DETAIL_CAT(gild_fixture_case_, counter)>>(), \
+          ::gild::detail::invocation_location()),                                                          \
+      GILD_DETAIL_CAT(gild_case_marks_, counter));                                                         \
+  static const ::gild::detail::Registration GILD_DETAIL_CAT(gild_registration_, counter){                  \
+      &GILD_DETAIL_CAT(gild_fixture_entry_, counter).entry, 1};                                            \
   void GILD_DETAIL_CAT(gild_fixture_case_, counter)::gild_case_body()
 
 // NOLINTEND(bugprone-macro-parentheses)
 
-// GILD_TEST_F(Fixture, name)
+// The columns a fixture case's position covers: "Fixture, name".
+#define GILD_DETAIL_F_SPAN(fixture, name) #fixture ", " #name
+
+// GILD_TEST_F(Fixture, name), GILD_TEST_F(Fixture, name, "display name", marks...)
 #define GILD_TEST_F(...) GILD_DETAIL_TEST_F_AT(__COUNTER__, #__VA_ARGS__, __VA_ARGS__)
