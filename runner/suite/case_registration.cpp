@@ -57,11 +57,8 @@ class RegisteredCase {
     };
     if (made.ignore_reason) entry.ignore_message = *made.ignore_reason;
     switch (made.should_fail) {
-      case ShouldFail::Mode::No:
-        break;
-      case ShouldFail::Mode::Yes:
-        entry.should_fail = ShouldFail::Yes();
-        break;
+      case ShouldFail::Mode::No: break;
+      case ShouldFail::Mode::Yes: entry.should_fail = ShouldFail::Yes(); break;
       case ShouldFail::Mode::YesWithText:
         entry.should_fail = ShouldFail::YesWithText(made.should_fail_text);
         break;

@@ -73,13 +73,13 @@ template <std::size_t N>
 inline constexpr std::size_t resources_in<ResourcesMark<N>> = N;
 
 template <class Argument>
-inline constexpr bool is_mark = std::is_same_v<Argument, SerialMark> || tags_in<Argument> > 0 ||
-                                resources_in<Argument> > 0 || std::is_same_v<Argument, TagsMark<0>> ||
-                                std::is_same_v<Argument, ResourcesMark<0>>;
+inline constexpr bool is_mark =
+    std::is_same_v<Argument, SerialMark> || tags_in<Argument> > 0 || resources_in<Argument> > 0 ||
+    std::is_same_v<Argument, TagsMark<0>> || std::is_same_v<Argument, ResourcesMark<0>>;
 
 template <class Argument>
-inline constexpr bool is_text = std::is_array_v<Argument> &&
-                                std::is_same_v<std::remove_cv_t<std::remove_extent_t<Argument>>, char>;
+inline constexpr bool is_text =
+    std::is_array_v<Argument>&& std::is_same_v<std::remove_cv_t<std::remove_extent_t<Argument>>, char>;
 
 template <class Into>
 constexpr void add_mark(Into&, std::size_t&, std::size_t&, const SerialMark&) {}

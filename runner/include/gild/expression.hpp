@@ -112,8 +112,8 @@ Verdict expression_verdict(const ExpressionText& text, const L& left, const R& r
   if constexpr (relation == Relation::equal && owned_text<L> && owned_text<R>) {
     const std::string_view left_text(left);
     const std::string_view right_text(right);
-    if (!text.negate && (left_text.find('\n') != std::string_view::npos ||
-                         right_text.find('\n') != std::string_view::npos)) {
+    if (!text.negate &&
+        (left_text.find('\n') != std::string_view::npos || right_text.find('\n') != std::string_view::npos)) {
       return lines_failure_text(text, left_text, right_text);
     }
   }
@@ -240,14 +240,14 @@ struct ExpressionHead {
   ::gild::detail::ExpressionHead{{macro_name, #__VA_ARGS__, negate}} <= __VA_ARGS__
 
 // A statement: the check, concluded at the macro's position.
-#define GILD_DETAIL_CHECK_EXPRESSION(disposition, macro_name, negate, ...)                                    \
-  do {                                                                                                      \
-    GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS                                                               \
-    ::gild::detail::conclude(disposition,                                                                   \
-                             ::gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE(macro_name, negate,   \
-                                                                                      __VA_ARGS__)),        \
-                             ::gild::SourceLocation::current());                                            \
-    GILD_DETAIL_RESTORE_WARNINGS                                                                            \
+#define GILD_DETAIL_CHECK_EXPRESSION(disposition, macro_name, negate, ...)                          \
+  do {                                                                                              \
+    GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS                                                       \
+    ::gild::detail::conclude(                                                                       \
+        disposition,                                                                                \
+        ::gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE(macro_name, negate, __VA_ARGS__)), \
+        ::gild::SourceLocation::current());                                                         \
+    GILD_DETAIL_RESTORE_WARNINGS                                                                    \
   } while (false)
 
 #define GILD_CHECK(...) GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::fatal, "GILD_CHECK", false, __VA_ARGS__)

@@ -61,8 +61,10 @@
 #include "gild/compat/detail/generate_values.hpp"
 #include "gild/context.hpp"
 #include "gild/debug_text.hpp"
+#include "gild/expression.hpp"
 #include "gild/fail.hpp"
 #include "gild/run_options.hpp"
+#include "gild/skip.hpp"
 #include "gild/source_location.hpp"
 #include "gild/test_macros.hpp"
 
@@ -73,9 +75,22 @@ namespace Catch {
 template <class T, class = void>
 struct StringMaker {
   using gild_default = void;
-  static std::string convert(const T& value) { return ::gild::debug_text(value); }
+  static std::string convert(const T& value) { return ::gild::detail::shown_text(value); }
 };
 
+}  // namespace Catch
+
+// A type with a Catch::StringMaker of the suite's shows through it wherever
+// gild shows a value.
+// clang-format off
+template <class T>
+  requires(!requires { typename Catch::StringMaker<T>::gild_default; })
+struct gild::DebugPrinter<T> {
+  // clang-format on
+  static std::string text(const T& value) { return Catch::StringMaker<T>::convert(value); }
+};
+
+namespace Catch {
 namespace Detail {
 template <class T>
 std::string stringify(const T& value) {
@@ -115,7 +130,7 @@ using Catch::Detail::Approx;
   static void id();                                                                          \
   static const ::gild::detail::compat::CaseRegistrar GILD_DETAIL_COMPAT_CAT(id, _registrar){ \
       ::gild::detail::compat::catch2_case(__VA_ARGS__),                                      \
-      &::gild::detail::call_test<&::gild::detail::compat::run_generated<&id>>,               \
+      &::gild::detail::compat::run_generated<&id>,                                           \
       GILD_DETAIL_CATCH2_WHERE,                                                              \
       "TEST_CASE(",                                                                          \
       #__VA_ARGS__,                                                                          \
@@ -135,7 +150,7 @@ using Catch::Detail::Approx;
   }                                                                                          \
   static const ::gild::detail::compat::CaseRegistrar GILD_DETAIL_COMPAT_CAT(id, _registrar){ \
       ::gild::detail::compat::catch2_case(__VA_ARGS__),                                      \
-      &::gild::detail::call_test<&::gild::detail::compat::run_generated_fixture<id>>,        \
+      &::gild::detail::compat::run_generated_fixture<id>,                                    \
       GILD_DETAIL_CATCH2_WHERE,                                                              \
       "TEST_CASE_METHOD(" #fixture ", ",                                                     \
       #__VA_ARGS__,                                                                          \
@@ -206,14 +221,6 @@ using Catch::Detail::Approx;
 #define GILD_DETAIL_CATCH2_CONCLUDE(disposition, verdict) \
   ::gild::detail::conclude(::gild::detail::disposition, verdict, GILD_DETAIL_CATCH2_WHERE)
 
-#ifndef GILD_DETAIL_CHECK_EXPRESSION
-#define GILD_DETAIL_CHECK_EXPRESSION(disposition, macro, negate, ...)                      \
-  ::gild::detail::conclude(                                                                \
-      disposition,                                                                         \
-      ::gild::detail::condition_failure(static_cast<bool>(__VA_ARGS__) != (negate),        \
-                                        "assertion `" macro "(" #__VA_ARGS__ ")` failed"), \
-      GILD_DETAIL_CATCH2_WHERE)
-#endif
 #define GILD_DETAIL_CATCH2_EXPRESSION(disposition, macro, negate, ...) \
   GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::disposition, macro, negate, __VA_ARGS__)
 

@@ -4,8 +4,10 @@
 // fixture's, a type's), each run of the body inside a GenerateFrame so that
 // GENERATE can choose its value. Not API.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gild/compat/detail/catch2_registration.hpp"
@@ -30,19 +32,25 @@ inline std::vector<std::string> catch2_tags(std::string_view text) {
   return tags;
 }
 
-// A case's spec from its name and tags, as TEST_CASE takes them. A hidden
-// case ([.], [.name], [!hide]) is ignored until asked for; [!shouldfail]
-// must fail.
+// A case's spec from its name and tags, as TEST_CASE takes them. Every tag
+// is kept, without its brackets; [serial] makes the case serial and [#name]
+// gives it the resource "name". A hidden case ([.], [.name], [!hide]) is
+// ignored until asked for; [!shouldfail] must fail.
 inline CaseSpec catch2_case(std::string_view name = {}, std::string_view tags = {}) {
   CaseSpec spec;
   spec.name = std::string(name);
-  for (const std::string& tag : catch2_tags(tags)) {
+  for (std::string& tag : catch2_tags(tags)) {
     if (tag == "!hide" || (!tag.empty() && tag.front() == '.')) {
       spec.ignore = true;
-      spec.ignore_message = "hidden by its tag [" + tag + "]";
+      spec.ignore_reason = "hidden by its tag [" + tag + "]";
     } else if (tag == "!shouldfail") {
-      spec.should_fail = ShouldFail::Yes();
+      spec.should_fail = ShouldFail::Mode::Yes;
+    } else if (tag == "serial") {
+      spec.serial = true;
+    } else if (tag.size() > 1 && tag.front() == '#') {
+      spec.resources.push_back(tag.substr(1));
     }
+    spec.tags.push_back(std::move(tag));
   }
   return spec;
 }
@@ -61,11 +69,9 @@ void run_generated_fixture() {
 
 // Registers a case while the program starts.
 struct CaseRegistrar {
-  CaseRegistrar(CaseSpec spec, TestFunction run, SourceLocation where, std::string_view opening,
+  CaseRegistrar(CaseSpec spec, void (*body)(), SourceLocation where, std::string_view opening,
                 std::string_view arguments, std::string_view name_text) {
-    place_case(spec, where, opening, arguments, name_text);
-    spec.run = run;
-    register_case(std::move(spec));
+    register_case(std::move(spec), body, where, opening, arguments, name_text);
   }
 };
 
@@ -86,9 +92,8 @@ struct TemplateRegistrar {
     CaseSpec typed = spec;
     typed.name += " - ";
     typed.name += type_name;
-    place_case(typed, where, opening, arguments, name_text);
-    typed.run = &call_test<&run_generated<&Case::template gild_catch2_body<T>>>;
-    register_case(std::move(typed));
+    register_case(std::move(typed), &run_generated<&Case::template gild_catch2_body<T>>, where, opening,
+                  arguments, name_text);
   }
 };
 
