@@ -68,6 +68,7 @@ class SourceLists(unittest.TestCase):
             "tests/golden_support/*.cpp",
             "tests/ported/*.cpp",
             "tests/ported/catch2/*.cpp",
+            "tests/ported/doctest/*.cpp",
             "tests/ported/test_*.py",
             "tests/probe/*.cpp",
             "tests/unit/*_test.cpp",

@@ -67,14 +67,6 @@ void run_generated_fixture() {
   run_fixture_case<FixtureCase>();
 }
 
-// Registers a case while the program starts.
-struct CaseRegistrar {
-  CaseRegistrar(CaseSpec spec, void (*body)(), SourceLocation where, std::string_view opening,
-                std::string_view arguments, std::string_view name_text) {
-    register_case(std::move(spec), body, where, opening, arguments, name_text);
-  }
-};
-
 // Registers one case per type: "name - int", "name - std::string".
 template <class Case, class... Types>
 struct TemplateRegistrar {

@@ -142,6 +142,23 @@ Verdict throws_with(std::string_view assertion, F&& call, const Wanted& wanted) 
   return nothing_thrown(assertion);
 }
 
+// The message of what `call` throws held to `wanted`, and its type to E.
+template <class E, class F, class Wanted>
+Verdict throws_with_as(std::string_view assertion, std::string_view type, F&& call, const Wanted& wanted) {
+  try {
+    static_cast<void>(std::forward<F>(call)());
+  } catch (const E&) {
+    const std::string message = message_text_of_handled();
+    if (message == std::string_view(wanted)) return std::nullopt;
+    return labelled_text(
+        assertion, "the exception's message differs",
+        {{"message", quoted_text(message)}, {"wanted", quoted_text(std::string_view(wanted))}});
+  } catch (...) {
+    return other_thrown(assertion, type);
+  }
+  return nothing_thrown(assertion);
+}
+
 // A message written as a stream: "count " << count.
 template <class Write>
 std::string streamed_text(Write&& write) {
@@ -162,5 +179,7 @@ inline std::string joined_lines(std::initializer_list<std::string> lines) {
 
 // WARN's text goes where the case's output goes.
 inline void warn(const std::string& text) { std::cout << "warning: " << text << '\n'; }
+// MESSAGE's text too.
+inline void note(const std::string& text) { std::cout << "message: " << text << '\n'; }
 
 }  // namespace gild::detail::compat

@@ -52,4 +52,12 @@ inline void register_case(CaseSpec spec, void (*body)(), SourceLocation where, s
   });
 }
 
+// Registers a case while the program starts.
+struct CaseRegistrar {
+  CaseRegistrar(CaseSpec spec, void (*body)(), SourceLocation where, std::string_view opening,
+                std::string_view arguments, std::string_view name_text) {
+    register_case(std::move(spec), body, where, opening, arguments, name_text);
+  }
+};
+
 }  // namespace gild::detail::compat
