@@ -58,17 +58,11 @@ TEST_CASE("a slow case has a time limit" * doctest::timeout(30)) {
   CHECK_EQ(ring::parse_duration("1s1ms"), 1001);
 }
 
-TEST_CASE("a case that is skipped" * doctest::skip()) {
-  CHECK(false);
-}
+TEST_CASE("a case that is skipped" * doctest::skip()) { CHECK(false); }
 
-TEST_CASE("a case that must fail" * doctest::should_fail()) {
-  CHECK_EQ(ring::parse_duration("1s"), 1);
-}
+TEST_CASE("a case that must fail" * doctest::should_fail()) { CHECK_EQ(ring::parse_duration("1s"), 1); }
 
-TEST_CASE("a case that may fail" * doctest::may_fail()) {
-  CHECK_EQ(ring::parse_duration("1m"), 60000);
-}
+TEST_CASE("a case that may fail" * doctest::may_fail()) { CHECK_EQ(ring::parse_duration("1m"), 60000); }
 
 TEST_CASE("on purpose: a duration that differs") {
   const Millis parsed{ring::parse_duration(on_purpose() ? "3s" : "2s")};
