@@ -25,6 +25,7 @@ std::vector<TestEntry> select_entries(const RunSettings& settings, std::span<con
     if (!settings.filters.empty() && !matches_any(entry.name, settings.filters, settings.filter_exact))
       continue;
     if (!settings.skip.empty() && matches_any(entry.name, settings.skip, settings.filter_exact)) continue;
+    if (settings.tags && !settings.tags->matches(entry.tags)) continue;
     if (settings.exclude_should_fail && entry.should_fail.expects_failure()) continue;
     if (settings.ignored_mode == IgnoredMode::Only && !entry.ignore) continue;
     TestEntry kept = entry;

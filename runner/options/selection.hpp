@@ -15,10 +15,10 @@ namespace gild {
 // Equality with `exact`, else byte-wise substring.
 bool name_matches(std::string_view name, std::string_view pattern, bool exact);
 
-// Filters, then skip patterns, then the expected-failure exclusion, then the
-// ignored mode, then this shard's share when the run is sharded; table order
-// is kept. Entries come back as copies because the ignored mode may clear
-// their `ignore` flag.
+// Filters, then skip patterns, then the tag expression, then the
+// expected-failure exclusion, then the ignored mode, then this shard's share
+// when the run is sharded; table order is kept. Entries come back as copies because the ignored mode may
+// clear their `ignore` flag.
 std::vector<TestEntry> select_entries(const RunSettings& settings, std::span<const TestEntry> entries);
 
 // Over all registered entries: the name length of the last entry among those

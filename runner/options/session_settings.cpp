@@ -44,6 +44,9 @@ Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const 
         read_variable<std::string>(env, test_filter_variable);
     if (filter && *filter) settings.filters.push_back(std::move(**filter));
   }
+  Expected<std::optional<TagExpression>, RunStop> tags = read_variable<TagExpression>(env, tags_variable);
+  if (!tags) return std::move(tags).error();
+  settings.tags = std::move(tags).value();
   return settings;
 }
 
@@ -54,7 +57,7 @@ Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const Env
     Expected<std::optional<std::uint64_t>, RunStop> threads =
         read_variable<std::uint64_t>(env, thread_count_variable);
     if (!threads) return environment_stop(std::move(threads).error().text);
-    settings.test_threads = threads->value_or(available_parallelism());
+    settings.test_threads = threads->value_or(options.test_threads.value_or(available_parallelism()));
   }
   Expected<std::optional<std::uint64_t>, RunStop> stack =
       read_variable<std::uint64_t>(env, min_stack_variable);

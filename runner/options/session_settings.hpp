@@ -64,7 +64,8 @@ SessionSettings settings_from(const Expected<std::vector<std::string>, RunStop>&
 Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const EnvLookup& env);
 
 // How the process runs its cases: the workers (GILD_TEST_THREADS when the
-// command line gives no count, else the CPUs; a listing has none), their
+// command line gives no count, else the suite's RunOptions::test_threads,
+// else the CPUs; a listing has none), their
 // stack, the terminal's colours, isolation (the variable wins over the
 // suite's own choice) and the hard limit of one case's time.
 Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const EnvLookup& env,

@@ -14,6 +14,7 @@
 
 #include "gild/entry.hpp"
 #include "gild/run_options.hpp"
+#include "options/tag_expression.hpp"
 
 namespace gild {
 
@@ -86,6 +87,8 @@ struct RunSettings {
   bool shuffle = false;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<TimeLimits> time_limits;
+  // GILD_TAGS: the cases whose tags match, after the name filters.
+  std::optional<TagExpression> tags;
   // Set by a test engine's environment (Bazel, a CI job matrix).
   std::optional<ShardPlan> shard;
   std::optional<ResultFile> junit_file;           // the run's JUnit document, written at its end

@@ -101,6 +101,17 @@ Read isolated_case(std::string_view name, std::string_view value) {
   return meaning(std::move(*request));
 }
 
+Read tag_expression(std::string_view name, std::string_view value) {
+  if (value.empty()) return std::optional<VariableValue>();
+  std::optional<TagExpression> expression = TagExpression::parse(value);
+  if (!expression) {
+    return RunStop{quoted_value(name, value) +
+                   ", should be tags in brackets: `[a][b]` for both, `[a],[b]` for either, `~[a]` for "
+                   "without."};
+  }
+  return meaning(std::move(*expression));
+}
+
 // A decimal count that fits in size_t; none otherwise.
 std::optional<std::uint64_t> parse_count(std::string_view value) {
   const Expected<std::uint64_t, DecimalError> number = parse_u64(value);
@@ -189,6 +200,9 @@ constexpr std::array rows{
         "the filter when the command line has none", "docs/ci.md#the-variables"),
     row(terminal_variable, {"a terminfo name", text}, "the escape sequences of colours",
         "docs/command-line.md#variables", absent),
+    row(tags_variable,
+        {"a tag expression: `[a][b]`, `[a],[b]`, `~[a]`; empty counts as unset", tag_expression},
+        "the cases whose tags match, after the name filters", "docs/command-line.md#selecting-by-tag"),
 };
 
 constexpr std::size_t max_fraction_digits = 9;

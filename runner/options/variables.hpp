@@ -23,6 +23,7 @@
 #include "options/environment.hpp"
 #include "options/isolated_case_request.hpp"
 #include "options/settings.hpp"
+#include "options/tag_expression.hpp"
 #include "process/error_line.hpp"
 
 namespace gild {
@@ -61,6 +62,8 @@ inline constexpr std::string_view warnings_file_variable = "TEST_WARNINGS_OUTPUT
 inline constexpr std::string_view premature_exit_variable = "TEST_PREMATURE_EXIT_FILE";
 // `bazel test --test_filter=...`: one name filter when the command line has none.
 inline constexpr std::string_view test_filter_variable = "TESTBRIDGE_TEST_ONLY";
+// The cases whose tags match an expression (tag_expression.hpp).
+inline constexpr std::string_view tags_variable = "GILD_TAGS";
 // The terminal's description, for colours.
 inline constexpr std::string_view terminal_variable = "TERM";
 
@@ -90,8 +93,8 @@ enum class NotUtf8 {
 // What a value means, as its row reads it: a switch or a presence (bool), a
 // number (seeds, counts, bytes), a text (paths, filters, a terminal's name),
 // or the value of one variable alone.
-using VariableValue =
-    std::variant<bool, std::uint64_t, std::string, ThresholdPair, Duration, Isolation, IsolatedCase>;
+using VariableValue = std::variant<bool, std::uint64_t, std::string, ThresholdPair, Duration, Isolation,
+                                   IsolatedCase, TagExpression>;
 
 // Reads a value that is set: what it means; none when it counts as unset (an
 // empty path); or the stop of a bad value, whose text names the variable.

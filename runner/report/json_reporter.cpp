@@ -19,18 +19,24 @@ class JsonReporter final : public Reporter {
     return write_line(JsonLine().string("type", "suite").string("event", "discovery"));
   }
 
+  // The marks follow the position, each only when the entry has it, so an
+  // unmarked entry's line is as it always was.
   std::error_code test_listed(const TestEntry& entry, std::string_view kind_word) override {
-    return write_line(JsonLine()
-                          .string("type", kind_word)
-                          .string("event", "discovered")
-                          .string("name", entry.name)
-                          .boolean("ignore", entry.ignore)
-                          .string("ignore_message", entry.ignore_message.value_or(""))
-                          .string("source_path", entry.source_path)
-                          .number("start_line", entry.start_line)
-                          .number("start_col", entry.start_col)
-                          .number("end_line", entry.end_line)
-                          .number("end_col", entry.end_col));
+    JsonLine line;
+    line.string("type", kind_word)
+        .string("event", "discovered")
+        .string("name", entry.name)
+        .boolean("ignore", entry.ignore)
+        .string("ignore_message", entry.ignore_message.value_or(""))
+        .string("source_path", entry.source_path)
+        .number("start_line", entry.start_line)
+        .number("start_col", entry.start_col)
+        .number("end_line", entry.end_line)
+        .number("end_col", entry.end_col);
+    if (!entry.tags.empty()) line.strings("tags", entry.tags);
+    if (entry.serial) line.boolean("serial", true);
+    if (!entry.resources.empty()) line.strings("resources", entry.resources);
+    return write_line(line);
   }
 
   std::error_code listing_finished(const ListingTally& tally) override {

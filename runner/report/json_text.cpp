@@ -73,6 +73,25 @@ JsonLine& JsonLine::string(std::string_view key_name, std::string_view value) {
   return *this;
 }
 
+JsonLine& JsonLine::strings(std::string_view key_name, std::span<const std::string_view> values) {
+  key(key_name);
+  text_ += '[';
+  const char* separator = "";
+  for (std::string_view value : values) {
+    text_ += separator;
+    separator = ", ";
+    text_ += '"';
+    if (is_valid_utf8(value)) {
+      append_escaped_value(text_, value);
+    } else {
+      append_escaped_value(text_, utf8_lossy(value));
+    }
+    text_ += '"';
+  }
+  text_ += ']';
+  return *this;
+}
+
 JsonLine& JsonLine::number(std::string_view key_name, std::uint64_t value) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -4,6 +4,7 @@
 // gild/json_string.hpp).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class JsonLine {
   // A number already written as text (float_text, float_seconds_text).
   JsonLine& number_text(std::string_view key, std::string_view text);
   JsonLine& boolean(std::string_view key, bool value);
+  // An array of strings, each escaped as string() escapes.
+  JsonLine& strings(std::string_view key, std::span<const std::string_view> values);
 
   // The finished line, line feed included.
   std::string finish() &&;

@@ -1,5 +1,6 @@
 #include "session/run_loop.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "options/shuffle.hpp"
 #include "process/failure_report.hpp"
 #include "process/running_cases.hpp"
+#include "session/case_locks.hpp"
 
 namespace gild {
 namespace {
@@ -201,10 +203,24 @@ class Loop {
       abandoned_ = running.size();
       return false;
     };
+    // Only a schedule with a lock in it looks past the front of the queue.
+    const bool locked = std::any_of(cases.begin(), cases.end(), [](const ScheduledCase& item) {
+      return CaseLocks::any_declared(item.entry);
+    });
+    CaseLocks locks;
     while (!running.empty() || !cases.empty()) {
       while (running.size() < config_.workers && !cases.empty()) {
-        ScheduledCase next = std::move(cases.front());
-        cases.pop_front();
+        auto chosen = cases.begin();
+        if (locked) {
+          // A case whose lock is held waits, in its place, for the record
+          // that frees it; the loop waits on the channel as it always does.
+          chosen = std::find_if(cases.begin(), cases.end(),
+                                [&locks](const ScheduledCase& item) { return locks.can_start(item.entry); });
+          if (chosen == cases.end()) break;
+          locks.take(chosen->entry);
+        }
+        ScheduledCase next = std::move(*chosen);
+        cases.erase(chosen);
         const Clock::time_point deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(config_.long_running_mark);
         if (emit(CaseStarted{next.entry})) return abandon();
@@ -243,6 +259,9 @@ class Loop {
           Deadline due = std::move(hard_deadlines.front());
           hard_deadlines.pop_front();
           if (running.erase(due.id) == 0) continue;
+          // Its thread runs on, abandoned; the cases after it cannot wait
+          // for a record that may never come.
+          if (locked) locks.release(due.entry);
           cut_any = true;
           if (emit(CaseFinished{cut_off(due.id, due.entry)})) return abandon();
           if (settings_.fail_fast) return abandon();
@@ -257,6 +276,7 @@ class Loop {
       }
       ending.add(std::move(found->second));
       running.erase(found);
+      if (locked) locks.release(record->entry);
       const bool stop = settings_.fail_fast && record->outcome.is_failure();
       if (emit(CaseFinished{std::move(*record)})) return abandon();
       if (stop) return abandon();

@@ -116,6 +116,8 @@ HOSTILE = executable("HOSTILE", "hostile")
 STRAY_THREADS = executable("STRAY_THREADS", "stray_threads")
 LEFTOVERS = executable("LEFTOVERS", "leftovers")
 TOOL_LEFTOVERS = executable("TOOL_LEFTOVERS", "tool_leftovers")
+RESOURCE_LOCKS = executable("RESOURCE_LOCKS", "resource_locks")
+TAGGED = executable("TAGGED", "tagged")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
 TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
 # Where the golden suite starts the tool when TAVIK_BINARY does not say.
@@ -145,7 +147,7 @@ HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a bac
 # could make it record) that would change a run; TERM goes too, so that colour
 # depends on what a test asks for alone.
 _OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "STRAY_THREADS_", "LEFTOVERS_",
-                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_")
+                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_")
 
 
 def process_state(pid):

@@ -28,6 +28,14 @@ std::string meaning_text(const gild::VariableValue& value) {
       return isolation == gild::Isolation::Process ? "process" : "thread";
     }
     std::string operator()(const gild::IsolatedCase& request) const { return "case " + request.name; }
+    std::string operator()(const gild::TagExpression& expression) const {
+      std::string text;
+      for (const auto& terms : expression.alternatives()) {
+        text += text.empty() ? "" : " or ";
+        for (const auto& term : terms) text += (term.negated ? "~" : "") + std::string("<") + term.tag + ">";
+      }
+      return text;
+    }
   };
   return std::visit(Text{}, value);
 }
@@ -74,6 +82,11 @@ TEST(VariableTable, EachRowReadsItsValuesAndGivesABadOneItsText) {
       {"XML_OUTPUT_FILE", "out.xml", "'out.xml'"},
       {"TESTBRIDGE_TEST_ONLY", "", "unset"},
       {"TERM", "", "''"},
+      {"GILD_TAGS", "[a][b],~[c]", "<a><b> or ~<c>"},
+      {"GILD_TAGS", "", "unset"},
+      {"GILD_TAGS", "a",
+       "bad: GILD_TAGS is `a`, should be tags in brackets: `[a][b]` for both, `[a],[b]` for either, `~[a]` "
+       "for without."},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(read(row.name, row.value), row.read) << row.name << "=" << row.value;

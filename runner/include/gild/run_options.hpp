@@ -1,14 +1,17 @@
 #pragma once
 // How a suite's main hands over to the runner: run_main, and the choices a
 // suite makes in its own code about how its cases run. The environment
-// overrides them: GILD_ISOLATION names the isolation.
+// overrides them: GILD_ISOLATION names the isolation, GILD_TEST_THREADS (and
+// the command line's --test-threads) the number of workers.
 //
 //   int main(int argc, char** argv) { return gild::run_main(argc, argv); }
 //   int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = tests}); }
 //   int main(int argc, char** argv) {
 //     return gild::run_main(argc, argv, {.isolation = gild::Isolation::Process, .table = tests});
 //   }
+//   int main(int argc, char** argv) { return gild::run_main(argc, argv, {.test_threads = 4}); }
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -29,6 +32,10 @@ struct RunOptions {
   // registered case in none of its rows is named in a warning on standard
   // error.
   std::optional<std::span<const TestEntry>> table = std::nullopt;
+  // How many cases run at once when neither --test-threads nor
+  // GILD_TEST_THREADS says; none: one per CPU. 1 runs them one at a time, in
+  // order (0 counts as 1).
+  std::optional<std::uint64_t> test_threads = std::nullopt;
 };
 
 // Runs or lists the cases that main's arguments (program name first) select
