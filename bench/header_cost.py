@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """What a suite file costs to compile (g++, -O0): a file that only includes
 the header, and a file of 100 cases with 10 checks each, checked only
-(-fsyntax-only) and compiled to an object (-c). Prints the compiler's
+(-fsyntax-only) and compiled to an object (-c); the same 100 cases with
+the expression check GILD_CHECK(a == b) for check_eq(a, b), and under
+doctest's CHECK(a == b). Prints the compiler's
 processor seconds (best of --repeat runs) and the ratios to GoogleTest and, where its header is
 installed, doctest.
 
@@ -94,6 +96,36 @@ def doctest_file():
     return "\n".join(lines) + "\n"
 
 
+def expression(check):
+    """A check of CHECKS as the comparison it makes: "i + 1 == 1 + i"."""
+    for name, operator in (("check_eq", "=="), ("check_lt", "<"), ("check_ne", "!="), ("check_ge", ">=")):
+        if "gild::" + name in check:
+            inner = check[check.index("(") + 1:check.rindex(")")]
+            left, right = inner.split(", ", 1)
+            return "%s %s %s" % (left, operator, right)
+    raise ValueError(check)
+
+
+def registered_file(head, case, check):
+    """100 cases of 10 checks each, the check written by `check` from an
+    expression, under the header lines `head` and each case opened by
+    `case` from its number."""
+    lines = ["#include <string>", "#include <vector>", *head]
+    for number in range(100):
+        lines.append(case(number))
+        lines.append("  int i = %d;" % number)
+        lines.append('  std::string text = "x"; std::vector<int> values{1, 2};')
+        for n in range(10):
+            lines.append("  " + check(CHECKS[n % len(CHECKS)].format(n=n)))
+        lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+def gild_file(check):
+    text = registered_file(['#include "gild/test.hpp"'], lambda number: "GILD_TEST(case_%d) {" % number, check)
+    return text + "int main(int argc, char** argv) { return gild::run_main(argc, argv); }\n"
+
+
 def best_time(command, repeat):
     """The compiler's processor time (user and system), best of `repeat`:
     steadier than the wall clock on a machine that others share."""
@@ -140,6 +172,9 @@ def main():
             "empty, gild/test.hpp": '#include "gild/test.hpp"\n',
             "100x10, gild/gild.hpp, table": cases_file("gild/gild.hpp", False),
             "100x10, gild/test.hpp, new features": cases_file("gild/test.hpp", True),
+            "100x10, gild/test.hpp, check_eq and kin": gild_file(lambda check: check),
+            "100x10, gild/test.hpp, GILD_CHECK(a == b)": gild_file(
+                lambda check: "GILD_CHECK(%s);" % expression(check)),
         }
         rows = []
         for label, text in files.items():
@@ -153,6 +188,11 @@ def main():
         if Path("/usr/include/doctest/doctest.h").exists():
             peers["empty, doctest"] = "#include <doctest/doctest.h>\n"
             peers["100x10, doctest"] = doctest_file()
+            # The same cases as the GILD_CHECK row, in a file of cases alone:
+            # doctest's implementation lives in another file of the suite.
+            peers["100x10, doctest, CHECK(a == b), cases only"] = registered_file(
+                ["#include <doctest/doctest.h>"], lambda number: 'TEST_CASE("case %d") {' % number,
+                lambda check: "CHECK(%s);" % expression(check))
         for label, text in peers.items():
             source = scratch / "peer.cpp"
             source.write_text(text)

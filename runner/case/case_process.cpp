@@ -125,6 +125,8 @@ FinishedTest finished_from(CaseProcesses& processes, std::size_t id, const CaseE
     if (held_hint && !record->gave_backtrace_hint) processes.hint_taken = false;
     finished.outcome = std::move(record->outcome);
     finished.exec_time = record->exec_time;
+    // A case that skipped itself shows no output, as in thread mode.
+    if (finished.outcome.kind == OutcomeKind::Ignored) finished.captured_output.clear();
     end.leftovers.insert(end.leftovers.begin(), record->leftovers.begin(), record->leftovers.end());
     // As a case's thread in this process would have: the lines now, and a
     // failure that no case could take fails the run.

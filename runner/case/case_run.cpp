@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -172,7 +173,11 @@ void run_case_body(const std::shared_ptr<CaseJob>& job_owner) {
 
   TestOutcome outcome = judge_case(entry, failure, job.time_limits, exec_time);
   failure.reset();
-  FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, job.buffer.take_contents()};
+  std::string output = job.buffer.take_contents();
+  // An ignored case shows no output, whether it was ignored before it ran
+  // or skipped itself as it ran.
+  if (outcome.kind == OutcomeKind::Ignored) output.clear();
+  FinishedTest record{job.id, job.entry, std::move(outcome), exec_time, std::move(output)};
   job.judged = delivery.keep(std::move(record));
 }
 

@@ -34,6 +34,18 @@ GILD_TEST(throws) {
 #endif
 }
 
+// An expression check takes a value it cannot print; it refuses && and ||.
+GILD_TEST(expressions) {
+  GILD_CHECK(Opaque{1} == Opaque{1});
+  GILD_EXPECT((true && Opaque{1}.value == 1));
+#if defined(BREAK_EXPRESSION_AND)
+  GILD_CHECK(Opaque{1}.value == 1 && true);
+#endif
+#if defined(BREAK_EXPRESSION_OR)
+  GILD_EXPECT(false || Opaque{1}.value == 1);
+#endif
+}
+
 #if defined(BREAK_TEXT_NAME)
 GILD_TEST("a text where the identifier goes") {}
 #endif
