@@ -93,102 +93,109 @@ inline constexpr std::string_view name{};
 }  // namespace gild_doctest_suite_scope
 
 #define GILD_DETAIL_DOCTEST_WHERE ::gild::detail::invocation_location()
-#define GILD_DETAIL_DOCTEST_SUITE                                                                \
+#define GILD_DETAIL_DOCTEST_SUITE                                                     \
   (gild_doctest_suite_scope::name.empty() ? ::gild::detail::compat::FileSuite::name() \
                                           : gild_doctest_suite_scope::name)
 
-#define GILD_DETAIL_DOCTEST_TEST_CASE(id, ...)                                                                \
-  static void id();                                                                                           \
-  static const ::gild::detail::compat::CaseRegistrar GILD_DETAIL_COMPAT_CAT(id, _registrar){                  \
-      ::gild::detail::compat::doctest_case(::gild::detail::compat::doctest_spec(__VA_ARGS__),                 \
-                                           GILD_DETAIL_DOCTEST_SUITE),                                        \
-      &id, GILD_DETAIL_DOCTEST_WHERE, "TEST_CASE(", #__VA_ARGS__, #__VA_ARGS__};                              \
+#define GILD_DETAIL_DOCTEST_TEST_CASE(id, ...)                                                \
+  static void id();                                                                           \
+  static const ::gild::detail::compat::CaseRegistrar GILD_DETAIL_COMPAT_CAT(id, _registrar){  \
+      ::gild::detail::compat::doctest_case(::gild::detail::compat::doctest_spec(__VA_ARGS__), \
+                                           GILD_DETAIL_DOCTEST_SUITE),                        \
+      &id,                                                                                    \
+      GILD_DETAIL_DOCTEST_WHERE,                                                              \
+      "TEST_CASE(",                                                                           \
+      #__VA_ARGS__,                                                                           \
+      #__VA_ARGS__};                                                                          \
   static void id()
 #define DOCTEST_TEST_CASE(...) \
   GILD_DETAIL_DOCTEST_TEST_CASE(GILD_DETAIL_COMPAT_CAT(gild_doctest_case_, __COUNTER__), __VA_ARGS__)
 
 // Names and base classes cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define GILD_DETAIL_DOCTEST_TEST_CASE_FIXTURE(id, fixture, ...)                                              \
-  namespace {                                                                                                \
-  struct id final : fixture {                                                                                \
-    static constexpr ::std::string_view gild_fixture_name = #fixture;                                        \
-    void gild_case_body();                                                                                   \
-  };                                                                                                         \
-  }                                                                                                          \
-  static const ::gild::detail::compat::CaseRegistrar GILD_DETAIL_COMPAT_CAT(id, _registrar){                 \
-      ::gild::detail::compat::doctest_case(::gild::detail::compat::doctest_spec(__VA_ARGS__),                \
-                                           GILD_DETAIL_DOCTEST_SUITE),                                       \
-      &::gild::detail::run_fixture_case<id>, GILD_DETAIL_DOCTEST_WHERE, "TEST_CASE_FIXTURE(" #fixture ", ",  \
-      #__VA_ARGS__, #__VA_ARGS__};                                                                           \
+#define GILD_DETAIL_DOCTEST_TEST_CASE_FIXTURE(id, fixture, ...)                               \
+  namespace {                                                                                 \
+  struct id final : fixture {                                                                 \
+    static constexpr ::std::string_view gild_fixture_name = #fixture;                         \
+    void gild_case_body();                                                                    \
+  };                                                                                          \
+  }                                                                                           \
+  static const ::gild::detail::compat::CaseRegistrar GILD_DETAIL_COMPAT_CAT(id, _registrar){  \
+      ::gild::detail::compat::doctest_case(::gild::detail::compat::doctest_spec(__VA_ARGS__), \
+                                           GILD_DETAIL_DOCTEST_SUITE),                        \
+      &::gild::detail::run_fixture_case<id>,                                                  \
+      GILD_DETAIL_DOCTEST_WHERE,                                                              \
+      "TEST_CASE_FIXTURE(" #fixture ", ",                                                     \
+      #__VA_ARGS__,                                                                           \
+      #__VA_ARGS__};                                                                          \
   void id::gild_case_body()
-#define DOCTEST_TEST_CASE_FIXTURE(fixture, ...)                                                               \
-  GILD_DETAIL_DOCTEST_TEST_CASE_FIXTURE(GILD_DETAIL_COMPAT_CAT(gild_doctest_fixture_case_, __COUNTER__), fixture, \
-                                        __VA_ARGS__)
+#define DOCTEST_TEST_CASE_FIXTURE(fixture, ...)                                                          \
+  GILD_DETAIL_DOCTEST_TEST_CASE_FIXTURE(GILD_DETAIL_COMPAT_CAT(gild_doctest_fixture_case_, __COUNTER__), \
+                                        fixture, __VA_ARGS__)
 
 #define GILD_DETAIL_DOCTEST_TYPE_TEXT(type) GILD_DETAIL_COMPAT_TEXT(GILD_DETAIL_COMPAT_DEPAREN(type))
-#define GILD_DETAIL_DOCTEST_TEST_CASE_TEMPLATE(id, name, type, ...)                                        \
-  namespace {                                                                                              \
-  struct id {                                                                                              \
-    template <class type>                                                                                  \
-    static void gild_doctest_body();                                                                       \
-  };                                                                                                       \
-  }                                                                                                        \
-  static const ::gild::detail::compat::DoctestTemplateRegistrar<                                          \
-      id, GILD_DETAIL_COMPAT_EACH(GILD_DETAIL_COMPAT_DEPAREN, __VA_ARGS__)>                                \
-      GILD_DETAIL_COMPAT_CAT(id, _registrar){                                                              \
-          ::gild::detail::compat::doctest_case(::gild::detail::compat::doctest_spec(name),                 \
-                                               GILD_DETAIL_DOCTEST_SUITE),                                 \
-          {GILD_DETAIL_COMPAT_EACH(GILD_DETAIL_DOCTEST_TYPE_TEXT, __VA_ARGS__)},                           \
-          GILD_DETAIL_DOCTEST_WHERE,                                                                       \
-          "TEST_CASE_TEMPLATE(",                                                                           \
-          #name ", " #type ", " #__VA_ARGS__,                                                              \
-          #name};                                                                                          \
-  template <class type>                                                                                    \
+#define GILD_DETAIL_DOCTEST_TEST_CASE_TEMPLATE(id, name, type, ...)                        \
+  namespace {                                                                              \
+  struct id {                                                                              \
+    template <class type>                                                                  \
+    static void gild_doctest_body();                                                       \
+  };                                                                                       \
+  }                                                                                        \
+  static const ::gild::detail::compat::DoctestTemplateRegistrar<                           \
+      id, GILD_DETAIL_COMPAT_EACH(GILD_DETAIL_COMPAT_DEPAREN, __VA_ARGS__)>                \
+      GILD_DETAIL_COMPAT_CAT(id, _registrar){                                              \
+          ::gild::detail::compat::doctest_case(::gild::detail::compat::doctest_spec(name), \
+                                               GILD_DETAIL_DOCTEST_SUITE),                 \
+          {GILD_DETAIL_COMPAT_EACH(GILD_DETAIL_DOCTEST_TYPE_TEXT, __VA_ARGS__)},           \
+          GILD_DETAIL_DOCTEST_WHERE,                                                       \
+          "TEST_CASE_TEMPLATE(",                                                           \
+          #name ", " #type ", " #__VA_ARGS__,                                              \
+          #name};                                                                          \
+  template <class type>                                                                    \
   void id::gild_doctest_body()
-#define DOCTEST_TEST_CASE_TEMPLATE(name, type, ...)                                                            \
-  GILD_DETAIL_DOCTEST_TEST_CASE_TEMPLATE(GILD_DETAIL_COMPAT_CAT(gild_doctest_template_case_, __COUNTER__), name, \
-                                         type, __VA_ARGS__)
+#define DOCTEST_TEST_CASE_TEMPLATE(name, type, ...)                                                        \
+  GILD_DETAIL_DOCTEST_TEST_CASE_TEMPLATE(GILD_DETAIL_COMPAT_CAT(gild_doctest_template_case_, __COUNTER__), \
+                                         name, type, __VA_ARGS__)
 
-#define GILD_DETAIL_DOCTEST_TEST_SUITE(space, suite)                          \
-  namespace space {                                                           \
-  namespace gild_doctest_suite_scope {                                        \
-  inline constexpr std::string_view name{suite};                              \
-  }                                                                           \
-  }                                                                           \
+#define GILD_DETAIL_DOCTEST_TEST_SUITE(space, suite) \
+  namespace space {                                  \
+  namespace gild_doctest_suite_scope {               \
+  inline constexpr std::string_view name{suite};     \
+  }                                                  \
+  }                                                  \
   namespace space
 #define DOCTEST_TEST_SUITE(suite) \
   GILD_DETAIL_DOCTEST_TEST_SUITE(GILD_DETAIL_COMPAT_CAT(gild_doctest_suite_, __COUNTER__), suite)
 // NOLINTEND(bugprone-macro-parentheses)
 
-#define GILD_DETAIL_DOCTEST_SET_FILE_SUITE(id, suite)                                  \
+#define GILD_DETAIL_DOCTEST_SET_FILE_SUITE(id, suite) \
   static const bool id = (::gild::detail::compat::FileSuite::name() = (suite), true)
 #define DOCTEST_TEST_SUITE_BEGIN(suite) \
   GILD_DETAIL_DOCTEST_SET_FILE_SUITE(GILD_DETAIL_COMPAT_CAT(gild_doctest_suite_begin_, __COUNTER__), suite)
 #define DOCTEST_TEST_SUITE_END() \
   GILD_DETAIL_DOCTEST_SET_FILE_SUITE(GILD_DETAIL_COMPAT_CAT(gild_doctest_suite_end_, __COUNTER__), "")
 
-#define DOCTEST_SUBCASE(name)                                                                                \
-  if (const ::gild::detail::compat::CompatSection GILD_DETAIL_COMPAT_CAT(gild_doctest_subcase_, __COUNTER__){ \
-          name, GILD_DETAIL_DOCTEST_WHERE})
+#define DOCTEST_SUBCASE(name)                                             \
+  if (const ::gild::detail::compat::CompatSection GILD_DETAIL_COMPAT_CAT( \
+          gild_doctest_subcase_, __COUNTER__){name, GILD_DETAIL_DOCTEST_WHERE})
 
 // The checks.
 #define GILD_DETAIL_DOCTEST_CONCLUDE(disposition, verdict) \
   ::gild::detail::conclude(::gild::detail::disposition, verdict, GILD_DETAIL_DOCTEST_WHERE)
 
-#define GILD_DETAIL_DOCTEST_WARN_IF(verdict)                                            \
-  do {                                                                                  \
+#define GILD_DETAIL_DOCTEST_WARN_IF(verdict)                                                                 \
+  do {                                                                                                       \
     if (const ::gild::detail::Verdict gild_warning = (verdict)) ::gild::detail::compat::warn(*gild_warning); \
   } while (false)
 
 #define GILD_DETAIL_DOCTEST_EXPRESSION(disposition, macro, negate, ...) \
   GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::disposition, macro, negate, __VA_ARGS__)
-#define GILD_DETAIL_DOCTEST_WARN_EXPRESSION(macro, negate, ...)                                    \
-  do {                                                                                             \
-    GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS                                                      \
-    GILD_DETAIL_DOCTEST_WARN_IF(                                                                   \
-        ::gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE(macro, negate, __VA_ARGS__)));    \
-    GILD_DETAIL_RESTORE_WARNINGS                                                                   \
+#define GILD_DETAIL_DOCTEST_WARN_EXPRESSION(macro, negate, ...)                                 \
+  do {                                                                                          \
+    GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS                                                   \
+    GILD_DETAIL_DOCTEST_WARN_IF(                                                                \
+        ::gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE(macro, negate, __VA_ARGS__))); \
+    GILD_DETAIL_RESTORE_WARNINGS                                                                \
   } while (false)
 
 #define DOCTEST_CHECK(...) GILD_DETAIL_DOCTEST_EXPRESSION(non_fatal, "CHECK", false, __VA_ARGS__)
@@ -204,11 +211,12 @@ inline constexpr std::string_view name{};
   GILD_DETAIL_DOCTEST_EXPRESSION(non_fatal, "CHECK_UNARY_FALSE", true, __VA_ARGS__)
 #define DOCTEST_REQUIRE_UNARY_FALSE(...) \
   GILD_DETAIL_DOCTEST_EXPRESSION(fatal, "REQUIRE_UNARY_FALSE", true, __VA_ARGS__)
-#define DOCTEST_WARN_UNARY_FALSE(...) GILD_DETAIL_DOCTEST_WARN_EXPRESSION("WARN_UNARY_FALSE", true, __VA_ARGS__)
+#define DOCTEST_WARN_UNARY_FALSE(...) \
+  GILD_DETAIL_DOCTEST_WARN_EXPRESSION("WARN_UNARY_FALSE", true, __VA_ARGS__)
 
 // CHECK_EQ(a, b) and the other binary forms: both operands shown.
-#define GILD_DETAIL_DOCTEST_BINARY_VERDICT(relation, macro, left, ...)                    \
-  ::gild::detail::expression_verdict<::gild::detail::Relation::relation>(                         \
+#define GILD_DETAIL_DOCTEST_BINARY_VERDICT(relation, macro, left, ...)    \
+  ::gild::detail::expression_verdict<::gild::detail::Relation::relation>( \
       ::gild::detail::ExpressionText{macro, #left ", " #__VA_ARGS__, false}, left, __VA_ARGS__)
 #define GILD_DETAIL_DOCTEST_BINARY(disposition, relation, macro, ...) \
   GILD_DETAIL_DOCTEST_CONCLUDE(disposition, GILD_DETAIL_DOCTEST_BINARY_VERDICT(relation, macro, __VA_ARGS__))
@@ -235,14 +243,14 @@ inline constexpr std::string_view name{};
 #define DOCTEST_WARN_GE(...) GILD_DETAIL_DOCTEST_WARN_BINARY(greater_equal, "WARN_GE", __VA_ARGS__)
 
 // The throw checks.
-#define GILD_DETAIL_DOCTEST_THROWS(disposition, macro, ...)                                              \
-  GILD_DETAIL_DOCTEST_CONCLUDE(disposition, ::gild::detail::compat::throws_any(macro "(" #__VA_ARGS__ ")", \
-                                                                               [&] { __VA_ARGS__; }))
+#define GILD_DETAIL_DOCTEST_THROWS(disposition, macro, ...) \
+  GILD_DETAIL_DOCTEST_CONCLUDE(                             \
+      disposition, ::gild::detail::compat::throws_any(macro "(" #__VA_ARGS__ ")", [&] { __VA_ARGS__; }))
 #define DOCTEST_CHECK_THROWS(...) GILD_DETAIL_DOCTEST_THROWS(non_fatal, "CHECK_THROWS", __VA_ARGS__)
 #define DOCTEST_REQUIRE_THROWS(...) GILD_DETAIL_DOCTEST_THROWS(fatal, "REQUIRE_THROWS", __VA_ARGS__)
 
-#define GILD_DETAIL_DOCTEST_THROWS_AS(disposition, macro, expression, ...)                             \
-  GILD_DETAIL_DOCTEST_CONCLUDE(disposition, ::gild::detail::compat::throws_as<__VA_ARGS__>(             \
+#define GILD_DETAIL_DOCTEST_THROWS_AS(disposition, macro, expression, ...)                                 \
+  GILD_DETAIL_DOCTEST_CONCLUDE(disposition, ::gild::detail::compat::throws_as<__VA_ARGS__>(                \
                                                 macro "(" #expression ", " #__VA_ARGS__ ")", #__VA_ARGS__, \
                                                 [&] { static_cast<void>(expression); }))
 #define DOCTEST_CHECK_THROWS_AS(expression, ...) \
@@ -250,45 +258,46 @@ inline constexpr std::string_view name{};
 #define DOCTEST_REQUIRE_THROWS_AS(expression, ...) \
   GILD_DETAIL_DOCTEST_THROWS_AS(fatal, "REQUIRE_THROWS_AS", expression, __VA_ARGS__)
 
-#define GILD_DETAIL_DOCTEST_THROWS_WITH(disposition, macro, expression, message)                        \
-  GILD_DETAIL_DOCTEST_CONCLUDE(disposition, ::gild::detail::compat::throws_with(                         \
-                                                macro "(" #expression ", " #message ")",                 \
+#define GILD_DETAIL_DOCTEST_THROWS_WITH(disposition, macro, expression, message)         \
+  GILD_DETAIL_DOCTEST_CONCLUDE(disposition, ::gild::detail::compat::throws_with(         \
+                                                macro "(" #expression ", " #message ")", \
                                                 [&] { static_cast<void>(expression); }, message))
 #define DOCTEST_CHECK_THROWS_WITH(expression, message) \
   GILD_DETAIL_DOCTEST_THROWS_WITH(non_fatal, "CHECK_THROWS_WITH", expression, message)
 #define DOCTEST_REQUIRE_THROWS_WITH(expression, message) \
   GILD_DETAIL_DOCTEST_THROWS_WITH(fatal, "REQUIRE_THROWS_WITH", expression, message)
 
-#define GILD_DETAIL_DOCTEST_THROWS_WITH_AS(disposition, macro, expression, message, ...)                       \
-  GILD_DETAIL_DOCTEST_CONCLUDE(disposition, ::gild::detail::compat::throws_with_as<__VA_ARGS__>(                \
-                                                macro "(" #expression ", " #message ", " #__VA_ARGS__ ")",      \
-                                                #__VA_ARGS__, [&] { static_cast<void>(expression); }, message))
+#define GILD_DETAIL_DOCTEST_THROWS_WITH_AS(disposition, macro, expression, message, ...)                    \
+  GILD_DETAIL_DOCTEST_CONCLUDE(disposition,                                                                 \
+                               ::gild::detail::compat::throws_with_as<__VA_ARGS__>(                         \
+                                   macro "(" #expression ", " #message ", " #__VA_ARGS__ ")", #__VA_ARGS__, \
+                                   [&] { static_cast<void>(expression); }, message))
 #define DOCTEST_CHECK_THROWS_WITH_AS(expression, message, ...) \
   GILD_DETAIL_DOCTEST_THROWS_WITH_AS(non_fatal, "CHECK_THROWS_WITH_AS", expression, message, __VA_ARGS__)
 #define DOCTEST_REQUIRE_THROWS_WITH_AS(expression, message, ...) \
   GILD_DETAIL_DOCTEST_THROWS_WITH_AS(fatal, "REQUIRE_THROWS_WITH_AS", expression, message, __VA_ARGS__)
 
-#define GILD_DETAIL_DOCTEST_NOTHROW(disposition, macro, ...)                                                 \
-  GILD_DETAIL_DOCTEST_CONCLUDE(disposition, ::gild::detail::compat::throws_nothing(macro "(" #__VA_ARGS__ ")", \
-                                                                                   [&] { __VA_ARGS__; }))
+#define GILD_DETAIL_DOCTEST_NOTHROW(disposition, macro, ...) \
+  GILD_DETAIL_DOCTEST_CONCLUDE(                              \
+      disposition, ::gild::detail::compat::throws_nothing(macro "(" #__VA_ARGS__ ")", [&] { __VA_ARGS__; }))
 #define DOCTEST_CHECK_NOTHROW(...) GILD_DETAIL_DOCTEST_NOTHROW(non_fatal, "CHECK_NOTHROW", __VA_ARGS__)
 #define DOCTEST_REQUIRE_NOTHROW(...) GILD_DETAIL_DOCTEST_NOTHROW(fatal, "REQUIRE_NOTHROW", __VA_ARGS__)
 
 // Messages.
 #define GILD_DETAIL_DOCTEST_MESSAGE_TEXT(...) (::gild::detail::compat::MessageBuilder{} * __VA_ARGS__).text()
-#define DOCTEST_INFO(...)                                                          \
+#define DOCTEST_INFO(...)                                                         \
   const ::gild::Context GILD_DETAIL_COMPAT_CAT(gild_doctest_info_, __COUNTER__) { \
     GILD_DETAIL_DOCTEST_MESSAGE_TEXT(__VA_ARGS__)                                 \
   }
-#define DOCTEST_CAPTURE(expression)                                                   \
+#define DOCTEST_CAPTURE(expression)                                                  \
   const ::gild::Context GILD_DETAIL_COMPAT_CAT(gild_doctest_capture_, __COUNTER__) { \
     ::gild::detail::capture_text(#expression, (expression))                          \
   }
 #define DOCTEST_MESSAGE(...) ::gild::detail::compat::note(GILD_DETAIL_DOCTEST_MESSAGE_TEXT(__VA_ARGS__))
-#define DOCTEST_FAIL(...)                                                                                 \
+#define DOCTEST_FAIL(...)                                                                              \
   ::gild::detail::report_failure(::gild::detail::fatal, GILD_DETAIL_DOCTEST_MESSAGE_TEXT(__VA_ARGS__), \
                                  GILD_DETAIL_DOCTEST_WHERE)
-#define DOCTEST_FAIL_CHECK(...)                                                                               \
+#define DOCTEST_FAIL_CHECK(...)                                                                            \
   ::gild::detail::report_failure(::gild::detail::non_fatal, GILD_DETAIL_DOCTEST_MESSAGE_TEXT(__VA_ARGS__), \
                                  GILD_DETAIL_DOCTEST_WHERE)
 
@@ -298,10 +307,12 @@ inline constexpr std::string_view name{};
     DOCTEST_INFO(__VA_ARGS__);                                  \
     check(condition);                                           \
   } while (false)
-#define DOCTEST_CHECK_MESSAGE(condition, ...) GILD_DETAIL_DOCTEST_WITH_MESSAGE(DOCTEST_CHECK, condition, __VA_ARGS__)
+#define DOCTEST_CHECK_MESSAGE(condition, ...) \
+  GILD_DETAIL_DOCTEST_WITH_MESSAGE(DOCTEST_CHECK, condition, __VA_ARGS__)
 #define DOCTEST_REQUIRE_MESSAGE(condition, ...) \
   GILD_DETAIL_DOCTEST_WITH_MESSAGE(DOCTEST_REQUIRE, condition, __VA_ARGS__)
-#define DOCTEST_WARN_MESSAGE(condition, ...) GILD_DETAIL_DOCTEST_WITH_MESSAGE(DOCTEST_WARN, condition, __VA_ARGS__)
+#define DOCTEST_WARN_MESSAGE(condition, ...) \
+  GILD_DETAIL_DOCTEST_WITH_MESSAGE(DOCTEST_WARN, condition, __VA_ARGS__)
 #define DOCTEST_CHECK_FALSE_MESSAGE(condition, ...) \
   GILD_DETAIL_DOCTEST_WITH_MESSAGE(DOCTEST_CHECK_FALSE, condition, __VA_ARGS__)
 #define DOCTEST_REQUIRE_FALSE_MESSAGE(condition, ...) \
@@ -311,12 +322,14 @@ inline constexpr std::string_view name{};
 
 // What this header does not map: a compile error that names it.
 #define GILD_DETAIL_DOCTEST_UNMAPPED(name) \
-  static_assert(sizeof(char) == 0, "gild/compat/doctest.hpp does not map " name "; see the list in its header comment")
+  static_assert(sizeof(char) == 0,         \
+                "gild/compat/doctest.hpp does not map " name "; see the list in its header comment")
 #define DOCTEST_TEST_CASE_TEMPLATE_DEFINE(...) GILD_DETAIL_DOCTEST_UNMAPPED("TEST_CASE_TEMPLATE_DEFINE")
 #define DOCTEST_TEST_CASE_TEMPLATE_INVOKE(...) GILD_DETAIL_DOCTEST_UNMAPPED("TEST_CASE_TEMPLATE_INVOKE")
 #define DOCTEST_TEST_CASE_TEMPLATE_APPLY(...) GILD_DETAIL_DOCTEST_UNMAPPED("TEST_CASE_TEMPLATE_APPLY")
 #define DOCTEST_SCENARIO_TEMPLATE(...) GILD_DETAIL_DOCTEST_UNMAPPED("SCENARIO_TEMPLATE")
-#define DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(...) GILD_DETAIL_DOCTEST_UNMAPPED("REGISTER_EXCEPTION_TRANSLATOR")
+#define DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(...) \
+  GILD_DETAIL_DOCTEST_UNMAPPED("REGISTER_EXCEPTION_TRANSLATOR")
 
 #if !defined(DOCTEST_CONFIG_NO_SHORT_MACRO_NAMES)
 #define TEST_CASE(...) DOCTEST_TEST_CASE(__VA_ARGS__)

@@ -134,7 +134,8 @@ struct DoctestTemplateRegistrar {
     typed.name += "<";
     typed.name += type_name;
     typed.name += ">";
-    register_case(std::move(typed), &Case::template gild_doctest_body<T>, where, opening, arguments, name_text);
+    register_case(std::move(typed), &Case::template gild_doctest_body<T>, where, opening, arguments,
+                  name_text);
   }
 };
 
