@@ -144,6 +144,20 @@ function(gild_add_tests_from_listing)
   _gild_run_listing(listing --list --format terse)
   _gild_run_listing(ignored_listing --list --ignored --format terse)
   _gild_run_listing(pretty_listing --list)
+  # A suite's own main may print before it hands over (a banner): what it
+  # prints before the count line of a listing that selects no case (no name
+  # holds a line feed) comes before every listing, and is left out of each.
+  _gild_run_listing(preamble --list --exact "\n")
+  string(REGEX REPLACE "0 tests, 0 benchmarks\n$" "" preamble "${preamble}")
+  string(LENGTH "${preamble}" preamble_length)
+  if(preamble_length GREATER 0)
+    foreach(printed IN ITEMS listing ignored_listing pretty_listing)
+      string(SUBSTRING "${${printed}}" 0 ${preamble_length} head)
+      if(head STREQUAL preamble)
+        string(SUBSTRING "${${printed}}" ${preamble_length} -1 ${printed})
+      endif()
+    endforeach()
+  endif()
   _gild_read_listing(case "${listing}")
   _gild_read_listing(ignored "${ignored_listing}")
   # The plain listing counts the cases; more lines than cases means that a
