@@ -34,7 +34,8 @@ struct Described {
 TEST(Catch2Matchers, DescribeThemselvesAsCatch2Does) {
   const std::vector<Described> table = {
       {Contains("fig").describe(), R"(contains: "fig")"},
-      {ContainsSubstring("Fig", Catch::CaseSensitive::No).describe(), R"(contains: "Fig" (case insensitive))"},
+      {ContainsSubstring("Fig", Catch::CaseSensitive::No).describe(),
+       R"(contains: "Fig" (case insensitive))"},
       {StartsWith("apple").describe(), R"(starts with: "apple")"},
       {EndsWith("=1").describe(), R"(ends with: "=1")"},
       {Equals("a\"b").describe(), R"(equals: "a\"b")"},
@@ -105,12 +106,14 @@ TEST(Catch2Checks, FailureTextsNameTheMacroAsWritten) {
       {raised([] { REQUIRE_THROWS(static_cast<void>(0)); }),
        "assertion `REQUIRE_THROWS(static_cast<void>(0))` failed: nothing was thrown"},
       {raised([] { REQUIRE_THROWS_AS(throw std::runtime_error("late"), std::out_of_range); }),
-       "assertion `REQUIRE_THROWS_AS(throw std::runtime_error(\"late\"), std::out_of_range)` failed: an exception "
+       "assertion `REQUIRE_THROWS_AS(throw std::runtime_error(\"late\"), std::out_of_range)` failed: an "
+       "exception "
        "of another type was thrown\n"
        " wanted: std::out_of_range\n"
        " thrown: std::runtime_error: \"late\""},
       {raised([] { REQUIRE_THROWS_WITH(throw std::runtime_error("late"), "early"); }),
-       "assertion `REQUIRE_THROWS_WITH(throw std::runtime_error(\"late\"), \"early\")` failed: the exception's "
+       "assertion `REQUIRE_THROWS_WITH(throw std::runtime_error(\"late\"), \"early\")` failed: the "
+       "exception's "
        "message differs\n"
        " message: \"late\"\n"
        "  wanted: \"early\""},
@@ -134,8 +137,10 @@ TEST(Catch2Checks, FailureTextsNameTheMacroAsWritten) {
 TEST(Catch2Checks, PassingChecksRaiseNothing) {
   const std::string line = "apple,3";
   EXPECT_EQ(raised([&] { REQUIRE_THAT(line, StartsWith("apple") && !Contains(";")); }), "(nothing raised)");
-  EXPECT_EQ(raised([] { REQUIRE_THROWS_AS(throw std::out_of_range("x"), std::logic_error); }), "(nothing raised)");
-  EXPECT_EQ(raised([] { REQUIRE_THROWS_WITH(throw std::runtime_error("late"), "late"); }), "(nothing raised)");
+  EXPECT_EQ(raised([] { REQUIRE_THROWS_AS(throw std::out_of_range("x"), std::logic_error); }),
+            "(nothing raised)");
+  EXPECT_EQ(raised([] { REQUIRE_THROWS_WITH(throw std::runtime_error("late"), "late"); }),
+            "(nothing raised)");
   EXPECT_EQ(raised([] { REQUIRE_NOTHROW(static_cast<void>(1)); }), "(nothing raised)");
 }
 

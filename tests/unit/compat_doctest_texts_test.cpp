@@ -49,10 +49,14 @@ struct Raised {
 TEST(DoctestChecks, FailureTextsNameTheMacroAsWritten) {
   const int three = 3;
   const std::vector<Raised> table = {
-      {raised([&] { REQUIRE_EQ(three, 4); }), "assertion `REQUIRE_EQ(three, 4)` failed\n  left: 3\n right: 4"},
-      {raised([&] { REQUIRE_NE(three, 3); }), "assertion `REQUIRE_NE(three, 3)` failed\n  left: 3\n right: 3"},
-      {raised([&] { REQUIRE_LT(three, 1); }), "assertion `REQUIRE_LT(three, 1)` failed\n  left: 3\n right: 1"},
-      {raised([&] { REQUIRE_GE(three, 9); }), "assertion `REQUIRE_GE(three, 9)` failed\n  left: 3\n right: 9"},
+      {raised([&] { REQUIRE_EQ(three, 4); }),
+       "assertion `REQUIRE_EQ(three, 4)` failed\n  left: 3\n right: 4"},
+      {raised([&] { REQUIRE_NE(three, 3); }),
+       "assertion `REQUIRE_NE(three, 3)` failed\n  left: 3\n right: 3"},
+      {raised([&] { REQUIRE_LT(three, 1); }),
+       "assertion `REQUIRE_LT(three, 1)` failed\n  left: 3\n right: 1"},
+      {raised([&] { REQUIRE_GE(three, 9); }),
+       "assertion `REQUIRE_GE(three, 9)` failed\n  left: 3\n right: 9"},
       {raised([&] { REQUIRE(three == 4); }), "assertion `REQUIRE(three == 4)` failed\n  left: 3\n right: 4"},
       {raised([] { REQUIRE_EQ(Millis{3000}, Millis{2000}); }),
        "assertion `REQUIRE_EQ(Millis{3000}, Millis{2000})` failed\n  left: 3000ms\n right: 2000ms"},
@@ -60,13 +64,18 @@ TEST(DoctestChecks, FailureTextsNameTheMacroAsWritten) {
        "assertion `REQUIRE(1.5 == doctest::Approx(1.6))` failed\n  left: 1.5\n right: Approx( 1.6 )"},
       {raised([] { REQUIRE_THROWS_AS(static_cast<void>(0), std::out_of_range); }),
        "assertion `REQUIRE_THROWS_AS(static_cast<void>(0), std::out_of_range)` failed: nothing was thrown"},
-      {raised([] { REQUIRE_THROWS_WITH_AS(throw std::invalid_argument("late"), "early", std::invalid_argument); }),
-       "assertion `REQUIRE_THROWS_WITH_AS(throw std::invalid_argument(\"late\"), \"early\", std::invalid_argument)` "
+      {raised([] {
+         REQUIRE_THROWS_WITH_AS(throw std::invalid_argument("late"), "early", std::invalid_argument);
+       }),
+       "assertion `REQUIRE_THROWS_WITH_AS(throw std::invalid_argument(\"late\"), \"early\", "
+       "std::invalid_argument)` "
        "failed: the exception's message differs\n"
        " message: \"late\"\n"
        "  wanted: \"early\""},
-      {raised([] { REQUIRE_THROWS_WITH_AS(throw std::runtime_error("late"), "late", std::invalid_argument); }),
-       "assertion `REQUIRE_THROWS_WITH_AS(throw std::runtime_error(\"late\"), \"late\", std::invalid_argument)` "
+      {raised(
+           [] { REQUIRE_THROWS_WITH_AS(throw std::runtime_error("late"), "late", std::invalid_argument); }),
+       "assertion `REQUIRE_THROWS_WITH_AS(throw std::runtime_error(\"late\"), \"late\", "
+       "std::invalid_argument)` "
        "failed: an exception of another type was thrown\n"
        " wanted: std::invalid_argument\n"
        " thrown: std::runtime_error: \"late\""},
@@ -92,8 +101,10 @@ std::string printed(Write&& write) {
 
 TEST(DoctestChecks, WarningsAndMessagesArePrintedNotRaised) {
   const int three = 3;
-  EXPECT_EQ(printed([&] { WARN(three == 4); }), "warning: assertion `WARN(three == 4)` failed\n  left: 3\n right: 4\n");
-  EXPECT_EQ(printed([&] { WARN_GT(three, 4); }), "warning: assertion `WARN_GT(three, 4)` failed\n  left: 3\n right: 4\n");
+  EXPECT_EQ(printed([&] { WARN(three == 4); }),
+            "warning: assertion `WARN(three == 4)` failed\n  left: 3\n right: 4\n");
+  EXPECT_EQ(printed([&] { WARN_GT(three, 4); }),
+            "warning: assertion `WARN_GT(three, 4)` failed\n  left: 3\n right: 4\n");
   EXPECT_EQ(printed([&] { WARN(three == 3); }), "");
   EXPECT_EQ(printed([&] { MESSAGE("read ", three, " units"); }), "message: read 3 units\n");
   EXPECT_EQ(printed([&] { MESSAGE("read " << three << " units"); }), "message: read 3 units\n");

@@ -108,7 +108,8 @@ std::string with_macro(std::string text, std::string_view macro) {
 void expect_texts(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     EXPECT_EQ(fatal_text(row.fatal), with_macro(row.expected, "GILD_CHECK")) << row.label << ", fatal";
-    EXPECT_EQ(non_fatal_text(row.non_fatal), with_macro(row.expected, "GILD_EXPECT")) << row.label << ", non-fatal";
+    EXPECT_EQ(non_fatal_text(row.non_fatal), with_macro(row.expected, "GILD_EXPECT"))
+        << row.label << ", non-fatal";
   }
 }
 
@@ -123,9 +124,11 @@ TEST(ExpressionChecks, ComparisonsShowTheExpressionAndBothValues) {
       {"texts", BOTH_FORMS(std::string("ab") == "ac"),
        "assertion `MACRO(std::string(\"ab\") == \"ac\")` failed\n  left: \"ab\"\n right: \"ac\""},
       {"a vector", BOTH_FORMS(std::vector<int>{1, 2} == std::vector<int>{1, 3}),
-       "assertion `MACRO(std::vector<int>{1, 2} == std::vector<int>{1, 3})` failed\n  left: [1, 2]\n right: [1, 3]"},
+       "assertion `MACRO(std::vector<int>{1, 2} == std::vector<int>{1, 3})` failed\n  left: [1, 2]\n right: "
+       "[1, 3]"},
       {"an optional", BOTH_FORMS(std::optional<int>(4) == std::nullopt),
-       "assertion `MACRO(std::optional<int>(4) == std::nullopt)` failed\n  left: optional(4)\n right: nullopt"},
+       "assertion `MACRO(std::optional<int>(4) == std::nullopt)` failed\n  left: optional(4)\n right: "
+       "nullopt"},
       {"a double", BOTH_FORMS(0.1 + 0.2 == 0.3),
        "assertion `MACRO(0.1 + 0.2 == 0.3)` failed\n  left: 0.30000000000000004\n right: 0.3"},
       {"shifts bind before the comparison", BOTH_FORMS((1 << 3) == 9),
@@ -158,7 +161,8 @@ TEST(ExpressionChecks, PointersCompareWithNullptrAndZero) {
 
 TEST(ExpressionChecks, APlainBooleanShowsItsValueUnlessABool) {
   expect_texts({
-      {"a parenthesised conditional", BOTH_FORMS((1 > 2 ? true : false)), "assertion `MACRO((1 > 2 ? true : false))` failed"},
+      {"a parenthesised conditional", BOTH_FORMS((1 > 2 ? true : false)),
+       "assertion `MACRO((1 > 2 ? true : false))` failed"},
       {"a literal", BOTH_FORMS(false), "assertion `MACRO(false)` failed"},
       {"an empty optional", BOTH_FORMS(std::optional<int>()),
        "assertion `MACRO(std::optional<int>())` failed\n value: nullopt"},
@@ -176,7 +180,8 @@ TEST(ExpressionChecks, PrintersAndPlaceholders) {
       {"a DebugPrinter of an enumeration", BOTH_FORMS(Colour::red == Colour::green),
        "assertion `MACRO(Colour::red == Colour::green)` failed\n  left: red\n right: green"},
       {"no way to print", BOTH_FORMS(Opaque{1} == Opaque{2}),
-       "assertion `MACRO(Opaque{1} == Opaque{2})` failed\n  left: <unprintable (anonymous namespace)::Opaque>\n"
+       "assertion `MACRO(Opaque{1} == Opaque{2})` failed\n  left: <unprintable (anonymous "
+       "namespace)::Opaque>\n"
        " right: <unprintable (anonymous namespace)::Opaque>"},
       {"no way to print an element", BOTH_FORMS(std::vector<Opaque>{{1}} == std::vector<Opaque>{}),
        "assertion `MACRO(std::vector<Opaque>{{1}} == std::vector<Opaque>{})` failed\n"
@@ -192,7 +197,8 @@ TEST(ExpressionChecks, PrintersAndPlaceholders) {
 TEST(ExpressionChecks, TextsOfSeveralLinesShowTheLineDiff) {
   expect_texts({
       {"==", BOTH_FORMS(std::string("one\ntwo\nthree\n") == std::string_view("one\n2\nthree\n")),
-       "assertion `MACRO(std::string(\"one\\ntwo\\nthree\\n\") == std::string_view(\"one\\n2\\nthree\\n\"))` failed\n"
+       "assertion `MACRO(std::string(\"one\\ntwo\\nthree\\n\") == std::string_view(\"one\\n2\\nthree\\n\"))` "
+       "failed\n"
        "the texts differ at line 2, column 1 (left has 3 lines, right 3 lines)\n"
        "--- left\n+++ right\n@@ -1,3 +1,3 @@\n one\n-two\n+2\n three\n"},
       {"one line each: the values", BOTH_FORMS(std::string("a") == std::string("b")),
@@ -208,22 +214,25 @@ TEST(ExpressionChecks, TheLowerMacroNamesItsCheckAndNegates) {
       {"negated", [] { GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::fatal, "REQUIRE_FALSE", true, 1 == 1); },
        [] { GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::non_fatal, "REQUIRE_FALSE", true, 1 == 1); },
        "assertion `REQUIRE_FALSE(1 == 1)` failed\n  left: 1\n right: 1"},
-      {"negated boolean", [] { GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::fatal, "CHECK_FALSE", true, true); },
+      {"negated boolean",
+       [] { GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::fatal, "CHECK_FALSE", true, true); },
        [] { GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::non_fatal, "CHECK_FALSE", true, true); },
        "assertion `CHECK_FALSE(true)` failed"},
-      {"negated, holds", [] { GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::fatal, "CHECK_FALSE", true, 1 == 2); },
+      {"negated, holds",
+       [] { GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::fatal, "CHECK_FALSE", true, 1 == 2); },
        [] { GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::non_fatal, "CHECK_FALSE", true, 1 == 2); }, held},
   });
 }
 
 TEST(ExpressionChecks, TheFunctionFormLetsACallerAddLines) {
   GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS
-  gild::detail::Verdict verdict = gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE("EXPECT_TRUE", false, 2 < 1));
+  gild::detail::Verdict verdict =
+      gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE("EXPECT_TRUE", false, 2 < 1));
   GILD_DETAIL_RESTORE_WARNINGS
   ASSERT_TRUE(verdict.has_value());
   EXPECT_EQ(*verdict, "assertion `EXPECT_TRUE(2 < 1)` failed\n  left: 2\n right: 1");
-  const gild::detail::Verdict by_relation = gild::detail::expression_verdict<gild::detail::Relation::equal>(
-      {"EXPECT_EQ", "a, b", false}, 1, 2);
+  const gild::detail::Verdict by_relation =
+      gild::detail::expression_verdict<gild::detail::Relation::equal>({"EXPECT_EQ", "a, b", false}, 1, 2);
   EXPECT_EQ(by_relation, "assertion `EXPECT_EQ(a, b)` failed\n  left: 1\n right: 2");
   EXPECT_EQ(gild::detail::expression_verdict({"EXPECT_TRUE", "ready", false}, false),
             "assertion `EXPECT_TRUE(ready)` failed");
@@ -249,8 +258,10 @@ TEST(FloatChecks, UlpsFailWithTheirLimitAndBothValues) {
        "assertion `left == right within 4 ULPs` failed\n  left: 1\n right: 1.0001"},
       {"a limit of 1", BOTH_ULPS(1.0, std::nextafter(std::nextafter(1.0, 2.0), 2.0), 1),
        "assertion `left == right within 1 ULP` failed\n  left: 1\n right: 1.0000000000000004"},
-      {"floats", BOTH_ULPS(1.0F, 1.001F), "assertion `left == right within 4 ULPs` failed\n  left: 1\n right: 1.001"},
-      {"NaN", BOTH_ULPS(nan, nan), "assertion `left == right within 4 ULPs` failed\n  left: nan\n right: nan"},
+      {"floats", BOTH_ULPS(1.0F, 1.001F),
+       "assertion `left == right within 4 ULPs` failed\n  left: 1\n right: 1.001"},
+      {"NaN", BOTH_ULPS(nan, nan),
+       "assertion `left == right within 4 ULPs` failed\n  left: nan\n right: nan"},
       {"0 and -0 hold", BOTH_ULPS(0.0, -0.0), held},
       {"infinities hold", BOTH_ULPS(infinity, infinity), held},
       // By their bit patterns, as GoogleTest counts: the largest value is the

@@ -17,8 +17,8 @@ bool selects(std::string_view expression, std::vector<std::string_view> tags) {
 }
 
 TEST(TagExpression, BadExpressionsAreRefused) {
-  for (std::string_view bad : {"", " ", "a", "[a", "[]", "[a]b", "[a],", ",[a]", "[a],,[b]", "~", "~~[a]",
-                               "[a[b]]", "]", "[a] x"}) {
+  for (std::string_view bad :
+       {"", " ", "a", "[a", "[]", "[a]b", "[a],", ",[a]", "[a],,[b]", "~", "~~[a]", "[a[b]]", "]", "[a] x"}) {
     EXPECT_EQ(TagExpression::parse(bad), std::nullopt) << bad;
   }
 }
