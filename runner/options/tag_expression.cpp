@@ -8,7 +8,8 @@ namespace {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_tag(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return lower(x) == lower(y); });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -49,7 +50,8 @@ std::optional<TagExpression> TagExpression::parse(std::string_view text) {
 
 bool TagExpression::matches(std::span<const std::string_view> tags) const {
   const auto carries = [&tags](const std::string& tag) {
-    return std::any_of(tags.begin(), tags.end(), [&tag](std::string_view held) { return same_tag(held, tag); });
+    return std::any_of(tags.begin(), tags.end(),
+                       [&tag](std::string_view held) { return same_tag(held, tag); });
   };
   return std::any_of(alternatives_.begin(), alternatives_.end(), [&](const std::vector<Term>& terms) {
     return std::all_of(terms.begin(), terms.end(),

@@ -49,6 +49,7 @@ class SourceLists(unittest.TestCase):
             "bench/*.cpp",
             "runner/base/*.cpp",
             "runner/case/*.cpp",
+            "runner/compat/catch2/*.cpp",
             "runner/options/*.cpp",
             "runner/process/*.cpp",
             "runner/report/*.cpp",

@@ -46,7 +46,6 @@
 // goes into the case's captured output.
 
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>

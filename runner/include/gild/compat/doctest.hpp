@@ -41,7 +41,6 @@
 // kept (the case has the run's time limits); WARN and MESSAGE write into the
 // case's captured output.
 
-#include <sstream>
 #include <string>
 #include <string_view>
 

@@ -8,8 +8,7 @@
 
 #include <exception>
 #include <initializer_list>
-#include <iostream>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -159,12 +158,28 @@ Verdict throws_with_as(std::string_view assertion, std::string_view type, F&& ca
   return nothing_thrown(assertion);
 }
 
-// A message written as a stream: "count " << count.
+// A stream to write a message into ("count " << count), made out of line:
+// the header leaves out <sstream>. Streams nest (a message that shows a
+// value whose printing writes one of its own).
+class MessageStream {
+ public:
+  MessageStream();
+  MessageStream(const MessageStream&) = delete;
+  MessageStream& operator=(const MessageStream&) = delete;
+  ~MessageStream();
+
+  std::ostream& out() noexcept { return *out_; }
+  std::string text() const;
+
+ private:
+  std::ostream* out_;
+};
+
 template <class Write>
 std::string streamed_text(Write&& write) {
-  std::ostringstream out;
-  std::forward<Write>(write)(out);
-  return std::move(out).str();
+  MessageStream stream;
+  std::forward<Write>(write)(stream.out());
+  return stream.text();
 }
 
 // CAPTURE's lines, one context of them all.
@@ -177,9 +192,9 @@ inline std::string joined_lines(std::initializer_list<std::string> lines) {
   return text;
 }
 
-// WARN's text goes where the case's output goes.
-inline void warn(const std::string& text) { std::cout << "warning: " << text << '\n'; }
-// MESSAGE's text too.
-inline void note(const std::string& text) { std::cout << "message: " << text << '\n'; }
+// WARN's text goes where the case's output goes, after "warning: ".
+void warn(const std::string& text);
+// MESSAGE's text too, after "message: ".
+void note(const std::string& text);
 
 }  // namespace gild::detail::compat

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +20,14 @@
 #include "gild/check_failures.hpp"
 #include "gild/compat/detail/catch2_checks.hpp"
 #include "gild/debug_text.hpp"
+
+namespace gild::detail::compat {
+
+// Whether the whole text matches the ECMAScript pattern; out of line, so
+// that the header leaves out <regex>.
+bool regex_matches(const std::string& text, const std::string& pattern, bool ignore_case);
+
+}  // namespace gild::detail::compat
 
 namespace Catch {
 
@@ -196,9 +203,7 @@ class RegexMatcher final : public MatcherBase<std::string> {
   RegexMatcher(std::string pattern, CaseSensitive sensitivity)
       : pattern_(std::move(pattern)), sensitivity_(sensitivity) {}
   bool match(const std::string& text) const override {
-    const auto flags = sensitivity_ == CaseSensitive::No ? std::regex::ECMAScript | std::regex::icase
-                                                         : std::regex::ECMAScript;
-    return std::regex_match(text, std::regex(pattern_, flags));
+    return ::gild::detail::compat::regex_matches(text, pattern_, sensitivity_ == CaseSensitive::No);
   }
   std::string describe() const override {
     return "matches " + ::gild::debug_text(pattern_) +

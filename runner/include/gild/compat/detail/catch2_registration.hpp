@@ -1,19 +1,18 @@
 #pragma once
 // How the compatibility headers register a case: what their macros know of
 // it, handed to gild's run-time registration (gild/case_registration.hpp)
-// with the position of the case's name in the macro's invocation. Not API.
+// with the position of the case's name in the macro's invocation, out of
+// line in the gild::catch2 and gild::doctest libraries, so that a file of
+// cases does not compile that header's. Not API.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "gild/case_registration.hpp"
 #include "gild/entry.hpp"
 #include "gild/source_location.hpp"
-#include "gild/test_macros.hpp"
 
 namespace gild::detail::compat {
 
@@ -32,25 +31,9 @@ struct CaseSpec {
 // Registers the case whose macro the compiler placed at `where`: `opening`
 // is the macro's name and its parenthesis, `arguments` the text between
 // the parentheses and `name_text` the name's own text (quotes included),
-// which the position covers.
-inline void register_case(CaseSpec spec, void (*body)(), SourceLocation where, std::string_view opening,
-                          std::string_view arguments, std::string_view name_text) {
-  const std::uint64_t column =
-      macro_position_at_end ? where.column() - arguments.size() : where.column() + opening.size();
-  ::gild::detail::register_case(CaseRegistration{
-      .group = std::move(spec.group),
-      .name = std::move(spec.name),
-      .tags = std::move(spec.tags),
-      .serial = spec.serial,
-      .resources = std::move(spec.resources),
-      .should_fail = spec.should_fail,
-      .ignore = spec.ignore,
-      .ignore_reason = std::move(spec.ignore_reason),
-      .where = SourceLocation(where.file_name(), where.line(), static_cast<std::uint_least32_t>(column)),
-      .name_width = name_text.size(),
-      .body = body,
-  });
-}
+// which the position covers. Out of line, with gild's registration.
+void register_case(CaseSpec spec, void (*body)(), SourceLocation where, std::string_view opening,
+                   std::string_view arguments, std::string_view name_text);
 
 // Registers a case while the program starts.
 struct CaseRegistrar {

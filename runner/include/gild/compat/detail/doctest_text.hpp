@@ -5,11 +5,11 @@
 // <<, as doctest's does. Not API; the names are doctest's.
 
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "gild/compat/detail/catch2_checks.hpp"
 #include "gild/debug_text.hpp"
 #include "gild/expression.hpp"
 
@@ -69,23 +69,23 @@ class MessageBuilder {
  public:
   template <class T>
   MessageBuilder& operator*(const T& part) {
-    out_ << part;
+    stream_.out() << part;
     return *this;
   }
   template <class T>
   MessageBuilder& operator<<(const T& part) {
-    out_ << part;
+    stream_.out() << part;
     return *this;
   }
   template <class T>
   MessageBuilder& operator,(const T& part) {
-    out_ << part;
+    stream_.out() << part;
     return *this;
   }
-  std::string text() const { return out_.str(); }
+  std::string text() const { return stream_.text(); }
 
  private:
-  std::ostringstream out_;
+  MessageStream stream_;
 };
 
 }  // namespace gild::detail::compat

@@ -14,8 +14,9 @@
 
 #include <cstddef>
 #include <deque>
-#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,11 +42,15 @@ class GenerateFrame {
   // met at `where`.
   std::size_t choose(std::size_t count, SourceLocation where) {
     for (std::size_t index = 0; index < count; ++index) {
-      auto scope = std::make_unique<SectionScope>(value_name(index, count), where);
-      if (*scope) {
-        open_.push_back({std::move(scope), index, count, where});
+      OpenValue& value = open_.emplace_back();
+      value.scope.emplace(value_name(index, count), where);
+      if (*value.scope) {
+        value.index = index;
+        value.count = count;
+        value.where = where;
         return index;
       }
+      open_.pop_back();
     }
     // A section beside the list was entered in this run: the list's values
     // wait for a run of their own.
@@ -58,12 +63,13 @@ class GenerateFrame {
   // first, naming the next value of each list for a later run.
   void close_from(std::size_t depth) noexcept {
     while (open_.size() > depth) {
-      OpenValue value = std::move(open_.back());
+      const std::size_t next = open_.back().index + 1;
+      const std::size_t count = open_.back().count;
+      const SourceLocation where = open_.back().where;
       open_.pop_back();
-      value.scope.reset();
-      if (value.index + 1 < value.count) {
+      if (next < count) {
         try {
-          const SectionScope next(value_name(value.index + 1, value.count), value.where);
+          const SectionScope named(value_name(next, count), where);
         } catch (...) {
           // Out of memory: the values after this one are not run.
         }
@@ -73,7 +79,7 @@ class GenerateFrame {
 
  private:
   struct OpenValue {
-    std::unique_ptr<SectionScope> scope;
+    std::optional<SectionScope> scope;
     std::size_t index = 0;
     std::size_t count = 0;
     SourceLocation where;
@@ -89,7 +95,7 @@ class GenerateFrame {
   }
 
   GenerateFrame* outer_;
-  std::vector<OpenValue> open_;
+  std::deque<OpenValue> open_;
 };
 
 // One value of `values` for this run of the case.
