@@ -74,6 +74,29 @@ class CatchTwoVersionThree(unittest.TestCase):
         self.assertIn("failed explicitly: runs only when asked for\n", ran.stdout)
 
 
+class FrameworksOwnOptions(unittest.TestCase):
+    def test_catch2_and_doctest_flags_are_unrecognized_options(self):
+        ported_doctest = executable("PORTED_DOCTEST", "ported_doctest")
+        table = [
+            (PORTED_CATCH2_V3, ["--reporter", "junit"], "reporter"),
+            (PORTED_CATCH2_V3, ["-s"], "s"),
+            (PORTED_CATCH2_V3, ["[v3]"], None),
+            (ported_doctest, ["--test-case=pushing*"], "test-case"),
+            (ported_doctest, ["-ltc"], "l"),
+        ]
+        for suite, arguments, option in table:
+            with self.subTest(arguments=arguments):
+                ran = subprocess.run([suite, *arguments], env=clean_environment(), cwd=BUILD, capture_output=True,
+                                     text=True, stdin=subprocess.DEVNULL, timeout=60)
+                if option is None:
+                    # A Catch2 test spec is a name filter like any other: no name holds it.
+                    self.assertEqual(ran.returncode, 0, ran.stderr)
+                    self.assertIn("\nrunning 0 tests\n", ran.stdout)
+                    continue
+                self.assertEqual(ran.returncode, 101)
+                self.assertEqual(ran.stderr, "error: Unrecognized option: '%s'\n" % option)
+
+
 class Tags(unittest.TestCase):
     def test_the_json_listing_shows_tags_resources_and_serial_marks(self):
         listed = v3(["-Z", "unstable-options", "--format", "json", "--list"], {"GILD_ALLOW_UNSTABLE": "1"})
