@@ -15,8 +15,12 @@
 # in WORKING_DIRECTORY (default: the current binary directory).
 #
 # The cases are learnt from the suite's plain listing (--list --format terse,
-# and --list --ignored --format terse for the ignored ones), through the
-# target's CROSSCOMPILING_EMULATOR when it has one:
+# and --list --ignored --format terse for the ignored ones), and their marks
+# from its json listing: a serial case's test gets RUN_SERIAL, a case holding
+# resources RESOURCE_LOCK with their names, so that ctest -j keeps them apart
+# as the runner does. What a suite's main prints before it hands over (a
+# banner) stands before each listing and is no case. The listings run through
+# the target's CROSSCOMPILING_EMULATOR when it has one:
 #   PRE_TEST (default)  when ctest starts and the suite is newer than what was
 #                       learnt, so a cross build or a missing runtime never
 #                       breaks the build;

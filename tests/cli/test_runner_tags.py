@@ -1,13 +1,17 @@
 """Tags as data: the json listing shows each case's tags (and its serial
 mark and resources) after its position, only when it has them; GILD_TAGS
 selects by tag expression after the name filters and before the shards, and
-a bad expression stops the run with one error line."""
+a bad expression stops the run with one error line. Fixture and typed cases
+take display names, and typed ones their types from an alias or in
+parentheses."""
 
 import unittest
 
 from cli_support import TAGGED, run, unstable
 
-NAMES = ["fast_and_slow", "fast_one", 'holds the "db"', "net::fast", "net::quiet", "plain", "slow_one"]
+NAMES = ["a fixture starts at one", "fast_and_slow", "fast_one", "holds a value::int",
+         "holds a value::std::map<int, long>", 'holds the "db"', "net::fast", "net::quiet", "plain",
+         "slow_one", "wide::long", "wide::short"]
 
 
 def listed(env=None, args=()):
@@ -21,20 +25,33 @@ class JsonListing(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = result.stdout.splitlines(keepends=True)
         head = b'{ "type": "test", "event": "discovered", "name": '
-        self.assertEqual(lines[2], head + b'"fast_one", "ignore": false, "ignore_message": "", '
-                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 8, "start_col": 11, '
-                         b'"end_line": 8, "end_col": 19, "tags": ["fast"] }\n')
-        self.assertEqual(lines[3], head + b'"holds the \\"db\\"", "ignore": false, "ignore_message": "", '
-                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 15, "start_col": 11, '
-                         b'"end_line": 15, "end_col": 17, "tags": ["db"], "serial": true, '
+        self.assertEqual(lines[1], head + b'"a fixture starts at one", "ignore": false, "ignore_message": "", '
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 24, "start_col": 13, '
+                         b'"end_line": 24, "end_col": 35, "tags": ["fixture"] }\n')
+        self.assertEqual(lines[3], head + b'"fast_one", "ignore": false, "ignore_message": "", '
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 12, "start_col": 11, '
+                         b'"end_line": 12, "end_col": 19, "tags": ["fast"] }\n')
+        self.assertEqual(lines[6], head + b'"holds the \\"db\\"", "ignore": false, "ignore_message": "", '
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 19, "start_col": 11, '
+                         b'"end_line": 19, "end_col": 17, "tags": ["db"], "serial": true, '
                          b'"resources": ["db"] }\n')
-        self.assertEqual(lines[4], head + b'"net::fast", "ignore": false, "ignore_message": "", '
-                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 12, "start_col": 13, '
-                         b'"end_line": 12, "end_col": 17, "tags": ["net", "fast"] }\n')
+        self.assertEqual(lines[7], head + b'"net::fast", "ignore": false, "ignore_message": "", '
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 16, "start_col": 13, '
+                         b'"end_line": 16, "end_col": 17, "tags": ["net", "fast"] }\n')
         # A case without marks keeps the line it always had.
-        self.assertEqual(lines[6], head + b'"plain", "ignore": false, "ignore_message": "", '
-                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 7, "start_col": 11, '
-                         b'"end_line": 7, "end_col": 16 }\n')
+        self.assertEqual(lines[9], head + b'"plain", "ignore": false, "ignore_message": "", '
+                         b'"source_path": "tests/probe/tagged.cpp", "start_line": 11, "start_col": 11, '
+                         b'"end_line": 11, "end_col": 16 }\n')
+
+
+class Names(unittest.TestCase):
+    def test_every_macro_gives_its_display_name_and_the_run_passes(self):
+        result, got = listed()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(got, NAMES)
+        result = run(TAGGED, ["--format", "terse"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"12 passed; 0 failed", result.stdout)
 
 
 class Selection(unittest.TestCase):
@@ -47,7 +64,9 @@ class Selection(unittest.TestCase):
             ("[fast][slow]", ["fast_and_slow"]),
             ("[fast]~[slow]", ["fast_one", "net::fast"]),
             ("[slow],[db]", ["fast_and_slow", 'holds the "db"', "slow_one"]),
-            ("~[net]", ["fast_and_slow", "fast_one", 'holds the "db"', "plain", "slow_one"]),
+            ("~[net]", [name for name in NAMES if not name.startswith("net::")]),
+            ("[typed],[fixture]", ["a fixture starts at one", "holds a value::int",
+                                   "holds a value::std::map<int, long>"]),
             ("[fast]~[net], [db]", ["fast_and_slow", "fast_one", 'holds the "db"']),
             ("[nothing]", []),
         ]
@@ -74,7 +93,7 @@ class Selection(unittest.TestCase):
     def test_a_run_counts_the_others_as_filtered_out(self):
         result = run(TAGGED, ["--format", "terse"], {"GILD_TAGS": "[db]"})
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn(b"1 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out", result.stdout)
+        self.assertIn(b"1 passed; 0 failed; 0 ignored; 0 measured; 11 filtered out", result.stdout)
 
     def test_a_bad_expression_stops_with_one_error_line(self):
         for value in ("fast", "[fast", "[]", "[a],", "[a] b", "~"):

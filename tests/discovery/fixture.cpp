@@ -3,9 +3,13 @@
 //                                  second calls new_name where the first says
 //                                  old_name (a case renamed since discovery);
 //   FIXTURE_LINE_FEED              a name that holds a line feed;
-//   FIXTURE_DISGUISED_LINE_FEED    one whose lines look like two whole cases.
+//   FIXTURE_DISGUISED_LINE_FEED    one whose lines look like two whole cases;
+//   FIXTURE_BANNER                 a main that prints a banner (one line of
+//                                  which looks like a case) before it hands
+//                                  over, and cases with serial and resource marks.
 // Every case passes, so a test fails only when the runner runs no case.
 
+#include <iostream>
 #include <string_view>
 
 #include "gild/gild.hpp"
@@ -47,10 +51,22 @@ constexpr auto cases = gild::table(
 constexpr auto cases = gild::table(row("fine"), row("line\nfeed"));
 #elif defined(FIXTURE_DISGUISED_LINE_FEED)
 constexpr auto cases = gild::table(row("first: test\nsecond"));
+#elif defined(FIXTURE_BANNER)
+constexpr std::string_view one_lock[] = {"db"};
+constexpr std::string_view two_locks[] = {"db", "port 8080"};
+constexpr auto cases = gild::table(row("plain"), gild::Case{row("alone")}.serial(),
+                                   gild::Case{row("holds db")}.holding(one_lock),
+                                   gild::Case{row("holds both; alone")}.holding(two_locks).serial());
+#define FIXTURE_PRINTS_BANNER
 #else
 #error "FIXTURE_VARIANT names no fixture"
 #endif
 
 }  // namespace
 
-int main(int argc, char** argv) { return gild::run_main(argc, argv, {.table = cases}); }
+int main(int argc, char** argv) {
+#if defined(FIXTURE_PRINTS_BANNER)
+  std::cout << "banner: test\nthe fixture suite, version 1\n" << std::flush;
+#endif
+  return gild::run_main(argc, argv, {.table = cases});
+}

@@ -96,9 +96,10 @@ class DiscoveredProbe(unittest.TestCase):
                     if name.startswith("emulated.")}
         self.assertEqual(statuses, PROBE_RESULTS)
         calls = self.emulator_log.read_text(encoding="utf-8").splitlines()
-        self.assertEqual(calls[:3], [repr(["--list", "--format", "terse"]),
+        self.assertEqual(calls[:4], [repr(["--list", "--format", "terse"]),
                                      repr(["--list", "--ignored", "--format", "terse"]),
-                                     repr(["--list"])])
+                                     repr(["--list"]),
+                                     repr(["--list", "--format", "json", "-Z", "unstable-options"])])
         self.assertIn(repr(["--exact", "--", 'weird "name" <&>\tend']), calls)
 
 
@@ -153,6 +154,53 @@ class DiscoveredFixture(unittest.TestCase):
         shares = [self.project.results("-I", "%d,,3" % machine) for machine in (1, 2, 3)]
         for machine, share in enumerate(shares, 1):
             self.assertEqual(share, {name: "run" for name in names[machine - 1::3]}, machine)
+
+
+class DiscoveredMarksAndBanner(unittest.TestCase):
+    """A suite whose main prints a banner first is listed as its cases alone,
+    and its serial and resource marks become RUN_SERIAL and RESOURCE_LOCK."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.project = Project("fixture", FIXTURE=fixture("BANNER")).configured()
+        cls.tests = {t["command"][-1]: t for t in cls.project.tests()}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.project.close()
+
+    def test_the_banner_is_no_case(self):
+        self.assertEqual(sorted(self.tests), ["alone", "holds both; alone", "holds db", "plain"])
+        self.assertEqual(self.project.results("-j4"), {name: "run" for name in self.tests})
+
+    def test_marks_become_the_tests_properties(self):
+        table = [
+            ("plain", None, None),
+            ("alone", True, None),
+            ("holds db", None, ["db"]),
+            ("holds both; alone", True, ["db", "port 8080"]),
+        ]
+        for name, serial, locks in table:
+            with self.subTest(name=name):
+                properties = self.tests[name]["properties"]
+                self.assertEqual(properties.get("RUN_SERIAL"), serial)
+                self.assertEqual(properties.get("RESOURCE_LOCK"), locks)
+
+    def test_the_properties_are_in_the_generated_file(self):
+        generated = sorted(self.project.build.glob("fixture_gild*_tests.cmake"))
+        self.assertEqual(len(generated), 1, generated)
+        text = generated[0].read_text(encoding="utf-8")
+        # Each call up to its line's end; its regular expression holds line feeds.
+        properties = [call[:call.index(")\n") + 1] for call in text.split("set_tests_properties(")[1:]]
+        self.assertEqual(len(properties), 4, text)
+        properties = ["set_tests_properties(" + call for call in properties]
+        self.assertTrue(properties[0].startswith("set_tests_properties([=[alone]=] "), properties[0])
+        self.assertTrue(properties[0].endswith(" RUN_SERIAL TRUE [=[LABELS]=] [=[gild]=])"), properties[0])
+        self.assertTrue(properties[1].endswith(
+            " RUN_SERIAL TRUE RESOURCE_LOCK [=[db;port 8080]=] [=[LABELS]=] [=[gild]=])"), properties[1])
+        self.assertTrue(properties[2].endswith(" RESOURCE_LOCK [=[db]=] [=[LABELS]=] [=[gild]=])"), properties[2])
+        self.assertNotIn("RESOURCE_LOCK", properties[3])
+        self.assertNotIn("RUN_SERIAL", properties[3])
 
 
 class ProjectOwnSuites(unittest.TestCase):

@@ -39,7 +39,7 @@ struct Row {
 };
 constexpr Row rows[] = {{"one", 1}, {"two", 2}};
 GILD_TEST_P(rowed, rows, row, "rows in order", gild::tags("rows")) { gild::check_lt(row.value, 3); }
-using Widths = gild::types<short, long>;
+using Widths = gild::Types<short, long>;
 GILD_TEST_T(aliased, T, Widths) { gild::check(sizeof(T) >= 2); }
 GILD_TEST_T((typed, "typed with marks", gild::serial), T, int, (std::map<int, long>)) {
   gild::check(std::is_default_constructible_v<T>);

@@ -15,8 +15,20 @@
 // row's `label` member when it has one that converts to std::string_view,
 // else the row's index. The body sees the row as `row` (a const reference).
 // GILD_TEST_T(name, T, types...) makes a case "name::<type>" for each type,
-// named as the list spells it; the body sees the type as T. Every one is a
-// case of its own: listed, filtered, sharded, discovered and reported alone.
+// named as the list spells it; the body sees the type as T. A type with a
+// comma in it stands in parentheses, `(std::map<int, long>)`, and a list that
+// an alias holds is one gild::Types:
+//
+//   using Widths = gild::Types<std::int16_t, std::int32_t>;
+//   GILD_TEST_T(wraps, T, Widths) { ... }               // named by the compiler's type names
+//   GILD_TEST_T(holds, T, int, (std::map<int, long>)) { ... }
+//
+// Every one is a case of its own: listed, filtered, sharded, discovered and
+// reported alone. A display text and marks (case_marks.hpp) follow the row
+// name of GILD_TEST_P, GILD_TEST_P(adds, sums, row, "adds two numbers",
+// gild::tags("math")), and go with the name in parentheses for GILD_TEST_T:
+// GILD_TEST_T((holds, "holds one value", gild::serial), T, int, long). The
+// display text takes the name's place in the cases' names.
 //
 // The macro defines `name` as the cases' list: for an explicit table, give
 // it to gild::join_tables (it converts to std::span<const TestEntry>).
@@ -37,10 +49,10 @@
 namespace gild {
 
 // A list of types that an alias holds, for GILD_TEST_T:
-//   using Widths = gild::types<std::int8_t, std::int16_t>;
+//   using Widths = gild::Types<std::int8_t, std::int16_t>;
 //   GILD_TEST_T(wraps, T, Widths) { ... }
-template <class... Types>
-struct types {};
+template <class... Listed>
+struct Types {};
 
 }  // namespace gild
 
@@ -143,17 +155,17 @@ class TypeCases {
   Registration registration_;
 };
 
-// The cases of a type list, given as types or as one gild::types alias.
-template <class Cases, class... Types>
+// The cases of a type list, given as types or as one gild::Types alias.
+template <class Cases, class... Listed>
 struct TypeCasesFor {
-  using type = TypeCases<Cases, Types...>;
+  using type = TypeCases<Cases, Listed...>;
 };
-template <class Cases, class... Types>
-struct TypeCasesFor<Cases, types<Types...>> {
-  using type = TypeCases<Cases, Types...>;
+template <class Cases, class... Listed>
+struct TypeCasesFor<Cases, ::gild::Types<Listed...>> {
+  using type = TypeCases<Cases, Listed...>;
 };
-template <class Cases, class... Types>
-using TypeCasesOf = typename TypeCasesFor<Cases, Types...>::type;
+template <class Cases, class... Listed>
+using TypeCasesOf = typename TypeCasesFor<Cases, Listed...>::type;
 
 }  // namespace gild::detail
 

@@ -6,6 +6,8 @@
 //   GILD_BENCH(sums) { bencher.iter([] { return 1 + 1; }); }
 //   GILD_GROUP("parser") { GILD_TEST(reads_numbers) { ... } }
 //   GILD_TEST_F(TempDir, starts_empty) { gild::check(is_empty(path)); }
+//   GILD_TEST_F(TempDir, holds_one, "holds one file", gild::resources("tmp")) { ... }
+//   GILD_TEST(writes_config, gild::serial) { ... }
 //
 // GILD_TEST and GILD_BENCH define a function with the body that follows and
 // a constexpr gild::Case named like the case, holding the name (the display
@@ -16,12 +18,15 @@
 //
 // GILD_GROUP(text) { ... } puts the cases inside under the name prefix
 // "text::" (groups nest: "outer::inner::"); JUnit reports then show the
-// group as the case's class name.
+// group as the case's class name. Marks after a case's name or display text,
+// or after a group's text, are gild::serial, gild::resources(...) and
+// gild::tags(...) (case_marks.hpp); a group's hold for every case inside.
 //
 // GILD_TEST_F(Fixture, name): the body is a member function of a class
 // derived from Fixture, made afresh for the case on the case's thread: the
 // constructor is the set-up, the destructor the tear-down. The case is named
-// "Fixture::name"; a failure in set-up or tear-down says so in its message.
+// "Fixture::name", or by the display text that follows the name; a failure in
+// set-up or tear-down says so in its message.
 // A tear-down that must report a failure uses the expect_ checks (checks.hpp):
 // a destructor that throws ends the process.
 //
