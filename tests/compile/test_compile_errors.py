@@ -23,8 +23,8 @@ MISTAKES = {
     "BREAK_THROWS_WITH_TYPE": "gild::check_throws_with needs an exception type with what()",
     "BREAK_DUPLICATE": "two_cases_in_one_table_have_the_same_name",
     "BREAK_TEXT_NAME": "GILD_TEST takes the case's C++ name first, an identifier, not a text",
-    "BREAK_EXPRESSION_AND": "an expression check cannot take apart &&, ||, &, | or ^: parenthesise it",
-    "BREAK_EXPRESSION_OR": "an expression check cannot take apart &&, ||, &, | or ^: parenthesise it",
+    "BREAK_EXPRESSION_AND": "an expression check cannot take apart &&, ||, &, |, ^ or <=>: parenthesise it",
+    "BREAK_EXPRESSION_OR": "an expression check cannot take apart &&, ||, &, |, ^ or <=>: parenthesise it",
 }
 
 

@@ -225,10 +225,8 @@ TEST(ExpressionChecks, TheLowerMacroNamesItsCheckAndNegates) {
 }
 
 TEST(ExpressionChecks, TheFunctionFormLetsACallerAddLines) {
-  GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS
   gild::detail::Verdict verdict =
       gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE("EXPECT_TRUE", false, 2 < 1));
-  GILD_DETAIL_RESTORE_WARNINGS
   ASSERT_TRUE(verdict.has_value());
   EXPECT_EQ(*verdict, "assertion `EXPECT_TRUE(2 < 1)` failed\n  left: 2\n right: 1");
   const gild::detail::Verdict by_relation =

@@ -45,10 +45,14 @@ namespace gild::detail {
 
 // What a failure text names: the macro as the source spells it, the
 // expression as written, and whether the check wants it false.
+// Pointers rather than string_views: each check makes one, and a pointer
+// costs its call site no constructor call.
+// A check's own is a constant of its call site, with its position.
 struct ExpressionText {
-  std::string_view macro_name;
-  std::string_view expression;
+  const char* macro_name;
+  const char* expression;
   bool negate = false;
+  SourceLocation where{};
 };
 
 std::string unprintable_text(const std::type_info& type);
@@ -127,21 +131,33 @@ inline Verdict expression_verdict(const ExpressionText& text, bool value) {
 
 // Each operator that the decomposition cannot take, with the message that
 // says what to write instead.
-#define GILD_DETAIL_REFUSED_OPERATOR(op)                                                                 \
-  template <class Right>                                                                                 \
-  friend void operator op(const Self&, const Right&) {                                                   \
-    static_assert(parenthesise_it<Right>,                                                                \
-                  "an expression check cannot take apart &&, ||, &, | or ^: parenthesise it, as in "     \
-                  "GILD_CHECK((a && b)), to check it as one boolean, or check each operand on its own"); \
+#define GILD_DETAIL_REFUSED_OPERATOR(op)                                                                  \
+  template <class Right>                                                                                  \
+  friend void operator op(const Self&, const Right&) {                                                    \
+    static_assert(parenthesise_it<Right>,                                                                 \
+                  "an expression check cannot take apart &&, ||, &, |, ^ or <=>: parenthesise it, as in " \
+                  "GILD_CHECK((a && b)), to check it as one boolean, or check each operand on its own");  \
   }
 
-// A comparison taken apart; followed by && or || it is refused the same
-// way.
-template <Relation relation, class L, class R>
+// An operand's type as a value: a template argument that is a value brings
+// no namespace into the lookup of the operators written after the operand,
+// where a type would (std's dozens of operator== templates, for a
+// std::string), and that lookup is most of what a check costs to compile.
+template <class T>
+void operand_key(T*) {}
+template <class T>
+T operand_type(void (*)(T*));
+
+template <auto key>
+struct Operand;
+
+// A comparison taken apart: the first operand, which holds the text, and
+// the second; two pointers, which a call returns in registers. Followed by
+// && or || it is refused as the operand is.
+template <Relation relation, auto key, class R>
 struct Compared {
   using Self = Compared;
-  ExpressionText text;
-  const L& left;
+  const Operand<key>* left;
   const R& right;
 
   GILD_DETAIL_REFUSED_OPERATOR(&&)
@@ -149,35 +165,36 @@ struct Compared {
 };
 
 // The expression's first operand, waiting for its comparison.
-template <class L>
+template <auto key>
 struct Operand {
   using Self = Operand;
-  ExpressionText text;
+  using L = decltype(::gild::detail::operand_type(key));
+  const ExpressionText* text;
   const L& value;
 
   template <class R>
-  Compared<Relation::equal, L, R> operator==(const R& right) const {
-    return {text, value, right};
+  Compared<Relation::equal, key, R> operator==(const R& right) const {
+    return {this, right};
   }
   template <class R>
-  Compared<Relation::not_equal, L, R> operator!=(const R& right) const {
-    return {text, value, right};
+  Compared<Relation::not_equal, key, R> operator!=(const R& right) const {
+    return {this, right};
   }
   template <class R>
-  Compared<Relation::less, L, R> operator<(const R& right) const {
-    return {text, value, right};
+  Compared<Relation::less, key, R> operator<(const R& right) const {
+    return {this, right};
   }
   template <class R>
-  Compared<Relation::less_equal, L, R> operator<=(const R& right) const {
-    return {text, value, right};
+  Compared<Relation::less_equal, key, R> operator<=(const R& right) const {
+    return {this, right};
   }
   template <class R>
-  Compared<Relation::greater, L, R> operator>(const R& right) const {
-    return {text, value, right};
+  Compared<Relation::greater, key, R> operator>(const R& right) const {
+    return {this, right};
   }
   template <class R>
-  Compared<Relation::greater_equal, L, R> operator>=(const R& right) const {
-    return {text, value, right};
+  Compared<Relation::greater_equal, key, R> operator>=(const R& right) const {
+    return {this, right};
   }
 
   GILD_DETAIL_REFUSED_OPERATOR(&&)
@@ -185,69 +202,85 @@ struct Operand {
   GILD_DETAIL_REFUSED_OPERATOR(&)
   GILD_DETAIL_REFUSED_OPERATOR(|)
   GILD_DETAIL_REFUSED_OPERATOR(^)
+  GILD_DETAIL_REFUSED_OPERATOR(<=>)
 };
 
 #undef GILD_DETAIL_REFUSED_OPERATOR
 
-template <Relation relation, class L, class R>
-Verdict expression_verdict(const Compared<relation, L, R>& compared) {
-  return expression_verdict<relation>(compared.text, compared.left, compared.right);
+template <Relation relation, auto key, class R>
+Verdict expression_verdict(const Compared<relation, key, R>& compared) {
+  return expression_verdict<relation>(*compared.left->text, compared.left->value, compared.right);
 }
 
-template <class L>
-Verdict expression_verdict(const Operand<L>& operand) {
+template <auto key>
+const ExpressionText& text_of(const Operand<key>& operand) {
+  return *operand.text;
+}
+
+template <Relation relation, auto key, class R>
+const ExpressionText& text_of(const Compared<relation, key, R>& compared) {
+  return *compared.left->text;
+}
+
+template <auto key>
+Verdict expression_verdict(const Operand<key>& operand) {
+  using L = typename Operand<key>::L;
   if constexpr (std::is_same_v<L, bool>) {
-    return expression_verdict(operand.text, operand.value);
+    return expression_verdict(*operand.text, operand.value);
   } else {
-    if (static_cast<bool>(operand.value) != operand.text.negate) return std::nullopt;
+    if (static_cast<bool>(operand.value) != operand.text->negate) return std::nullopt;
     const std::string value = shown_text(operand.value);
-    return boolean_failure_text(operand.text, &value);
+    return boolean_failure_text(*operand.text, &value);
   }
 }
 
-// The start of the decomposition: `head <= a == b` is `(head <= a) == b`,
-// since <= binds before the equalities and, from the left, before the other
-// comparisons.
+// The start of the decomposition: `head <=> a == b` is `(head <=> a) == b`,
+// since <=> binds after the shifts and arithmetic but before every other
+// comparison; and unlike a first `<=`, it draws no compiler's warning about
+// a comparison inside another. The head is a temporary that lives to the
+// end of the full expression; the text it points to lives as long.
 struct ExpressionHead {
-  ExpressionText text;
+  const ExpressionText* text;
 
   template <class L>
-  friend Operand<L> operator<=(const ExpressionHead& head, const L& value) {
+  friend Operand<&operand_key<L>> operator<=>(ExpressionHead head, const L& value) {
     return {head.text, value};
   }
 };
 
+// The address of a temporary, which lives to the end of the full expression.
+inline const ExpressionText* lasting(const ExpressionText& text) { return &text; }
+
+// Concluded at the position that the decomposed expression's text carries.
+template <class Decomposed>
+void check_expression(Disposition disposition, const Decomposed& decomposed) {
+  conclude(disposition, expression_verdict(decomposed), text_of(decomposed).where);
+}
+
 }  // namespace gild::detail
 
-// `head <= a == b` draws g++'s warning about a comparison inside another
-// (-Wparentheses), meant for `a <= b == c` written by hand; the first <= is
-// the decomposition's. Around a statement that holds GILD_DETAIL_DECOMPOSE:
-#if defined(__GNUC__)
-#define GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")
-#define GILD_DETAIL_RESTORE_WARNINGS _Pragma("GCC diagnostic pop")
-#else
+// Kept for headers that put them around GILD_DETAIL_DECOMPOSE when the
+// decomposition drew a warning; it draws none now.
 #define GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS
 #define GILD_DETAIL_RESTORE_WARNINGS
-#endif
 
 // The expression taken apart, for gild::detail::expression_verdict:
-//   GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS
 //   ::gild::detail::Verdict verdict =
 //       ::gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE("CHECK", false, a == b));
-//   GILD_DETAIL_RESTORE_WARNINGS
-#define GILD_DETAIL_DECOMPOSE(macro_name, negate, ...) \
-  ::gild::detail::ExpressionHead{{macro_name, #__VA_ARGS__, negate}} <= __VA_ARGS__
+#define GILD_DETAIL_DECOMPOSE(macro_name, negate, ...)                                   \
+  ::gild::detail::ExpressionHead{::gild::detail::lasting(::gild::detail::ExpressionText{ \
+      macro_name, #__VA_ARGS__, negate, ::gild::SourceLocation::current()})} <=> __VA_ARGS__
 
-// A statement: the check, concluded at the macro's position.
-#define GILD_DETAIL_CHECK_EXPRESSION(disposition, macro_name, negate, ...)                          \
-  do {                                                                                              \
-    GILD_DETAIL_SUPPRESS_PARENTHESES_WARNINGS                                                       \
-    ::gild::detail::conclude(                                                                       \
-        disposition,                                                                                \
-        ::gild::detail::expression_verdict(GILD_DETAIL_DECOMPOSE(macro_name, negate, __VA_ARGS__)), \
-        ::gild::SourceLocation::current());                                                         \
-    GILD_DETAIL_RESTORE_WARNINGS                                                                    \
+// A statement: the check, concluded at the macro's position. Its texts and
+// position are a constant of the call site, and everything but taking the
+// expression apart happens in check_expression, made once per pair of
+// operand types, so that a check costs its call site little code.
+#define GILD_DETAIL_CHECK_EXPRESSION(disposition, macro_name, negate, ...)                                   \
+  do {                                                                                                       \
+    static constexpr ::gild::detail::ExpressionText gild_expression_text{macro_name, #__VA_ARGS__, negate,   \
+                                                                         ::gild::SourceLocation::current()}; \
+    ::gild::detail::check_expression(disposition,                                                            \
+                                     ::gild::detail::ExpressionHead{&gild_expression_text} <=> __VA_ARGS__); \
   } while (false)
 
 #define GILD_CHECK(...) GILD_DETAIL_CHECK_EXPRESSION(::gild::detail::fatal, "GILD_CHECK", false, __VA_ARGS__)
