@@ -15,7 +15,7 @@ import unittest
 from pathlib import Path
 
 from cli_support import ROOT, clean_environment, executable
-from test_compat_catch2_ported import BUILD, ctest_names
+from test_compat_catch2_ported import BUILD, CTEST, ctest_names
 
 PORTED_CATCH2_V3 = executable("PORTED_CATCH2_V3", "ported_catch2_v3")
 BANNER = "inventory checks, v3 layout\n"
@@ -109,6 +109,22 @@ class Tags(unittest.TestCase):
         self.assertEqual((alone["tags"], alone.get("resources"), alone["serial"]), (["v3", "serial"], None, True))
         self.assertEqual(rows["v3: a hidden case"]["tags"], [".", "v3"])
         self.assertEqual(rows["v3: a hidden case"]["ignore_message"], "hidden by its tag [.]")
+
+    def test_ctest_holds_the_tags_as_resource_locks_and_serial_runs(self):
+        shown = subprocess.run([CTEST, "--test-dir", BUILD, "--show-only=json-v1", "-L", "^ported_catch2_v3$"],
+                               capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        locks = {}
+        for test in json.loads(shown.stdout)["tests"]:
+            marks = {p["name"]: p["value"] for p in test.get("properties", [])
+                     if p["name"] in ("RESOURCE_LOCK", "RUN_SERIAL")}
+            if marks:
+                locks[test["name"][len("ported_catch2_v3."):]] = marks
+        self.assertEqual(locks, {
+            "v3: nothing else runs beside this one": {"RUN_SERIAL": True},
+            "v3: the shared file is removed": {"RESOURCE_LOCK": ["shared_file"]},
+            "v3: the shared file is written": {"RESOURCE_LOCK": ["shared_file"]},
+        })
 
     def test_gild_tags_selects_by_catch2_tags(self):
         table = [
