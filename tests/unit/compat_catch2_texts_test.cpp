@@ -174,7 +174,7 @@ TEST(Catch2Tags, BecomeTheCasesMarks) {
     EXPECT_EQ(hidden_spec.ignore_reason, "hidden by its tag " + std::string(hidden)) << hidden;
   }
   EXPECT_TRUE(gild::detail::compat::catch2_case("plain").tags.empty());
-  EXPECT_FALSE(gild::detail::compat::catch2_case("plain", "[#]").resources.size());
+  EXPECT_TRUE(gild::detail::compat::catch2_case("plain", "[#]").resources.empty());
 }
 
 }  // namespace

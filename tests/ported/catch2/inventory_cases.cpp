@@ -16,7 +16,7 @@ TEST_CASE("a new inventory is empty", "[inventory]") {
   REQUIRE(inventory.empty());
   REQUIRE(inventory.size() == 0);
   CHECK(inventory.count("apple") == 0);
-  CHECK(inventory.summary() == "");
+  CHECK(inventory.summary().empty());
 }
 
 TEST_CASE("adding and removing items", "[inventory]") {

@@ -29,7 +29,7 @@ TEST_CASE("trim drops spaces at both ends", "[text]") {
   CHECK(shop::trim("  apple ") == "apple");
   CHECK(shop::trim("\tpear") == "pear");
   CHECK(shop::trim("   ").empty());
-  CHECK(shop::trim("") == std::string());
+  CHECK(shop::trim("\t \t").empty());
 }
 
 TEST_CASE("split cuts at every separator", "[text]") {

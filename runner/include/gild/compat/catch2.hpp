@@ -67,6 +67,8 @@
 #include "gild/source_location.hpp"
 #include "gild/test_macros.hpp"
 
+// The names are Catch2's own, as its users spell them.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace Catch {
 
 // How a suite shows its own type: specialise with a static
@@ -118,6 +120,8 @@ class Session {
 };
 
 }  // namespace Catch
+
+// NOLINTEND(readability-identifier-naming)
 
 // Catch2 v2 names Approx in the global namespace.
 using Catch::Detail::Approx;
@@ -198,12 +202,12 @@ using Catch::Detail::Approx;
   GILD_DETAIL_CATCH2_SECTION(                                    \
       GILD_DETAIL_COMPAT_CAT(gild_catch2_section_, __COUNTER__), \
       ::gild::detail::compat::streamed_text([&](::std::ostream& gild_out) { gild_out << __VA_ARGS__; }))
-#define GIVEN(name) SECTION(std::string("    Given: ") + name)
-#define AND_GIVEN(name) SECTION(std::string("And given: ") + name)
-#define WHEN(name) SECTION(std::string("     When: ") + name)
-#define AND_WHEN(name) SECTION(std::string(" And when: ") + name)
-#define THEN(name) SECTION(std::string("     Then: ") + name)
-#define AND_THEN(name) SECTION(std::string("      And: ") + name)
+#define GIVEN(name) SECTION(std::string("    Given: ") + (name))
+#define AND_GIVEN(name) SECTION(std::string("And given: ") + (name))
+#define WHEN(name) SECTION(std::string("     When: ") + (name))
+#define AND_WHEN(name) SECTION(std::string(" And when: ") + (name))
+#define THEN(name) SECTION(std::string("     Then: ") + (name))
+#define AND_THEN(name) SECTION(std::string("      And: ") + (name))
 
 // GENERATE: one value of the list per run of the case.
 #define GENERATE(...)                                                                   \

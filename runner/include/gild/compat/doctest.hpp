@@ -58,6 +58,8 @@
 #include "gild/source_location.hpp"
 #include "gild/test_macros.hpp"
 
+// The names are doctest's own, as its users spell them.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace doctest {
 
 using Approx = ::gild::detail::compat::Approx;
@@ -84,6 +86,7 @@ class Context {
 };
 
 }  // namespace doctest
+// NOLINTEND(readability-identifier-naming)
 
 // The test suite outside any TEST_SUITE block: the one TEST_SUITE_BEGIN
 // opened in this file, if any.

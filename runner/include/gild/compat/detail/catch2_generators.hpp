@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+// The names are the framework's own, as its users spell them.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace Catch::Generators {
 
 template <class T>
@@ -106,3 +108,5 @@ auto all_values(First&& first, Rest&&... rest) {
 }
 
 }  // namespace Catch::Generators
+
+// NOLINTEND(readability-identifier-naming)

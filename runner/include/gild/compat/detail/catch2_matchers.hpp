@@ -29,6 +29,8 @@ bool regex_matches(const std::string& text, const std::string& pattern, bool ign
 
 }  // namespace gild::detail::compat
 
+// The names are the framework's own, as its users spell them.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace Catch {
 
 enum class CaseSensitive { Yes, No };
@@ -333,6 +335,7 @@ using MatcherBase = Matchers::MatcherBase<T>;
 
 }  // namespace Catch
 
+// NOLINTEND(readability-identifier-naming)
 namespace gild::detail::compat {
 
 // The matcher's argument type, from its base class.

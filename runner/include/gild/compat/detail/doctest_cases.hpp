@@ -15,6 +15,8 @@
 #include "gild/source_location.hpp"
 #include "gild/test_macros.hpp"
 
+// The names are the framework's own, as its users spell them.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace doctest {
 
 // What a case's decorators say; `name` is the case's text.
@@ -88,6 +90,7 @@ TestSpec operator*(const char* name, Decorator decorator) {
 
 }  // namespace doctest
 
+// NOLINTEND(readability-identifier-naming)
 namespace gild::detail::compat {
 
 inline doctest::TestSpec doctest_spec(const char* name) { return doctest::TestSpec(name); }

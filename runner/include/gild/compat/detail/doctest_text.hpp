@@ -13,6 +13,8 @@
 #include "gild/debug_text.hpp"
 #include "gild/expression.hpp"
 
+// The names are the framework's own, as its users spell them.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace doctest {
 
 class String {
@@ -53,6 +55,7 @@ String toString(const T& value) {
 
 }  // namespace doctest
 
+// NOLINTEND(readability-identifier-naming)
 // A type with a doctest::StringMaker of the suite's shows through it
 // wherever gild shows a value.
 // clang-format off
