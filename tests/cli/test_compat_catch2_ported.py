@@ -11,7 +11,7 @@ import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from cli_support import DEBUG_BUILD, clean_environment, executable
+from cli_support import DEBUG_BUILD, ROOT, clean_environment, executable, mask_thread_ids
 
 
 def suite_environment(failing):
@@ -125,6 +125,34 @@ class PortedCatch2(unittest.TestCase):
                 self.assertEqual(len(outcomes), 44)
                 self.assertEqual({name for name, outcome in outcomes.items() if outcome != "ok"},
                                  FAILING_ON_PURPOSE if failing else set())
+
+    def test_a_failure_shows_the_check_its_values_sections_and_context(self):
+        source = (ROOT / "tests" / "ported" / "catch2" / "inventory_cases.cpp").read_text().splitlines()
+
+        def line_of(text):
+            return next(number for number, line in enumerate(source, 1) if text in line)
+
+        ran = subprocess.run([PORTED_CATCH2, "--test-threads", "1", "--exact", "on purpose: a generated value fails",
+                              "on purpose: a section that fails"], env=clean_environment({"PORTED_FAILURES": "1"}),
+                             cwd=BUILD, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(ran.returncode, 101)
+        shown = mask_thread_ids(ran.stdout).decode("utf-8")
+        self.assertIn(
+            "---- on purpose: a generated value fails stdout ----\n\n"
+            "thread 'on purpose: a generated value fails' (TID) failed at tests/ported/catch2/inventory_cases.cpp:"
+            "%d:3:\n"
+            "assertion `CHECK(count != (on_purpose() ? 2 : 0))` failed\n"
+            "  left: 2\n"
+            " right: 2\n"
+            "in section \"generated value 2 of 3\"\n" % line_of("CHECK(count != (on_purpose() ? 2 : 0));"), shown)
+        self.assertIn(
+            "thread 'on purpose: a section that fails' (TID) failed at tests/ported/catch2/inventory_cases.cpp:%d:5:\n"
+            "assertion `REQUIRE(inventory.count(\"pear\") == (on_purpose() ? 3 : 2))` failed\n"
+            "  left: 2\n"
+            " right: 3\n"
+            "in section \"this one does not\"\n"
+            "the pears were counted twice\n" % line_of("REQUIRE(inventory.count(\"pear\") == (on_purpose() ? 3 : 2));"),
+            shown)
 
     def test_ctest_holds_each_case_as_a_test(self):
         status, names = ctest_names("^ported_catch2$", "ported_catch2.")

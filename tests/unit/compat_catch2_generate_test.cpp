@@ -95,7 +95,8 @@ TEST(Catch2Generate, TableRowsBindAsTuples) {
 TEST(Catch2Generate, AFailedValueLeavesTheOthersToRun) {
   const std::vector<std::string> runs = runs_of<one_value_fails>();
   ASSERT_EQ(runs.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(runs.begin(), runs.begin() + 3), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(std::vector<std::string>(runs.begin(), runs.begin() + 3),
+            (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_NE(runs[3].find("assertion `REQUIRE(value != 2)` failed"), std::string::npos) << runs[3];
   EXPECT_NE(runs[3].find("in section \"generated value 2 of 3\""), std::string::npos) << runs[3];
 }
