@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <iostream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -58,6 +59,10 @@ void warn(const std::string& text) { std::cout << "warning: " << text << '\n'; }
 void note(const std::string& text) { std::cout << "message: " << text << '\n'; }
 
 bool regex_matches(const std::string& text, const std::string& pattern, bool ignore_case) {
+  // The standard library's regular expressions fill the locale's character
+  // tables lazily, unguarded: cases on several threads match one at a time.
+  static std::mutex one_at_a_time;
+  const std::lock_guard lock(one_at_a_time);
   const auto flags = ignore_case ? std::regex::ECMAScript | std::regex::icase : std::regex::ECMAScript;
   return std::regex_match(text, std::regex(pattern, flags));
 }
