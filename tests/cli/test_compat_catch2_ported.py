@@ -48,7 +48,7 @@ def catch2_outcomes(executable, failing, cwd):
 
 # doctest names a type by its mangled spelling made readable; the shim by the
 # text the suite wrote.
-DOCTEST_TYPE_NAMES = {"std::__cxx11::basic_string<char>": "std::string"}
+DOCTEST_TYPE_NAMES = {"std::__cxx11::basic_string<char>": "std::string", "std::basic_string<char>": "std::string"}
 
 
 def doctest_outcomes(executable, failing, cwd):
@@ -136,17 +136,20 @@ class PortedCatch2(unittest.TestCase):
                               "on purpose: a section that fails"], env=clean_environment({"PORTED_FAILURES": "1"}),
                              cwd=BUILD, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
         self.assertEqual(ran.returncode, 101)
-        shown = mask_thread_ids(ran.stdout).decode("utf-8")
+        # g++ places a check at its first column, clang at its closing parenthesis.
+        shown = re.sub(r"(inventory_cases\.cpp:\d+):\d+:\n", r"\1:COLUMN:\n",
+                       mask_thread_ids(ran.stdout).decode("utf-8"))
         self.assertIn(
             "---- on purpose: a generated value fails stdout ----\n\n"
             "thread 'on purpose: a generated value fails' (TID) failed at tests/ported/catch2/inventory_cases.cpp:"
-            "%d:3:\n"
+            "%d:COLUMN:\n"
             "assertion `CHECK(count != (on_purpose() ? 2 : 0))` failed\n"
             "  left: 2\n"
             " right: 2\n"
             "in section \"generated value 2 of 3\"\n" % line_of("CHECK(count != (on_purpose() ? 2 : 0));"), shown)
         self.assertIn(
-            "thread 'on purpose: a section that fails' (TID) failed at tests/ported/catch2/inventory_cases.cpp:%d:5:\n"
+            "thread 'on purpose: a section that fails' (TID) failed at "
+            "tests/ported/catch2/inventory_cases.cpp:%d:COLUMN:\n"
             "assertion `REQUIRE(inventory.count(\"pear\") == (on_purpose() ? 3 : 2))` failed\n"
             "  left: 2\n"
             " right: 3\n"
