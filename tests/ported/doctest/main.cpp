@@ -1,0 +1,3 @@
+// The suite's main comes from the framework.
+#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include <doctest/doctest.h>
