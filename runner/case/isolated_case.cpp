@@ -55,7 +55,7 @@ std::error_code write_record(const std::string& directory, std::string_view byte
 
 // What the case left running: the process is its subreaper, so all of it is
 // among its children by now, or comes to them as each one ends.
-constexpr std::chrono::milliseconds leftover_patience{5000};
+constexpr std::chrono::milliseconds isolated_leftover_patience{5000};
 
 }  // namespace
 
@@ -105,7 +105,7 @@ int run_isolated_case(const RunSettings& settings, std::span<const TestEntry> en
   const bool gave_hint = !request.hint_given && !claim_first_failure_report();
   CaseRecord record{std::move(finished.outcome), finished.exec_time, gave_hint};
   record.leftovers =
-      end_leftover_children([](const ProcessStatus&) { return true; }, leftover_patience).ended;
+      end_leftover_children([](const ProcessStatus&) { return true; }, isolated_leftover_patience).ended;
   record.unowned_failures = detail::unowned_failure_count() - unowned_before;
   record.run_stderr = take_kept_run_stderr();
   flush_standard_streams();

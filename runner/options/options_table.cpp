@@ -42,7 +42,7 @@ static_assert(ensure_time_description.find(time_variables_lines) != std::string_
 
 using enum ArgumentKind;
 
-constexpr std::array<OptionRow, option_count> table{{
+constexpr std::array<OptionRow, option_count> option_rows{{
     {OptionId::IncludeIgnored, '\0', "include-ignored", None, "", "Run ignored and not ignored tests", true},
     {OptionId::Ignored, '\0', "ignored", None, "", "Run only ignored tests", true},
     {OptionId::ForceRunInProcess, '\0', "force-run-in-process", None, "",
@@ -95,8 +95,8 @@ constexpr std::array<OptionRow, option_count> table{{
 }};
 
 constexpr bool ids_follow_table_order() {
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (static_cast<std::size_t>(table[i].id) != i) return false;
+  for (std::size_t i = 0; i < option_rows.size(); ++i) {
+    if (static_cast<std::size_t>(option_rows[i].id) != i) return false;
   }
   return true;
 }
@@ -104,13 +104,13 @@ static_assert(ids_follow_table_order());
 
 }  // namespace
 
-std::span<const OptionRow> option_table() { return table; }
+std::span<const OptionRow> option_table() { return option_rows; }
 
-const OptionRow& option_row(OptionId id) { return table[static_cast<std::size_t>(id)]; }
+const OptionRow& option_row(OptionId id) { return option_rows[static_cast<std::size_t>(id)]; }
 
 const OptionRow* find_long_option(std::string_view name) {
   if (name.empty()) return nullptr;
-  for (const OptionRow& row : table) {
+  for (const OptionRow& row : option_rows) {
     if (row.long_name == name) return &row;
   }
   return nullptr;
@@ -118,7 +118,7 @@ const OptionRow* find_long_option(std::string_view name) {
 
 const OptionRow* find_short_option(char name) {
   if (name == '\0') return nullptr;
-  for (const OptionRow& row : table) {
+  for (const OptionRow& row : option_rows) {
     if (row.short_name == name) return &row;
   }
   return nullptr;

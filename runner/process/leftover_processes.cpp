@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 // faster than it is killed stops here.
 constexpr int max_rounds = 32;
 
-int poll_timeout(Clock::time_point deadline) {
+int reap_poll_timeout(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
@@ -44,7 +44,7 @@ void reap(std::vector<Killed>& killed, Clock::time_point deadline, std::vector<p
   std::size_t readable = 0;
   while (readable < watched.size()) {
     const int ready = detail::retry_on_eintr(
-        [&] { return ::poll(watched.data(), watched.size(), poll_timeout(deadline)); });
+        [&] { return ::poll(watched.data(), watched.size(), reap_poll_timeout(deadline)); });
     if (ready <= 0) break;
     for (pollfd& each : watched) {
       if (each.fd >= 0 && each.revents != 0) {

@@ -11,7 +11,7 @@
 namespace gild {
 namespace {
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+std::error_code last_directory_error() { return {errno, std::system_category()}; }
 
 }  // namespace
 
@@ -20,7 +20,7 @@ Expected<PrivateDirectory> PrivateDirectory::make(std::string_view parent, std::
   if (!parent.starts_with('/')) {
     // A case may change the working directory; the path must not change with it.
     std::string here(4096, '\0');
-    if (::getcwd(here.data(), here.size()) == nullptr) return last_error();
+    if (::getcwd(here.data(), here.size()) == nullptr) return last_directory_error();
     here.resize(std::char_traits<char>::length(here.c_str()));
     path = std::move(here);
     path += '/';
@@ -29,7 +29,7 @@ Expected<PrivateDirectory> PrivateDirectory::make(std::string_view parent, std::
   if (!path.ends_with('/')) path += '/';
   path += prefix;
   path += "XXXXXX";
-  if (::mkdtemp(path.data()) == nullptr) return last_error();
+  if (::mkdtemp(path.data()) == nullptr) return last_directory_error();
   return PrivateDirectory(std::move(path));
 }
 

@@ -18,9 +18,9 @@ namespace {
 // Deeper trees are not a case's temporary files: what lies below stays.
 constexpr int max_depth = 256;
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+std::error_code last_removal_error() { return {errno, std::system_category()}; }
 
-struct DirectoryCloser {
+struct TreeDirectoryCloser {
   void operator()(DIR* directory) const noexcept { ::closedir(directory); }
 };
 
@@ -35,12 +35,12 @@ std::vector<Entry> entries_of(int fd, std::error_code& first_error) {
   std::vector<Entry> entries;
   const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own < 0) {
-    if (!first_error) first_error = last_error();
+    if (!first_error) first_error = last_removal_error();
     return entries;
   }
-  const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(own));
+  const std::unique_ptr<DIR, TreeDirectoryCloser> directory(::fdopendir(own));
   if (!directory) {
-    if (!first_error) first_error = last_error();
+    if (!first_error) first_error = last_removal_error();
     ::close(own);
     return entries;
   }
@@ -77,7 +77,7 @@ void empty_directory(int fd, int depth, std::error_code& first_error) {
   for (const Entry& entry : entries_of(fd, first_error)) {
     const char* name = entry.name.c_str();
     if (!entry.directory) {
-      if (::unlinkat(fd, name, 0) != 0 && errno != ENOENT) note(first_error, last_error());
+      if (::unlinkat(fd, name, 0) != 0 && errno != ENOENT) note(first_error, last_removal_error());
       continue;
     }
     if (depth >= max_depth) {
@@ -91,12 +91,12 @@ void empty_directory(int fd, int depth, std::error_code& first_error) {
       inner = open_directory(fd, name);
     }
     if (!inner) {
-      if (errno != ENOENT) note(first_error, last_error());
+      if (errno != ENOENT) note(first_error, last_removal_error());
       continue;
     }
     empty_directory(inner.get(), depth + 1, first_error);
     inner.reset();
-    if (::unlinkat(fd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) note(first_error, last_error());
+    if (::unlinkat(fd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) note(first_error, last_removal_error());
   }
 }
 
@@ -108,10 +108,10 @@ std::error_code remove_tree(const std::string& path) {
   std::error_code first_error;
   {
     const detail::UniqueFd root = open_directory(AT_FDCWD, path.c_str());
-    if (!root) return errno == ENOENT ? std::error_code() : last_error();
+    if (!root) return errno == ENOENT ? std::error_code() : last_removal_error();
     empty_directory(root.get(), 0, first_error);
   }
-  if (::rmdir(path.c_str()) != 0 && errno != ENOENT) note(first_error, last_error());
+  if (::rmdir(path.c_str()) != 0 && errno != ENOENT) note(first_error, last_removal_error());
   return first_error;
 }
 

@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 
 // Milliseconds until `deadline`, rounded up so that poll never wakes early
 // and spins; 0 once it has passed.
-int poll_timeout(Clock::time_point deadline) {
+int drain_poll_timeout(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
@@ -60,7 +60,7 @@ std::error_code drain_pipes(const DrainedPipes& pipes, std::vector<std::uint8_t>
   while (polled[0].fd >= 0 || polled[1].fd >= 0) {
     // poll skips negative descriptors.
     const int ready = gild::detail::retry_on_eintr(
-        [&] { return ::poll(polled, 3, deadline ? poll_timeout(*deadline) : -1); });
+        [&] { return ::poll(polled, 3, deadline ? drain_poll_timeout(*deadline) : -1); });
     if (ready < 0) return gild::last_system_error();
     if (ready == 0) break;  // the grace is over
     if (polled[2].fd >= 0 && polled[2].revents != 0) {

@@ -103,10 +103,24 @@ class Consumers(unittest.TestCase):
         self.assertRegex(suite[0], r"-std=(c|gnu)\+\+20")
         self.assertIn("-fmacro-prefix-map=%s/=" % PROJECT, suite[0])
         runner = [c["command"] for c in commands if "/runner/" in c["file"]]
+        self.check_library_batches(commands)
         for command in runner:
             if consumer_flags:
                 self.assertIn(consumer_flags, command)
             self.assertNotRegex(gilds_part(command), r"-Werror|-fsanitize")
+
+    def check_library_batches(self, commands):
+        # An embedded gild compiles in batches (fewer than a dozen compiles),
+        # except terminfo.cpp, whose term.h defines common words as macros;
+        # an installed one was compiled by its own top-level build.
+        library = [Path(c["file"]) for c in commands
+                   if "/runner/" in c["file"] or "/gild.dir/" in c["file"] or "/gild_support.dir/" in c["file"]]
+        if not library:
+            return
+        batched = [path for path in library if path.parent.name == "Unity"]
+        alone = sorted(path.name for path in library if path.parent.name != "Unity")
+        self.assertEqual(alone, ["terminfo.cpp"])
+        self.assertLessEqual(len(batched), 12, batched)
 
     def check_relative_positions(self):
         listed = subprocess.run(
@@ -172,7 +186,10 @@ class Consumers(unittest.TestCase):
         # A consumer's -Werror in CMAKE_CXX_FLAGS reaches gild's own sources:
         # they must build clean under it, optimised too (g++ 12 -O3 once
         # warned of false overlaps in them).
-        self.build_and_test_consumer(*definitions(CONSUME="add_subdirectory", GILD_SOURCE_DIR=ROOT),
+        # All of the library in one batch: no two of its files may define the
+        # same file-local name, whichever batches a consumer's build makes.
+        self.build_and_test_consumer(*definitions(CONSUME="add_subdirectory", GILD_SOURCE_DIR=ROOT,
+                                                  GILD_UNITY_BATCH_SIZE="0"),
                                      discovery="POST_BUILD",
                                      consumer_flags="-Wall -Wextra -Werror -O3")
         self.check_embedded_gild_is_the_library_alone()
@@ -197,6 +214,8 @@ class PackageFlags(unittest.TestCase):
             self.assertIsNone(GILD_FLAGS.search(exported), exported)
             self.assertNotIn("INTERFACE_COMPILE_OPTIONS", exported)
             self.assertNotIn("INTERFACE_LINK_OPTIONS", exported)
+            # gild's own build compiles file by file (ccache, edits): no batches.
+            self.assertNotIn("/Unity/", (build / "build.ninja").read_text())
 
 
 if __name__ == "__main__":
