@@ -81,10 +81,10 @@ JsonLine& JsonLine::strings(std::string_view key_name, std::span<const std::stri
     text_ += separator;
     separator = ", ";
     text_ += '"';
-    if (is_valid_utf8(value)) {
+    if (detail::is_valid_utf8(value)) {
       append_escaped_value(text_, value);
     } else {
-      append_escaped_value(text_, utf8_lossy(value));
+      append_escaped_value(text_, detail::utf8_lossy(value));
     }
     text_ += '"';
   }
