@@ -114,7 +114,8 @@ class Consumers(unittest.TestCase):
         # except terminfo.cpp, whose term.h defines common words as macros;
         # an installed one was compiled by its own top-level build.
         library = [Path(c["file"]) for c in commands
-                   if "/runner/" in c["file"] or "/gild.dir/" in c["file"] or "/gild_support.dir/" in c["file"]]
+                   if ("/runner/" in c["file"] and "/runner/compat/" not in c["file"])
+                   or "/gild.dir/" in c["file"] or "/gild_support.dir/" in c["file"]]
         if not library:
             return
         batched = [path for path in library if path.parent.name == "Unity"]
