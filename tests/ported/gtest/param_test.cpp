@@ -91,7 +91,7 @@ class Parsed : public ::testing::Test {};
 
 struct WidthNames {
   template <class T>
-  static std::string GetName(int) {
+  static std::string GetName(int) {  // NOLINT(readability-identifier-naming): GoogleTest's name
     return "bits" + std::to_string(8 * sizeof(T));
   }
 };

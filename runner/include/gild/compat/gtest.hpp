@@ -37,8 +37,9 @@
 // What does not: mocking (gMock's MOCK_METHOD, EXPECT_CALL, ON_CALL) is not
 // here at all, nor gMock's matchers beyond the eight above; death tests
 // (gild's process isolation fails a case that dies); TYPED_TEST_SUITE_P and
-// its registration; the EXPECT_PRED family; environments, event listeners
-// and GoogleTest's flags: gild's command line takes gild's options, so
+// its registration; the EXPECT_PRED family; testing::UnitTest, TestInfo
+// and TempDir; environments, event listeners and GoogleTest's flags: gild's command line takes gild's
+// options, so
 // --gtest_filter is an unrecognised option. Each of these that is a macro
 // stops the build with a message that names it.
 
