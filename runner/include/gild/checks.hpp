@@ -44,7 +44,9 @@
 //
 // A case keeps the text of its first 100 failures; the rest are counted, and
 // its message ends with "... and N more failures". Non-fatal checks on other
-// threads: in_this_case.hpp.
+// threads: in_this_case.hpp. Checks written as an expression (GILD_CHECK,
+// GILD_EXPECT): expression.hpp; floating point by ULPs: float_checks.hpp,
+// and gild::Approx: approx.hpp.
 
 #include <string>
 #include <string_view>
