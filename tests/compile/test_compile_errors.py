@@ -179,5 +179,46 @@ class ForwardedNames(unittest.TestCase):
                         self.assertIn("use gild::detail::%s" % name, result.stderr)
 
 
+# The warnings real projects turn on for their test files, as errors: every
+# public header (the support tier's too) and a file that uses the checks of
+# each kind build clean under them.
+PROJECT_WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wshadow", "-Wconversion", "-Wsign-conversion",
+                    "-Wold-style-cast", "-Wfloat-equal", "-Weffc++", "-Werror"]
+USES_OF_EVERY_KIND = """
+namespace {
+struct Counter { int count = 0; };
+GILD_TEST(every_kind) {
+  GILD_CHECK(1 + 1 == 2);
+  GILD_EXPECT(2.5 < 3.0);
+  gild::check_eq(0.5, 0.5);
+  gild::expect_ne(1.0f, 2.0f);
+  gild::check_near(1.0, 1.05, 0.1);
+  gild::check_ulps_eq(0.1 + 0.2, 0.3);
+  GILD_CHECK(gild::Approx(1.0) == 1.0 + 1e-12);
+  gild::check_range_eq(std::vector<double>{1.5}, std::vector<double>{1.5});
+  gild::check_throws<std::runtime_error>([] { throw std::runtime_error("x"); });
+}
+GILD_TEST_F(Counter, counts) { gild::check_eq(count, 0); }
+}  // namespace
+"""
+
+
+class ProjectWarnings(unittest.TestCase):
+    def test_the_public_headers_build_clean_under_a_projects_warnings(self):
+        gild = INCLUDE / "gild"
+        headers = sorted(path.relative_to(INCLUDE).as_posix()
+                         for path in [*gild.glob("*.hpp"), *(gild / "support").glob("*.hpp")]
+                         if path.name != "version.hpp")
+        with tempfile.TemporaryDirectory(prefix="gild-warnings-") as scratch:
+            source = Path(scratch) / "strict.cpp"
+            source.write_text("#include <stdexcept>\n#include <vector>\n" +
+                              "".join('#include "%s"\n' % header for header in headers) +
+                              USES_OF_EVERY_KIND, encoding="utf-8")
+            for compiler in COMPILERS:
+                with self.subTest(compiler=compiler):
+                    result = compile_source(compiler, *PROJECT_WARNINGS, source=source)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

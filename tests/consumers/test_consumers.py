@@ -171,8 +171,12 @@ class Consumers(unittest.TestCase):
             for path in ("/usr/lib", "/usr/include", str(ROOT), str(gild_build)):
                 self.assertNotIn(path, text, file.name)
 
+        # The warnings real projects give their test files, as errors: the
+        # installed headers build clean under them.
         self.build_and_test_consumer(*definitions(CONSUME="find_package", GILD_VERSION="0.1",
-                                                  CMAKE_PREFIX_PATH=prefix))
+                                                  CMAKE_PREFIX_PATH=prefix),
+                                     consumer_flags="-Wall -Wextra -Wpedantic -Wshadow -Wconversion "
+                                                    "-Wsign-conversion -Wold-style-cast -Wfloat-equal -Weffc++ -Werror")
         for version in ("0.2", "1.0"):
             with self.subTest(version=version):
                 refused = self.configure_consumer(*definitions(

@@ -27,7 +27,7 @@ class Bencher {
   // Once: a benchmark run as an ordinary test calls its body a single time.
   enum class Mode { Once, Measure };
 
-  explicit Bencher(Mode mode) : mode_(mode) {}
+  explicit Bencher(Mode mode) : mode_(mode), summary_() {}
 
   // Times `body`, called many times over in Measure mode.
   template <class Body>

@@ -98,7 +98,12 @@ Verdict near_failure(L left, R right, T tolerance, std::string_view context) {
   const Value b = static_cast<Value>(right);
   const Value limit = static_cast<Value>(tolerance);
   if (!(limit >= 0)) return bad_tolerance_text(debug_text(tolerance));
+    // Equal values, infinities among them, are near whatever the tolerance;
+    // exact equality is what is meant here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
   if (a == b) return std::nullopt;
+#pragma GCC diagnostic pop
   const Value difference = a > b ? a - b : b - a;
   if (difference <= limit) return std::nullopt;
   return near_failure_text(debug_text(tolerance), context, debug_side(left), debug_side(right));

@@ -33,7 +33,13 @@ constexpr bool holds(const L& left, const R& right) {
     if constexpr (relation == Relation::greater) return std::cmp_greater(left, right);
     if constexpr (relation == Relation::greater_equal) return std::cmp_greater_equal(left, right);
   } else {
+    // A check of equality means the operands' own ==, floating point too:
+    // a suite that uses the checks under -Wfloat-equal asked for exactly
+    // that comparison.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
     if constexpr (relation == Relation::equal) return static_cast<bool>(left == right);
+#pragma GCC diagnostic pop
     if constexpr (relation == Relation::less) return static_cast<bool>(left < right);
     if constexpr (relation == Relation::less_equal) return static_cast<bool>(left <= right);
     if constexpr (relation == Relation::greater) return static_cast<bool>(left > right);

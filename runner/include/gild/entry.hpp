@@ -37,6 +37,8 @@ struct ShouldFail {
 // text. Throwing fails a case too.
 class [[nodiscard]] Result {
  public:
+  Result() : error_() {}
+
   static Result ok() { return Result{}; }
   static Result error(std::string message) {
     Result result;

@@ -156,6 +156,11 @@ struct Operand;
 // A comparison taken apart: the first operand, which holds the text, and
 // the second; two pointers, which a call returns in registers. Followed by
 // && or || it is refused as the operand is.
+// The refused operators are never called (their bodies stop the compiler),
+// so -Weffc++'s "always evaluates both arguments" has nothing to warn of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Weffc++"
+
 template <Relation relation, auto key, class R>
 struct Compared {
   using Self = Compared;
@@ -207,6 +212,7 @@ struct Operand {
   GILD_DETAIL_REFUSED_OPERATOR(<=>)
 };
 
+#pragma GCC diagnostic pop
 #undef GILD_DETAIL_REFUSED_OPERATOR
 
 template <Relation relation, auto key, class R>
