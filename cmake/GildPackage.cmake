@@ -66,7 +66,9 @@ if(GILD_INSTALL)
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gild)
   install(EXPORT gildTargets NAMESPACE gild:: DESTINATION ${GILD_PACKAGE_DIR})
   gild_write_pkg_config_files(${PROJECT_BINARY_DIR}/install/pkgconfig)
-  install(FILES ${PROJECT_BINARY_DIR}/install/pkgconfig/gild.pc ${PROJECT_BINARY_DIR}/install/pkgconfig/gild-support.pc
+  install(FILES
+      ${PROJECT_BINARY_DIR}/install/pkgconfig/gild.pc
+      ${PROJECT_BINARY_DIR}/install/pkgconfig/gild-support.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
   # The licence travels with what a package holds.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
