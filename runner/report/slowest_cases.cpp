@@ -72,7 +72,8 @@ std::string slowest_cases_text(const std::vector<TimedCase>& cases, std::size_t 
 
   std::size_t width = 0;
   for (std::size_t i = 0; i < shown; ++i) width = std::max(width, rows[i].time.size());
-  std::string text = "slowest cases (" + std::to_string(shown) + " of " + std::to_string(rows.size()) + "):\n";
+  std::string text =
+      "slowest cases (" + std::to_string(shown) + " of " + std::to_string(rows.size()) + "):\n";
   for (std::size_t i = 0; i < shown; ++i) {
     text.append(4 + width - rows[i].time.size(), ' ');
     text += rows[i].time;

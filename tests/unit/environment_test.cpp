@@ -74,7 +74,9 @@ TEST(EnvironmentSnapshot, AValueThatIsNotUtf8CountsAsUnsetWhereItsRowSaysSo) {
       "GILD_TEST_THREADS",
       "GILD_MIN_STACK",
       "GILD_BACKTRACE",
+      "GILD_SLOWEST",
       "TERM",
+      "NO_COLOR",
   };
   for (const gild::VariableRow& row : gild::variable_table()) {
     const bool counts_as_absent =
