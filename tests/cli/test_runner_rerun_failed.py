@@ -17,7 +17,8 @@ class RerunFailed(unittest.TestCase):
     def setUp(self):
         directory = tempfile.TemporaryDirectory()
         self.addCleanup(directory.cleanup)
-        self.directory = Path(directory.name)
+        # The runner names the file by its resolved path.
+        self.directory = Path(os.path.realpath(directory.name))
         self.file = self.directory / "failed.txt"
 
     def daily(self, args=(), env=None):

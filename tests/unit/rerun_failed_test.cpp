@@ -20,6 +20,7 @@ gild::TestEntry row(std::string_view name) {
 
 std::vector<std::string> names_of(const std::vector<gild::TestEntry>& entries) {
   std::vector<std::string> names;
+  names.reserve(entries.size());
   for (const gild::TestEntry& entry : entries) names.emplace_back(entry.name);
   return names;
 }
