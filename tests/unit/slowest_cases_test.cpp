@@ -34,7 +34,8 @@ TEST(SlowestCases, TheSlowestFirstTimesAlignedAndShownTiesInNameOrder) {
 TEST(SlowestCases, NothingWithoutCasesOrForACountOfZero) {
   EXPECT_EQ(gild::slowest_cases_text({}, 3), "");
   EXPECT_EQ(gild::slowest_cases_text({{"one", milliseconds(1)}}, 0), "");
-  EXPECT_EQ(gild::slowest_cases_text({{"one", milliseconds(1)}}, 1), "slowest cases (1 of 1):\n    0.001s one\n");
+  EXPECT_EQ(gild::slowest_cases_text({{"one", milliseconds(1)}}, 1),
+            "slowest cases (1 of 1):\n    0.001s one\n");
 }
 
 }  // namespace
