@@ -1,6 +1,8 @@
 #include "options/selection.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "options/shard.hpp"
 
@@ -33,6 +35,14 @@ std::vector<TestEntry> select_entries(const RunSettings& settings, std::span<con
     selected.push_back(kept);
   }
   if (settings.shard) keep_shard_share(selected, *settings.shard);
+  // After the shards, so that each shard reruns its own share: the rerun
+  // file does not move a case to another shard.
+  if (settings.rerun_only) {
+    const std::vector<std::string>& names = *settings.rerun_only;
+    std::erase_if(selected, [&names](const TestEntry& entry) {
+      return !std::binary_search(names.begin(), names.end(), entry.name, std::less<>());
+    });
+  }
   return selected;
 }
 

@@ -17,7 +17,8 @@ bool name_matches(std::string_view name, std::string_view pattern, bool exact);
 
 // Filters, then skip patterns, then the tag expression, then the
 // expected-failure exclusion, then the ignored mode, then this shard's share
-// when the run is sharded; table order is kept. Entries come back as copies because the ignored mode may
+// when the run is sharded, then the names of the rerun file when it was
+// read; table order is kept. Entries come back as copies because the ignored mode may
 // clear their `ignore` flag.
 std::vector<TestEntry> select_entries(const RunSettings& settings, std::span<const TestEntry> entries);
 

@@ -51,6 +51,7 @@ Expected<RunSettings, RunStop> add_tag_selection(RunSettings settings, const Env
   Expected<std::optional<TagExpression>, RunStop> tags = read_variable<TagExpression>(env, tags_variable);
   if (!tags) return std::move(tags).error();
   settings.tags = std::move(tags).value();
+  settings.rerun_failed_file = named_file(env, rerun_failed_variable);
   return settings;
 }
 
@@ -69,6 +70,11 @@ Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const Env
       usable_stack_size(stack && *stack ? static_cast<std::size_t>(**stack) : default_worker_stack_size);
   Expected<std::optional<std::string>, RunStop> terminal = read_variable<std::string>(env, terminal_variable);
   if (terminal) settings.terminal = std::move(terminal).value();
+  settings.no_color = switched_on(env, no_color_variable);
+  Expected<std::optional<std::uint64_t>, RunStop> slowest =
+      read_variable<std::uint64_t>(env, slowest_variable);
+  if (!slowest) return std::move(slowest).error();
+  if (*slowest && **slowest > 0) settings.slowest = static_cast<std::size_t>(**slowest);
 
   Expected<std::optional<Isolation>, RunStop> isolation = read_variable<Isolation>(env, isolation_variable);
   if (!isolation) return std::move(isolation).error();

@@ -63,13 +63,16 @@ SessionSettings settings_from(const Expected<std::vector<std::string>, RunStop>&
 // an empty filter. A bad value is the main thread's failure.
 Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const EnvLookup& env);
 
-// GILD_TAGS: the cases whose tags match, when it is set and not empty.
+// GILD_TAGS: the cases whose tags match, when it is set and not empty; and
+// GILD_RERUN_FAILED's path (the session reads the file itself, just before
+// it lists or runs: session/rerun_selection.hpp).
 Expected<RunSettings, RunStop> add_tag_selection(RunSettings settings, const EnvLookup& env);
 
 // How the process runs its cases: the workers (GILD_TEST_THREADS when the
 // command line gives no count, else the suite's RunOptions::test_threads,
 // else the CPUs; a listing has none), their
-// stack, the terminal's colours, isolation (the variable wins over the
+// stack, the terminal's colours and NO_COLOR, GILD_SLOWEST's count (a bad
+// one is the stop), isolation (the variable wins over the
 // suite's own choice) and the hard limit of one case's time.
 Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const EnvLookup& env,
                                                  const RunOptions& options);

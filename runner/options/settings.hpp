@@ -98,6 +98,15 @@ struct RunSettings {
   std::size_t worker_stack_size = default_worker_stack_size;
   // The terminal's description, for colours.
   std::optional<std::string> terminal;
+  // NO_COLOR set and not empty: ColorMode::Auto gives no colour.
+  bool no_color = false;
+  // GILD_SLOWEST: how many of the slowest cases to name after the run.
+  std::optional<std::size_t> slowest;
+  // GILD_RERUN_FAILED: the file of the cases to rerun, which the run then
+  // replaces with its own failed cases; and, when the file existed, the
+  // names it held, sorted: the selection keeps only those.
+  std::optional<ResultFile> rerun_failed_file;
+  std::optional<std::vector<std::string>> rerun_only;
   // Where cases run, and the hard limit of one case's time.
   Isolation isolation = Isolation::Thread;
   std::optional<Duration> case_timeout;

@@ -33,6 +33,11 @@ Read non_empty_text(std::string_view /*name*/, std::string_view value) {
   return meaning(std::string(value));
 }
 
+Read non_empty_switch(std::string_view /*name*/, std::string_view value) {
+  if (value.empty()) return std::optional<VariableValue>();
+  return meaning(true);
+}
+
 Read seed(std::string_view name, std::string_view value) {
   const Expected<std::uint64_t, detail::DecimalError> number = detail::parse_u64(value);
   if (!number) return RunStop{quoted_value(name, value) + ", should be a number."};
@@ -132,6 +137,14 @@ Read shard_index(std::string_view name, std::string_view value) {
   return meaning(*index);
 }
 
+// Empty counts as unset; 0 asks for none.
+Read case_count(std::string_view name, std::string_view value) {
+  if (value.empty()) return std::optional<VariableValue>();
+  const std::optional<std::uint64_t> count = parse_count(value);
+  if (!count) return RunStop{quoted_value(name, value) + ", should be a number of cases."};
+  return meaning(*count);
+}
+
 // The values a variable takes, and how they read.
 struct Values {
   std::string_view grammar;
@@ -171,6 +184,9 @@ constexpr std::array rows{
         "docs/command-line.md#variables", absent),
     row(backtrace_variable, switch_values, "a backtrace in failure reports", "docs/command-line.md#variables",
         absent),
+    row(slowest_variable, {"a decimal number of cases; empty counts as unset", case_count},
+        "the slowest cases and their times on standard error after the run", "docs/command-line.md#variables",
+        absent),
     row(isolation_variable, {"`thread` or `process`", isolation},
         "where each case runs; wins over the suite's own choice", "docs/isolation.md#process-isolation"),
     row(case_timeout_variable, {"seconds, a decimal number above zero", case_timeout},
@@ -200,9 +216,14 @@ constexpr std::array rows{
         "the filter when the command line has none", "docs/ci.md#the-variables"),
     row(terminal_variable, {"a terminfo name", text}, "the escape sequences of colours",
         "docs/command-line.md#variables", absent),
+    row(no_color_variable, {"set and not empty switches it on", non_empty_switch},
+        "no colour unless `--color always` asks for it", "docs/command-line.md#variables", absent),
     row(tags_variable,
         {"a tag expression: `[a][b]`, `[a],[b]`, `~[a]`; empty counts as unset", tag_expression},
         "the cases whose tags match, after the name filters", "docs/command-line.md#selecting-by-tag"),
+    row(rerun_failed_variable, path_values,
+        "when the file exists, only the cases it names; this run's failed cases go into it",
+        "docs/command-line.md#rerunning-failed-cases"),
 };
 
 constexpr std::size_t max_fraction_digits = 9;

@@ -40,6 +40,8 @@ inline constexpr std::string_view thread_count_variable = "GILD_TEST_THREADS";
 // How a case runs and how its failure reads.
 inline constexpr std::string_view min_stack_variable = "GILD_MIN_STACK";
 inline constexpr std::string_view backtrace_variable = "GILD_BACKTRACE";
+// The slowest cases of a run, named on standard error after it.
+inline constexpr std::string_view slowest_variable = "GILD_SLOWEST";
 // Where cases run (a thread, or a process of their own) and their hard limit.
 inline constexpr std::string_view isolation_variable = "GILD_ISOLATION";
 inline constexpr std::string_view case_timeout_variable = "GILD_CASE_TIMEOUT";
@@ -64,8 +66,12 @@ inline constexpr std::string_view premature_exit_variable = "TEST_PREMATURE_EXIT
 inline constexpr std::string_view test_filter_variable = "TESTBRIDGE_TEST_ONLY";
 // The cases whose tags match an expression (tag_expression.hpp).
 inline constexpr std::string_view tags_variable = "GILD_TAGS";
+// The cases a run takes from its last failures, and where it leaves its own.
+inline constexpr std::string_view rerun_failed_variable = "GILD_RERUN_FAILED";
 // The terminal's description, for colours.
 inline constexpr std::string_view terminal_variable = "TERM";
+// Set and not empty: no automatic colour (an explicit --color still decides).
+inline constexpr std::string_view no_color_variable = "NO_COLOR";
 
 // The names of one family of shard variables.
 struct ShardVariables {

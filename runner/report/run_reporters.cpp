@@ -5,6 +5,8 @@
 #include "report/fan_out_reporter.hpp"
 #include "report/log_file.hpp"
 #include "report/reporters.hpp"
+#include "report/rerun_file.hpp"
+#include "report/slowest_cases.hpp"
 
 namespace gild {
 namespace {
@@ -48,13 +50,13 @@ Expected<void, FileFailure> add_log(Parts& parts, const RunSettings& settings) {
 
 }  // namespace
 
-bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal) {
+bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal, bool no_color) {
   switch (mode) {
     case ColorMode::Always: return true;
     case ColorMode::Never: return false;
     case ColorMode::Auto: break;
   }
-  return stdout_is_terminal && !no_capture;
+  return stdout_is_terminal && !no_capture && !no_color;
 }
 
 std::unique_ptr<Reporter> make_run_reporter(const RunSettings& settings, ConsoleSink sink, bool use_color,
@@ -82,6 +84,9 @@ Expected<RunReporters, FileFailure> make_run_reporters(const RunSettings& settin
   parts.add_verdict(std::move(format));
   if (settings.junit_file) parts.add_file(make_junit_file_reporter(*settings.junit_file));
   if (settings.warnings_file) parts.add_file(make_warnings_file_reporter(*settings.warnings_file));
+  if (settings.rerun_failed_file) parts.add_file(make_rerun_file_reporter(*settings.rerun_failed_file));
+  // Last, so that its lines follow the summary.
+  if (settings.slowest) parts.add(make_slowest_cases_reporter(*settings.slowest));
   return std::move(parts).done();
 }
 

@@ -17,8 +17,9 @@
 
 namespace gild {
 
-// Always, Never, or Auto: standard output is a terminal and capture is on.
-bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal);
+// Always, Never, or Auto: standard output is a terminal, capture is on and
+// NO_COLOR asks for none (`no_color`: set and not empty).
+bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal, bool no_color);
 
 struct RunReporters {
   std::unique_ptr<Reporter> reporter;

@@ -22,6 +22,7 @@
 #include "process/failure_report.hpp"
 #include "report/result_files.hpp"
 #include "report/run_reporters.hpp"
+#include "session/rerun_selection.hpp"
 #include "session/run_scope.hpp"
 #include "session/session_events.hpp"
 #include "suite/registry_checks.hpp"
@@ -117,14 +118,22 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
                      file_failure(*run.premature_exit_file, error).text);
     return status_failure;
   }
+  // Read before anything is printed, as a bad value of the environment is.
+  const Expected<RunSettings, RunStop> rerun = with_rerun_names(run);
+  if (!rerun) return stop_run(rerun.error());
   flush_standard_streams();
   (void)detail::write_all(STDOUT_FILENO, settings.output);
-  return run.list ? list_with_status(run, table.entries()) : run_with_status(run, table.entries(), scope);
+  if (std::optional<std::string> warning = empty_rerun_warning(*rerun, table.entries())) {
+    write_stderr_lines(*warning);
+  }
+  return rerun->list ? list_with_status(*rerun, table.entries())
+                     : run_with_status(*rerun, table.entries(), scope);
 }
 
 RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> entries) {
   const std::size_t workers = static_cast<std::size_t>(settings.test_threads.value_or(1));
-  const bool color = use_color(settings.color, settings.no_capture, ::isatty(STDOUT_FILENO) == 1);
+  const bool color =
+      use_color(settings.color, settings.no_capture, ::isatty(STDOUT_FILENO) == 1, settings.no_color);
   // Without colour the terminal description would go unused: skip reading it.
   ConsoleSink sink =
       color ? ConsoleSink::standard_output(settings.terminal) : ConsoleSink::plain_standard_output();

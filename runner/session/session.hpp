@@ -11,8 +11,9 @@
 // printed with status 0; a stop is one "error: ..." line on standard error
 // with its status, or for a bad environment value a failure of the main
 // thread (status 101); the process of one isolated case runs its case
-// (case/isolated_case.hpp). Otherwise the session lists the selected entries
-// or runs them.
+// (case/isolated_case.hpp). Otherwise the session reads the rerun file, when
+// GILD_RERUN_FAILED names one that exists, into the selection
+// (rerun_selection.hpp), and lists the selected entries or runs them.
 //
 // A run: the reporter that the format names, behind one fan-out with the log
 // file and the result files a test engine asked for (run_reporters.hpp);

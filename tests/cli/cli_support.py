@@ -117,6 +117,7 @@ STRAY_THREADS = executable("STRAY_THREADS", "stray_threads")
 LEFTOVERS = executable("LEFTOVERS", "leftovers")
 TOOL_LEFTOVERS = executable("TOOL_LEFTOVERS", "tool_leftovers")
 ENDINGS = executable("ENDINGS", "endings")
+DAILY = executable("DAILY", "daily")
 RESOURCE_LOCKS = executable("RESOURCE_LOCKS", "resource_locks")
 TAGGED = executable("TAGGED", "tagged")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
@@ -148,7 +149,7 @@ HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a bac
 # could make it record) that would change a run; TERM goes too, so that colour
 # depends on what a test asks for alone.
 _OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "STRAY_THREADS_", "LEFTOVERS_",
-                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_")
+                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_", "DAILY_")
 
 
 def process_state(pid):
@@ -162,8 +163,9 @@ def process_state(pid):
 
 def clean_environment(extra=None):
     """The caller's environment without the runner's, the probe's and the
-    terminal's variables, then `extra`."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith(_OWN_PREFIXES) and k != "TERM"}
+    terminal's variables (NO_COLOR among them), then `extra`."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(_OWN_PREFIXES) and k not in ("TERM", "NO_COLOR")}
     env.update(extra or {})
     return env
 

@@ -1,17 +1,18 @@
 """The colour decision, made once per run: always, never, or automatic
-(standard output is a terminal and capture is on)."""
+(standard output is a terminal, capture is on and NO_COLOR is unset or
+empty)."""
 
 import unittest
 
-from cli_support import PROBE, probe, run_on_terminal
+from cli_support import PROBE, mask_run_time, probe, run_on_terminal
 
 GREEN_OK = b"\x1b[32mok"
 ESCAPE = b"\x1b["
 
 
-def run_probe_on_terminal(args):
+def run_probe_on_terminal(args, env=None):
     """Runs the probe with standard output on a pseudo-terminal."""
-    status, output, _ = run_on_terminal(PROBE, args, {"TERM": "xterm", "GILD_TEST_THREADS": "1"})
+    status, output, _ = run_on_terminal(PROBE, args, {"TERM": "xterm", "GILD_TEST_THREADS": "1", **(env or {})})
     return status, output
 
 
@@ -39,6 +40,29 @@ class Colour(unittest.TestCase):
                 self.assertEqual(GREEN_OK in result.stdout, coloured, result.stdout)
                 if not coloured:
                     self.assertNotIn(ESCAPE, result.stdout)
+
+
+class NoColor(unittest.TestCase):
+    """NO_COLOR set and not empty turns automatic colour off; --color still
+    decides when it is given."""
+
+    def test_no_color_turns_automatic_colour_off_on_a_terminal(self):
+        _, never = run_probe_on_terminal(["--color", "never", "--exact", "pass_quiet"])
+        _, coloured = run_probe_on_terminal(["--exact", "pass_quiet"])
+        table = [
+            ([], "1", never),
+            ([], "0", never),
+            (["--color", "auto"], "yes", never),
+            ([], "", coloured),
+            (["--color", "always"], "1", coloured),
+        ]
+        for args, value, expected in table:
+            with self.subTest(args=args, no_color=value):
+                status, output = run_probe_on_terminal([*args, "--exact", "pass_quiet"], {"NO_COLOR": value})
+                self.assertEqual(status, 0)
+                self.assertEqual(mask_run_time(output), mask_run_time(expected))
+        self.assertNotIn(ESCAPE, never)
+        self.assertIn(GREEN_OK, coloured)
 
 
 if __name__ == "__main__":

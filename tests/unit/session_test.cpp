@@ -172,20 +172,27 @@ TEST(ReportDriver, KeepsPassedCasesOnlyForAReportThatReadsThem) {
   }
 }
 
-TEST(ColorDecision, AlwaysNeverOrTerminalWithCapture) {
+TEST(ColorDecision, AlwaysNeverOrTerminalWithCaptureAndNoNoColor) {
   const struct {
     gild::ColorMode mode;
     bool no_capture;
     bool terminal;
+    bool no_color;
     bool color;
   } table[] = {
-      {gild::ColorMode::Always, true, false, true}, {gild::ColorMode::Never, false, true, false},
-      {gild::ColorMode::Auto, false, true, true},   {gild::ColorMode::Auto, true, true, false},
-      {gild::ColorMode::Auto, false, false, false},
+      {gild::ColorMode::Always, true, false, false, true},
+      {gild::ColorMode::Never, false, true, false, false},
+      {gild::ColorMode::Auto, false, true, false, true},
+      {gild::ColorMode::Auto, true, true, false, false},
+      {gild::ColorMode::Auto, false, false, false, false},
+      {gild::ColorMode::Auto, false, true, true, false},
+      {gild::ColorMode::Always, false, true, true, true},
+      {gild::ColorMode::Never, false, true, true, false},
   };
   for (const auto& row_case : table) {
-    EXPECT_EQ(gild::use_color(row_case.mode, row_case.no_capture, row_case.terminal), row_case.color)
-        << static_cast<int>(row_case.mode) << row_case.no_capture << row_case.terminal;
+    EXPECT_EQ(gild::use_color(row_case.mode, row_case.no_capture, row_case.terminal, row_case.no_color),
+              row_case.color)
+        << static_cast<int>(row_case.mode) << row_case.no_capture << row_case.terminal << row_case.no_color;
   }
 }
 
