@@ -68,14 +68,19 @@ class SourceLines(unittest.TestCase):
                 line = int(found[name].rpartition(":")[2])
                 self.assertIn(name, source[line - 1])
 
-    def test_a_relative_path_of_an_imported_suite_starts_at_the_project(self):
+    def test_paths_relative_absolute_and_awkward(self):
         project = Project("fixture", FIXTURE=fixture("BANNER"))
         self.addCleanup(project.close)
         found = source_lines(project.configured(), "fixture")
-        # The fixture's rows name a relative path; without SOURCE_ROOT an
+        # The fixture's rows name relative paths; without SOURCE_ROOT an
         # imported suite's start at the project's source directory.
-        at = "%s:1" % (ROOT / "tests" / "discovery" / "project" / "tests" / "discovery" / "fixture.cpp")
-        self.assertEqual(found, {name: at for name in ("plain", "alone", "holds db", "holds both; alone")})
+        project_dir = ROOT / "tests" / "discovery" / "project"
+        self.assertEqual(found, {
+            "plain": "%s:1" % (project_dir / "tests" / "discovery" / "fixture.cpp"),
+            "alone": "/elsewhere/alone.cpp:12",
+            "holds db": '%s/odd dir/semi;colon [x] back\\slash "quoted" ]=].cpp:7' % project_dir,
+            "holds both; alone": "%s:1" % (project_dir / "tests" / "discovery" / "fixture.cpp"),
+        })
 
 
 class FilteredWithResultFiles(unittest.TestCase):
