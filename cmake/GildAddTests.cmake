@@ -128,8 +128,9 @@ function(_gild_read_listing prefix output)
   set(${prefix}_count ${count} PARENT_SCOPE)
 endfunction()
 
-# Runs the suite's json listing, whose lines hold each case's marks, with
-# the unstable options that the json format needs allowed for this run alone.
+# Runs the suite's json listing, whose lines hold each case's position and
+# marks, with `arguments` (a list) appended and the unstable options that the
+# json format needs allowed for this run alone.
 function(_gild_run_json_listing out)
   set(had_gate FALSE)
   if(DEFINED ENV{GILD_ALLOW_UNSTABLE})
@@ -137,7 +138,7 @@ function(_gild_run_json_listing out)
     set(gate "$ENV{GILD_ALLOW_UNSTABLE}")
   endif()
   set(ENV{GILD_ALLOW_UNSTABLE} 1)
-  _gild_run_listing(output --list --format json -Z unstable-options)
+  _gild_run_listing(output --list --format json -Z unstable-options ${ARGN})
   if(had_gate)
     set(ENV{GILD_ALLOW_UNSTABLE} "${gate}")
   else()
@@ -224,9 +225,90 @@ function(_gild_read_marks prefix output)
   set(${prefix}_count ${count} PARENT_SCOPE)
 endfunction()
 
+# Reads each listed case's position from the json listing into
+# <prefix>_path_<i> and <prefix>_line_<i>, in listing order (the order of the
+# terse listing too), and sets <prefix>_count. Every line holds one, so this
+# is done in a few passes over the whole listing rather than line by line. A
+# path is left as its line holds it, json-escaped and with the placeholders
+# <prefix>_placeholder_<0..3> standing for \ ; [ and ]: a suite's cases share
+# a few paths, which _gild_source_path decodes once each.
+function(_gild_read_positions prefix output)
+  set(character_0 "\\")
+  set(character_1 ";")
+  set(character_2 "[")
+  set(character_3 "]")
+  foreach(index RANGE 3)
+    set(placeholder "<gild-${index}>")
+    string(FIND "${output}" "${placeholder}" found)
+    while(NOT found EQUAL -1)
+      string(REPLACE ">" "_>" placeholder "${placeholder}")
+      string(FIND "${output}" "${placeholder}" found)
+    endwhile()
+    set(${prefix}_placeholder_${index} "${placeholder}" PARENT_SCOPE)
+    string(REPLACE "${character_${index}}" "${placeholder}" output "${output}")
+  endforeach()
+  # Each case's line from its event on, as a list. A quote inside a name or
+  # an ignore message is escaped, so only the suite's own fields match, and
+  # the one start_line of a line ends its path.
+  string(REGEX MATCHALL "\"event\": \"discovered\"[^\n]*" lines "${output}")
+  set(field "[^;]*, \"source_path\": \"([^;]*)\", \"start_line\": ([0-9]+),[^;]*")
+  string(REGEX REPLACE "${field}" "\\1" paths "${lines}")
+  string(REGEX REPLACE "${field}" "\\2" line_numbers "${lines}")
+  set(count 0)
+  foreach(path line_number IN ZIP_LISTS paths line_numbers)
+    set(${prefix}_path_${count} "${path}" PARENT_SCOPE)
+    set(${prefix}_line_${count} "${line_number}" PARENT_SCOPE)
+    math(EXPR count "${count} + 1")
+  endforeach()
+  set(${prefix}_count ${count} PARENT_SCOPE)
+endfunction()
+
+# The absolute path of a case's source file from its path as
+# _gild_read_positions read it from the json listing (with the placeholders of
+# <prefix>); a relative path starts at `root`.
+function(_gild_source_path out prefix path root)
+  set(character_0 "\\")
+  set(character_1 ";")
+  set(character_2 "[")
+  set(character_3 "]")
+  foreach(index RANGE 3 0 -1)
+    string(REPLACE "${${prefix}_placeholder_${index}}" "${character_${index}}" path "${path}")
+  endforeach()
+  if(path MATCHES "\\\\")
+    string(JSON path GET "[\"${path}\"]" 0)
+  endif()
+  cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${root}" NORMALIZE)
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# `name` as a file name: each byte other than A-Z a-z 0-9 . _ + - as %XX
+# (upper-case hex), so that no two test names share one and none holds a /.
+function(_gild_file_name out name)
+  if(NOT name MATCHES "[^-A-Za-z0-9._+]")
+    set(${out} "${name}" PARENT_SCOPE)
+    return()
+  endif()
+  # % first, so that no escape is escaped again; the bytes that a CMake
+  # list cannot hold as elements before the rest.
+  string(REPLACE "%" "%25" escaped "${name}")
+  string(REPLACE "\\" "%5C" escaped "${escaped}")
+  string(REPLACE ";" "%3B" escaped "${escaped}")
+  string(REPLACE "[" "%5B" escaped "${escaped}")
+  string(REPLACE "]" "%5D" escaped "${escaped}")
+  string(REGEX MATCHALL "[^-A-Za-z0-9._+%]" bytes "${escaped}")
+  list(REMOVE_DUPLICATES bytes)
+  foreach(byte IN LISTS bytes)
+    string(HEX "${byte}" hex)
+    string(TOUPPER "${hex}" hex)
+    string(REPLACE "${byte}" "%${hex}" escaped "${escaped}")
+  endforeach()
+  set(${out} "${escaped}" PARENT_SCOPE)
+endfunction()
+
 function(gild_add_tests_from_listing)
   set(settings TARGET EXECUTABLE EMULATOR EXTRA_ARGS PROPERTIES WORKING_DIRECTORY TEST_PREFIX
-               TEST_SUFFIX TEST_LIST DISCOVERY_TIMEOUT IGNORED BENCHMARKS TESTS_FILE)
+               TEST_SUFFIX TEST_LIST DISCOVERY_TIMEOUT IGNORED BENCHMARKS TEST_FILTER
+               XML_OUTPUT_DIR SOURCE_ROOT COMPILE_OPTIONS TESTS_FILE)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "${settings}" "")
   set(target "${arg_TARGET}")
   set(executable "${arg_EXECUTABLE}")
@@ -237,10 +319,12 @@ function(gild_add_tests_from_listing)
     message(FATAL_ERROR "gild_discover_tests(${target}): ${executable} does not exist")
   endif()
 
-  _gild_run_listing(listing --list --format terse)
-  _gild_run_listing(ignored_listing --list --ignored --format terse)
-  _gild_run_listing(pretty_listing --list)
-  _gild_run_json_listing(json_listing)
+  set(filter ${arg_TEST_FILTER})
+  set(xml_output_dir "${arg_XML_OUTPUT_DIR}")
+  _gild_run_listing(listing --list --format terse ${filter})
+  _gild_run_listing(ignored_listing --list --ignored --format terse ${filter})
+  _gild_run_listing(pretty_listing --list ${filter})
+  _gild_run_json_listing(json_listing ${filter})
   _gild_banner(banner "${json_listing}")
   # A banner that a suite's main prints before it hands over is not a case.
   foreach(output IN ITEMS json_listing listing ignored_listing pretty_listing)
@@ -253,6 +337,7 @@ function(gild_add_tests_from_listing)
   if(NOT serial_at EQUAL -1 OR NOT resources_at EQUAL -1)
     _gild_read_marks(marks "${json_listing}")
   endif()
+  _gild_read_positions(positions "${json_listing}")
   _gild_read_listing(case "${listing}")
   _gild_read_listing(ignored "${ignored_listing}")
   # The plain listing counts the cases; more lines than cases means that a
@@ -287,11 +372,39 @@ function(gild_add_tests_from_listing)
     _gild_bracket(word "${word}")
     string(APPEND extra_args " ${word}")
   endforeach()
+  # With XML_OUTPUT_DIR, each test's ENVIRONMENT is PROPERTIES' own and its
+  # result file: a property set twice keeps only its second value.
   set(properties "")
+  set(environment "")
+  set(name "")
   foreach(word IN LISTS arg_PROPERTIES)
-    _gild_bracket(word "${word}")
-    string(APPEND properties " ${word}")
+    if(name STREQUAL "")
+      set(name "${word}")
+      continue()
+    endif()
+    if(NOT xml_output_dir STREQUAL "" AND name STREQUAL "ENVIRONMENT")
+      set(environment "${word};")
+    else()
+      _gild_bracket(quoted_name "${name}")
+      _gild_bracket(word "${word}")
+      string(APPEND properties " ${quoted_name} ${word}")
+    endif()
+    set(name "")
   endforeach()
+  if(NOT xml_output_dir STREQUAL "")
+    file(MAKE_DIRECTORY "${xml_output_dir}")
+  endif()
+
+  # A relative case path starts at the root that the suite's sources were
+  # mapped to (the last map wins, as in the compiler).
+  set(source_root "${arg_SOURCE_ROOT}")
+  foreach(option IN LISTS arg_COMPILE_OPTIONS)
+    if(option MATCHES "^-fmacro-prefix-map=(.+)/=$")
+      set(source_root "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(last_path "")
+  set(last_absolute "")
 
   # Appending to a long CMake string copies it, so both texts grow in chunks
   # that go to files: the tests straight to the tests file, the names to a
@@ -339,8 +452,23 @@ function(gild_add_tests_from_listing)
     if(ignored AND arg_IGNORED STREQUAL "DISABLE")
       string(APPEND script " DISABLED TRUE")
     endif()
-    # The case's own marks, so that ctest -j keeps them as the runner does.
     math(EXPR listed_index "${index} - 1")
+    if(listed_index LESS positions_count)
+      # Where the IDEs' CTest views find the case. A suite's cases mostly
+      # share a few files, one after another: the last path is kept.
+      # The path's bracket fits its line numbers too: digits hold no ].
+      set(path "${positions_path_${listed_index}}")
+      if(NOT path STREQUAL last_path)
+        set(last_path "${path}")
+        _gild_source_path(last_absolute positions "${path}" "${source_root}")
+        _gild_bracket(quoted "${last_absolute}:")
+        string(REGEX MATCH "^\\[=*\\[" bracket_open "${quoted}")
+        string(REPLACE "[" "]" bracket_close "${bracket_open}")
+      endif()
+      string(APPEND script " DEF_SOURCE_LINE ${bracket_open}${last_absolute}:"
+                           "${positions_line_${listed_index}}${bracket_close}")
+    endif()
+    # The case's own marks, so that ctest -j keeps them as the runner does.
     if(listed_index LESS marks_count)
       if(marks_serial_${listed_index})
         string(APPEND script " RUN_SERIAL TRUE")
@@ -349,6 +477,11 @@ function(gild_add_tests_from_listing)
         _gild_bracket(locks "${marks_resources_${listed_index}}")
         string(APPEND script " RESOURCE_LOCK ${locks}")
       endif()
+    endif()
+    if(NOT xml_output_dir STREQUAL "")
+      _gild_file_name(file_name "${test_name}")
+      _gild_bracket(entries "${environment}GILD_JUNIT_FILE=${xml_output_dir}/${file_name}.xml")
+      string(APPEND script " ENVIRONMENT ${entries}")
     endif()
     string(APPEND script "${properties})\n")
     _gild_fits_in_list(fits "${test_name}")

@@ -7,7 +7,10 @@
 #     [DISCOVERY_TIMEOUT seconds]
 #     [DISCOVERY_MODE PRE_TEST|POST_BUILD]
 #     [IGNORED DISABLE|RUN]
-#     [BENCHMARKS])
+#     [BENCHMARKS]
+#     [TEST_FILTER arg...]
+#     [XML_OUTPUT_DIR dir]
+#     [SOURCE_ROOT dir])
 #
 # Registers every case of the gild suite <target> as a CTest test of its own,
 # named <prefix><case name><suffix>, run as
@@ -39,6 +42,24 @@
 # was listed) fails: a FAIL_REGULAR_EXPRESSION matches the report of a run
 # that selected no case; a FAIL_REGULAR_EXPRESSION in PROPERTIES replaces it.
 #
+# TEST_FILTER holds the suite's own selection arguments (filter words,
+# --skip <word>, --exact): only the cases that they select become tests. They
+# apply to the listing alone, as gtest_discover_tests' TEST_FILTER does; each
+# test still runs its one case by its exact name.
+#
+# XML_OUTPUT_DIR (relative: to the current binary directory) gives each test
+# its own JUnit file, <dir>/<test name>.xml, through GILD_JUNIT_FILE in the
+# test's ENVIRONMENT (added to any ENVIRONMENT in PROPERTIES), so that tests
+# that ctest -j runs at once never write one file. A byte of the test name
+# other than A-Z a-z 0-9 . _ + - is written %XX in the file name.
+#
+# Each test's DEF_SOURCE_LINE is its case's <absolute source path>:<line>,
+# which the IDEs' CTest views follow to the case. A case's path is relative
+# when the suite was built with gild_relative_source_paths: it is then taken
+# from SOURCE_ROOT, by default the root that the target's -fmacro-prefix-map
+# option names (a target of this project) or else the project's source
+# directory (an imported suite).
+#
 # Names are passed byte for byte: a case name may hold ; [ ] \ " $ a tab or
 # start with -. A name that holds a line feed cannot be listed line by line
 # and stops discovery with an error.
@@ -59,8 +80,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/GildCheckCaseMacros.cmake")
 function(gild_discover_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg
     "BENCHMARKS"
-    "WORKING_DIRECTORY;TEST_PREFIX;TEST_SUFFIX;TEST_LIST;DISCOVERY_TIMEOUT;DISCOVERY_MODE;IGNORED"
-    "EXTRA_ARGS;PROPERTIES")
+    "WORKING_DIRECTORY;TEST_PREFIX;TEST_SUFFIX;TEST_LIST;DISCOVERY_TIMEOUT;DISCOVERY_MODE;IGNORED;XML_OUTPUT_DIR;SOURCE_ROOT"
+    "EXTRA_ARGS;PROPERTIES;TEST_FILTER")
   set(fail "gild_discover_tests(${target})")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${fail}: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
@@ -90,6 +111,14 @@ function(gild_discover_tests target)
     message(FATAL_ERROR "${fail}: IGNORED must be DISABLE or RUN, not ${arg_IGNORED}")
   endif()
   _gild_properties_with_label(properties "${fail}" "${arg_PROPERTIES}")
+  if(DEFINED arg_XML_OUTPUT_DIR)
+    # ENVIRONMENT is a list: a ; in the path would split its entry.
+    if(arg_XML_OUTPUT_DIR MATCHES ";")
+      message(FATAL_ERROR "${fail}: XML_OUTPUT_DIR cannot hold a ;: ${arg_XML_OUTPUT_DIR}")
+    endif()
+    cmake_path(ABSOLUTE_PATH arg_XML_OUTPUT_DIR BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
+    string(REGEX REPLACE "(.)/+$" "\\1" arg_XML_OUTPUT_DIR "${arg_XML_OUTPUT_DIR}")
+  endif()
 
   get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
   if(CMAKE_CROSSCOMPILING AND NOT emulator)
@@ -108,6 +137,16 @@ function(gild_discover_tests target)
   endif()
   if(NOT imported)
     gild_check_case_macros(${target})
+  endif()
+  # Where a case's relative path starts. The target's options are read when
+  # the build is generated: gild_relative_source_paths may come after this call.
+  set(source_root "${PROJECT_SOURCE_DIR}")
+  set(compile_options "")
+  if(arg_SOURCE_ROOT)
+    cmake_path(ABSOLUTE_PATH arg_SOURCE_ROOT BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    set(source_root "${arg_SOURCE_ROOT}")
+  elseif(NOT imported)
+    set(compile_options "$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>")
   endif()
 
   # One set of files per call: a suite may be discovered twice with other options.
@@ -135,7 +174,8 @@ function(gild_discover_tests target)
       PROPERTIES properties WORKING_DIRECTORY arg_WORKING_DIRECTORY
       TEST_PREFIX arg_TEST_PREFIX TEST_SUFFIX arg_TEST_SUFFIX TEST_LIST arg_TEST_LIST
       DISCOVERY_TIMEOUT arg_DISCOVERY_TIMEOUT IGNORED arg_IGNORED BENCHMARKS arg_BENCHMARKS
-      TESTS_FILE tests_file)
+      TEST_FILTER arg_TEST_FILTER XML_OUTPUT_DIR arg_XML_OUTPUT_DIR SOURCE_ROOT source_root
+      COMPILE_OPTIONS compile_options TESTS_FILE tests_file)
     if(keyword STREQUAL "")
       set(keyword ${setting})
     else()

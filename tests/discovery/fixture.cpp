@@ -6,9 +6,11 @@
 //   FIXTURE_DISGUISED_LINE_FEED    one whose lines look like two whole cases;
 //   FIXTURE_BANNER                 a main that prints a banner (one line of
 //                                  which looks like a case) before it hands
-//                                  over, and cases with serial and resource marks.
+//                                  over, and cases with serial and resource marks
+//                                  and awkward positions.
 // Every case passes, so a test fails only when the runner runs no case.
 
+#include <cstdint>
 #include <iostream>
 #include <string_view>
 
@@ -18,10 +20,11 @@ namespace {
 
 void passes() {}
 
-constexpr gild::TestEntry row(std::string_view name) {
+constexpr gild::TestEntry row(std::string_view name, std::string_view path = "tests/discovery/fixture.cpp",
+                              std::uint64_t line = 1) {
   return {.name = name,
-          .source_path = "tests/discovery/fixture.cpp",
-          .start_line = 1,
+          .source_path = path,
+          .start_line = line,
           .start_col = 1,
           .end_line = 1,
           .end_col = 1 + name.size(),
@@ -54,9 +57,12 @@ constexpr auto cases = gild::table(row("first: test\nsecond"));
 #elif defined(FIXTURE_BANNER)
 constexpr std::string_view one_lock[] = {"db"};
 constexpr std::string_view two_locks[] = {"db", "port 8080"};
-constexpr auto cases = gild::table(row("plain"), gild::Case{row("alone")}.serial(),
-                                   gild::Case{row("holds db")}.holding(one_lock),
-                                   gild::Case{row("holds both; alone")}.holding(two_locks).serial());
+// The positions: an absolute path, and one whose bytes the json listing
+// escapes and discovery's placeholders stand for, between two of the default.
+constexpr auto cases = gild::table(
+    row("plain"), gild::Case{row("alone", "/elsewhere/alone.cpp", 12)}.serial(),
+    gild::Case{row("holds db", "odd dir/semi;colon [x] back\\slash \"quoted\" ]=].cpp", 7)}.holding(one_lock),
+    gild::Case{row("holds both; alone")}.holding(two_locks).serial());
 #define FIXTURE_PRINTS_BANNER
 #else
 #error "FIXTURE_VARIANT names no fixture"

@@ -6,6 +6,7 @@ its golden and example suites."""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -239,6 +240,23 @@ class ProjectOwnSuites(unittest.TestCase):
         self.assertIn("example.parses_three_numbers", [t["name"] for t in tests])
         disabled = [t["name"] for t in tests if t["properties"].get("DISABLED")]
         self.assertEqual(disabled, ["example.parses_build_metadata"])
+
+    def test_each_example_test_leads_to_its_case(self):
+        # The suite maps its paths relative to the checkout: DEF_SOURCE_LINE
+        # makes them absolute again, from the target's own map.
+        names = [t["name"] for t in self.registered("gild") if t["name"].startswith("example.")]
+        generated = Path(GILD_BUILD_DIR) / "tests" / "example" / "example_gild1_tests.cmake"
+        positions = {}
+        for call in generated.read_text(encoding="utf-8").split("set_tests_properties([=[example.")[1:]:
+            call = call.split("\nadd_test(")[0]
+            position = re.search(r" DEF_SOURCE_LINE \[=\[([^]]*)\]=\]", call)
+            positions[call[:call.index("]=]")]] = position and position.group(1)
+        self.assertEqual(sorted("example." + name for name in positions), sorted(names))
+        for name, position in positions.items():
+            with self.subTest(name=name):
+                path, _, line = position.rpartition(":")
+                self.assertEqual(Path(path).parent, ROOT / "tests" / "example")
+                self.assertIn(name, Path(path).read_text(encoding="utf-8").splitlines()[int(line) - 1])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """Where gild_discover_tests cannot list a suite: names with a line feed and a
 listing that does not end stop CTest with a message that says why;
 cross-compiling without an emulator registers the whole suite as one test;
-POST_BUILD needs a target that the project builds."""
+POST_BUILD needs a target that the project builds; a result directory
+cannot hold a ;."""
 
 import tempfile
 import unittest
@@ -66,6 +67,15 @@ class DiscoveryWithoutListing(unittest.TestCase):
         self.assertNotEqual(configured.returncode, 0)
         self.assertIn("gild_discover_tests(probe): DISCOVERY_MODE POST_BUILD needs a target that "
                       "this project builds", words(configured.stderr))
+
+    def test_a_result_directory_with_a_semicolon(self):
+        # CTest's ENVIRONMENT is a list: the file's entry would be cut in two.
+        project = Project("result_directory", PROBE=PROBE, XML_DIR="/tmp/one;two")
+        self.addCleanup(project.close)
+        configured = project.configure()
+        self.assertNotEqual(configured.returncode, 0)
+        self.assertIn("gild_discover_tests(probe): XML_OUTPUT_DIR cannot hold a ;: /tmp/one;two",
+                      words(configured.stderr))
 
 
 if __name__ == "__main__":
