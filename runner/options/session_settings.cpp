@@ -39,6 +39,10 @@ Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const 
   if (!settings.junit_file) settings.junit_file = named_file(env, xml_output_variable);
   settings.warnings_file = named_file(env, warnings_file_variable);
   settings.premature_exit_file = named_file(env, premature_exit_variable);
+  settings.json_file = named_file(env, json_file_variable);
+  Expected<std::optional<bool>, RunStop> annotations = read_variable<bool>(env, annotations_variable);
+  if (!annotations) return std::move(annotations).error();
+  settings.github_annotations = annotations->value_or(false);
   if (settings.filters.empty()) {
     Expected<std::optional<std::string>, RunStop> filter =
         read_variable<std::string>(env, test_filter_variable);
@@ -76,6 +80,14 @@ Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const Env
   Expected<std::optional<Duration>, RunStop> timeout = read_variable<Duration>(env, case_timeout_variable);
   if (!timeout) return std::move(timeout).error();
   settings.case_timeout = *timeout;
+
+  // A listing runs nothing, so it has no rounds either.
+  if (!settings.list) {
+    Expected<std::optional<std::uint64_t>, RunStop> rounds =
+        read_variable<std::uint64_t>(env, repeat_variable);
+    if (!rounds) return std::move(rounds).error();
+    if (*rounds) settings.repeat = RepeatPlan{**rounds, **rounds == 0};
+  }
   return settings;
 }
 

@@ -66,6 +66,13 @@ inline constexpr std::string_view test_filter_variable = "TESTBRIDGE_TEST_ONLY";
 inline constexpr std::string_view tags_variable = "GILD_TAGS";
 // The terminal's description, for colours.
 inline constexpr std::string_view terminal_variable = "TERM";
+// What CI tools read: the json event stream as a file, failures as annotations.
+inline constexpr std::string_view json_file_variable = "GILD_JSON_FILE";
+inline constexpr std::string_view annotations_variable = "GILD_ANNOTATIONS";
+// The selection run several times over.
+inline constexpr std::string_view repeat_variable = "GILD_REPEAT";
+// GILD_REPEAT's value for "until a round fails", read as a count of zero.
+inline constexpr std::string_view repeat_until_fail = "until-fail";
 
 // The names of one family of shard variables.
 struct ShardVariables {

@@ -181,6 +181,9 @@ TEST(VariableTable, ListsEveryVariableTheRunnerNamesOnce) {
       gild::case_timeout_variable,
       gild::isolated_case_variable,
       gild::tags_variable,
+      gild::json_file_variable,
+      gild::annotations_variable,
+      gild::repeat_variable,
   };
   std::vector<std::string_view> listed = table_names();
   for (const std::string_view name : named) {
@@ -269,7 +272,8 @@ TEST(VariableTable, EachVariableIsDocumentedWhereItsRowSays) {
   const std::string_view list = markdown_section(list_page, "variables");
   ASSERT_FALSE(list.empty()) << "docs/command-line.md has no section \"Variables\"";
   // Variables whose page is not written yet: each leaves this list with its page.
-  const std::string_view undocumented[] = {gild::tags_variable};
+  const std::string_view undocumented[] = {gild::tags_variable, gild::json_file_variable,
+                                           gild::annotations_variable, gild::repeat_variable};
   for (const gild::VariableRow& row : gild::variable_table()) {
     EXPECT_FALSE(row.grammar.empty()) << row.name;
     EXPECT_FALSE(row.sets.empty()) << row.name;
