@@ -54,7 +54,8 @@ std::optional<std::pair<Position, std::string_view>> failure_line(std::string_vi
 std::string_view without_tail(std::string_view message) {
   if (message.ends_with(backtrace_hint)) {
     message.remove_suffix(backtrace_hint.size());
-  } else if (const std::size_t trace = message.rfind("\nstack backtrace:\n"); trace != std::string_view::npos) {
+  } else if (const std::size_t trace = message.rfind("\nstack backtrace:\n");
+             trace != std::string_view::npos) {
     message = message.substr(0, trace + 1);
   }
   if (message.ends_with('\n')) message.remove_suffix(1);
@@ -63,7 +64,8 @@ std::string_view without_tail(std::string_view message) {
 
 bool is_several_failures_head(std::string_view line) {
   const std::size_t space = line.find(' ');
-  return space != std::string_view::npos && number(line.substr(0, space)) && line.substr(space) == " failures:";
+  return space != std::string_view::npos && number(line.substr(0, space)) &&
+         line.substr(space) == " failures:";
 }
 
 CheckFailure at(const Position& position, std::string_view message) {
@@ -146,7 +148,7 @@ std::vector<CheckFailure> check_failures(const CaseEntry& entry, const TestOutco
   return {at(entry_position(entry), "failed")};
 }
 
-std::string_view first_line(std::string_view text) { return text.substr(0, text.find('\n')); }
+std::string_view first_line(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
 
 std::string check_failures_text(const std::vector<CheckFailure>& failures) {
   std::string text;

@@ -32,7 +32,7 @@ struct CheckFailure {
 std::vector<CheckFailure> check_failures(const CaseEntry& entry, const TestOutcome& outcome,
                                          std::string_view captured_output);
 
-// The text up to the first line break.
+// The text up to its first line break, a carriage return or a line feed.
 std::string_view first_line(std::string_view text);
 
 // "file:line:column: message" for each failure, one after another.

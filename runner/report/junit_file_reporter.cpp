@@ -51,7 +51,8 @@ class JunitFileReporter final : public ResultFileReporter {
     Record record{finished.entry, finished.outcome, finished.exec_time.value_or(Duration::zero()), {}};
     // The time the case measured, else the time from its start to its report.
     if (const auto start = started_.find(std::string(finished.entry.name)); start != started_.end()) {
-      if (!finished.exec_time) record.time = std::chrono::duration_cast<Duration>(Clock::now() - start->second);
+      if (!finished.exec_time)
+        record.time = std::chrono::duration_cast<Duration>(Clock::now() - start->second);
       started_.erase(start);
     }
     const bool shown = kind != OutcomeKind::Passed || tally.show_output;
@@ -75,8 +76,9 @@ class JunitFileReporter final : public ResultFileReporter {
     const std::string name = xml_attribute_text(suite_name_);
     suites_ += R"(<testsuite name=")" + name + R"(" package=")" + name + R"(" id=")" +
                std::to_string(round_) + R"(" errors="0" failures=")" + std::to_string(tally.failed) +
-               R"(" tests=")" + std::to_string(tally.total) + R"(" skipped=")" + std::to_string(tally.ignored) +
-               R"(" time=")" + float_seconds_text(tally.exec_time.value_or(Duration::zero())) + R"(">)";
+               R"(" tests=")" + std::to_string(tally.total) + R"(" skipped=")" +
+               std::to_string(tally.ignored) + R"(" time=")" +
+               float_seconds_text(tally.exec_time.value_or(Duration::zero())) + R"(">)";
     for (const Record& record : records_) append_testcase(record);
     suites_ += "<system-out/><system-err/></testsuite>";
   }

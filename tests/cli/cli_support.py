@@ -119,6 +119,7 @@ TOOL_LEFTOVERS = executable("TOOL_LEFTOVERS", "tool_leftovers")
 ENDINGS = executable("ENDINGS", "endings")
 RESOURCE_LOCKS = executable("RESOURCE_LOCKS", "resource_locks")
 TAGGED = executable("TAGGED", "tagged")
+REPORTED = executable("REPORTED", "reported")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
 TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
 # Where the golden suite starts the tool when TAVIK_BINARY does not say.
@@ -148,7 +149,7 @@ HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a bac
 # could make it record) that would change a run; TERM goes too, so that colour
 # depends on what a test asks for alone.
 _OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "STRAY_THREADS_", "LEFTOVERS_",
-                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_")
+                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_", "REPORTED_")
 
 
 def process_state(pid):
