@@ -39,10 +39,6 @@ Expected<RunSettings, RunStop> add_engine_variables(RunSettings settings, const 
   if (!settings.junit_file) settings.junit_file = named_file(env, xml_output_variable);
   settings.warnings_file = named_file(env, warnings_file_variable);
   settings.premature_exit_file = named_file(env, premature_exit_variable);
-  settings.json_file = named_file(env, json_file_variable);
-  Expected<std::optional<bool>, RunStop> annotations = read_variable<bool>(env, annotations_variable);
-  if (!annotations) return std::move(annotations).error();
-  settings.github_annotations = annotations->value_or(false);
   if (settings.filters.empty()) {
     Expected<std::optional<std::string>, RunStop> filter =
         read_variable<std::string>(env, test_filter_variable);
@@ -81,6 +77,12 @@ Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const Env
   if (!timeout) return std::move(timeout).error();
   settings.case_timeout = *timeout;
 
+  // What CI tools read beside the report: not a test engine's, so apart from
+  // add_engine_variables.
+  settings.json_file = named_file(env, json_file_variable);
+  Expected<std::optional<bool>, RunStop> annotations = read_variable<bool>(env, annotations_variable);
+  if (!annotations) return std::move(annotations).error();
+  settings.github_annotations = annotations->value_or(false);
   // A listing runs nothing, so it has no rounds either.
   if (!settings.list) {
     Expected<std::optional<std::uint64_t>, RunStop> rounds =

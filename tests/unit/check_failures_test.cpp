@@ -23,8 +23,8 @@ constexpr std::string_view hint =
     "note: run with `GILD_BACKTRACE=1` environment variable to display a backtrace\n";
 
 TEST(CheckFailures, ReadBackFromTheFailureReportInTheOutput) {
-  const std::string output = "printed first\n\nthread 'c' (42) failed at src/a:b.cpp:10:5:\nboom\n  left: 1\n" +
-                             std::string(hint);
+  const std::string output =
+      "printed first\n\nthread 'c' (42) failed at src/a:b.cpp:10:5:\nboom\n  left: 1\n" + std::string(hint);
   EXPECT_EQ(gild::check_failures(entry("c"), TestOutcome::failed(), output),
             (std::vector<CheckFailure>{{"src/a:b.cpp", 10, 5, "boom\n  left: 1"}}));
 }
@@ -46,8 +46,9 @@ TEST(CheckFailures, WithoutAReportTheCasePositionStandsIn) {
   EXPECT_EQ(gild::check_failures(entry("c"), TestOutcome::time_limit_exceeded(), ""),
             (std::vector<CheckFailure>{{"tests/x.cpp", 3, 1, "time limit exceeded"}}));
   // Another case's report is not this case's.
-  EXPECT_EQ(gild::check_failures(entry("c"), TestOutcome::failed(), "\nthread 'd' (1) failed at a.cpp:1:1:\nx\n"),
-            (std::vector<CheckFailure>{{"tests/x.cpp", 3, 1, "failed"}}));
+  EXPECT_EQ(
+      gild::check_failures(entry("c"), TestOutcome::failed(), "\nthread 'd' (1) failed at a.cpp:1:1:\nx\n"),
+      (std::vector<CheckFailure>{{"tests/x.cpp", 3, 1, "failed"}}));
 }
 
 TEST(CheckFailures, NoneForWhatDidNotFail) {
