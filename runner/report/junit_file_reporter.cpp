@@ -102,11 +102,10 @@ class JunitFileReporter final : public ResultFileReporter {
     std::string& out = suites_;
     const std::string classname = xml_attribute_text(names.classname);
     const std::string name = xml_attribute_text(names.name);
+    // A benchmark's class says what it is; its time is the real one too.
     if (record.outcome.kind == OutcomeKind::Benchmarked) {
-      const double sum = record.outcome.samples ? record.outcome.samples->sum_ns : 0.0;
       out += R"(<testcase classname="benchmark::)" + classname + R"(" name=")" + name + R"(" time=")" +
-             float_seconds_text(record.time) + R"(" ><properties><property name="sum_ns" value=")" +
-             float_text(sum) + R"("/></properties></testcase>)";
+             float_seconds_text(record.time) + R"("/>)";
       return;
     }
     out += R"(<testcase classname=")" + classname + R"(" name=")" + name + R"(" time=")" +

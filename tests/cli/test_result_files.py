@@ -94,6 +94,13 @@ class JunitResultFile(unittest.TestCase):
                 self.assertEqual(cases["name"].get("classname"), "unit::nested")
                 self.assertEqual(root[0].get("name"), "probe")
 
+    def test_a_benchmark_is_a_case_of_its_own_class_with_its_real_time(self):
+        result, root = self.written(PROBE, ["--bench", "--exact", "bench_sum"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        (case,) = root.iter("testcase")
+        self.assertEqual((case.get("classname"), case.get("name"), list(case)), ("benchmark::probe", "bench_sum", []))
+        self.assertGreater(float(case.get("time")), 0)
+
     def test_format_junit_on_standard_output_keeps_its_bytes(self):
         args = ["-Zunstable-options", "--format=junit", *one_worker("fail_quiet", "ignored_plain", "pass_quiet")]
         plain = run(PROBE, args, env=unstable())
