@@ -34,8 +34,8 @@ struct NamedResultFile {
 std::vector<ResultFile*> result_files_of(RunSettings& settings) {
   std::vector<ResultFile*> files;
   for (std::optional<ResultFile>* file :
-       {&settings.junit_file, &settings.premature_exit_file, &settings.warnings_file, &settings.log_file,
-        &settings.rerun_failed_file}) {
+       {&settings.junit_file, &settings.json_file, &settings.premature_exit_file, &settings.warnings_file,
+        &settings.log_file, &settings.rerun_failed_file}) {
     if (*file) files.push_back(&**file);
   }
   if (settings.shard && settings.shard->status_file) files.push_back(&*settings.shard->status_file);

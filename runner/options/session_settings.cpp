@@ -82,6 +82,20 @@ Expected<RunSettings, RunStop> add_run_variables(RunSettings settings, const Env
   Expected<std::optional<Duration>, RunStop> timeout = read_variable<Duration>(env, case_timeout_variable);
   if (!timeout) return std::move(timeout).error();
   settings.case_timeout = *timeout;
+
+  // What CI tools read beside the report: not a test engine's, so apart from
+  // add_engine_variables.
+  settings.json_file = named_file(env, json_file_variable);
+  Expected<std::optional<bool>, RunStop> annotations = read_variable<bool>(env, annotations_variable);
+  if (!annotations) return std::move(annotations).error();
+  settings.github_annotations = annotations->value_or(false);
+  // A listing runs nothing, so it has no rounds either.
+  if (!settings.list) {
+    Expected<std::optional<std::uint64_t>, RunStop> rounds =
+        read_variable<std::uint64_t>(env, repeat_variable);
+    if (!rounds) return std::move(rounds).error();
+    if (*rounds) settings.repeat = RepeatPlan{**rounds, **rounds == 0};
+  }
   return settings;
 }
 

@@ -67,6 +67,14 @@ struct ShardPlan {
   std::optional<ResultFile> status_file;
 };
 
+// GILD_REPEAT: the selection runs `rounds` times, or until a round fails.
+struct RepeatPlan {
+  std::uint64_t rounds = 1;
+  bool until_fail = false;
+
+  bool operator==(const RepeatPlan&) const = default;
+};
+
 struct RunSettings {
   bool list = false;
   std::vector<std::string> filters;
@@ -94,6 +102,9 @@ struct RunSettings {
   std::optional<ResultFile> junit_file;           // the run's JUnit document, written at its end
   std::optional<ResultFile> warnings_file;        // long-running warnings appended
   std::optional<ResultFile> premature_exit_file;  // exists while the session runs
+  std::optional<ResultFile> json_file;            // the json event stream, with each failure's position
+  bool github_annotations = false;                // a workflow-command line per failed check, on stderr
+  std::optional<RepeatPlan> repeat;
   // The stack of a case's thread, usable as it is.
   std::size_t worker_stack_size = default_worker_stack_size;
   // The terminal's description, for colours.

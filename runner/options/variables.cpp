@@ -145,6 +145,22 @@ Read case_count(std::string_view name, std::string_view value) {
   return meaning(*count);
 }
 
+Read annotations(std::string_view name, std::string_view value) {
+  if (value.empty()) return std::optional<VariableValue>();
+  if (value == "github") return meaning(true);
+  return RunStop{quoted_value(name, value) + ", should be `github`."};
+}
+
+// A count of rounds; zero stands for until-fail, which no count can mean.
+Read repeat_rounds(std::string_view name, std::string_view value) {
+  if (value == repeat_until_fail) return meaning(std::uint64_t{0});
+  const std::optional<std::uint64_t> rounds = parse_count(value);
+  if (!rounds || *rounds == 0) {
+    return RunStop{quoted_value(name, value) + ", should be a positive number or `until-fail`."};
+  }
+  return meaning(*rounds);
+}
+
 // The values a variable takes, and how they read.
 struct Values {
   std::string_view grammar;
@@ -224,6 +240,13 @@ constexpr std::array rows{
     row(rerun_failed_variable, path_values,
         "when the file exists, only the cases it names; this run's failed cases go into it",
         "docs/command-line.md#rerunning-failed-cases"),
+    row(json_file_variable, path_values, "the json event stream of the run, with each failure's position",
+        "docs/ci.md#the-variables"),
+    row(annotations_variable, {"`github`; empty counts as unset", annotations},
+        "a workflow-command line on standard error for each failed check", "docs/ci.md#the-variables"),
+    row(repeat_variable, {"a positive decimal number, or `until-fail`", repeat_rounds},
+        "runs the selection that many times, each round with its own summary",
+        "docs/command-line.md#variables"),
 };
 
 constexpr std::size_t max_fraction_digits = 9;

@@ -72,6 +72,13 @@ inline constexpr std::string_view rerun_failed_variable = "GILD_RERUN_FAILED";
 inline constexpr std::string_view terminal_variable = "TERM";
 // Set and not empty: no automatic colour (an explicit --color still decides).
 inline constexpr std::string_view no_color_variable = "NO_COLOR";
+// What CI tools read: the json event stream as a file, failures as annotations.
+inline constexpr std::string_view json_file_variable = "GILD_JSON_FILE";
+inline constexpr std::string_view annotations_variable = "GILD_ANNOTATIONS";
+// The selection run several times over.
+inline constexpr std::string_view repeat_variable = "GILD_REPEAT";
+// GILD_REPEAT's value for "until a round fails", read as a count of zero.
+inline constexpr std::string_view repeat_until_fail = "until-fail";
 
 // The names of one family of shard variables.
 struct ShardVariables {

@@ -44,6 +44,14 @@ std::error_code FanOutReporter::test_finished(const FinishedTest& finished, cons
   return each([&](Reporter& reporter) { return reporter.test_finished(finished, tally); });
 }
 
+std::error_code FanOutReporter::begin_round(std::size_t round) {
+  return each([&](Reporter& reporter) { return reporter.begin_round(round); });
+}
+
+std::error_code FanOutReporter::end_rounds() {
+  return each([](Reporter& reporter) { return reporter.end_rounds(); });
+}
+
 bool FanOutReporter::reads_every_case() const {
   for (const std::unique_ptr<Reporter>& reporter : reporters_) {
     if (reporter->reads_every_case()) return true;

@@ -25,6 +25,8 @@ class FanOutReporter final : public Reporter {
   std::error_code test_timeout(const CaseEntry& entry) override;
   std::error_code test_finished(const FinishedTest& finished, const RunTally& tally) override;
   Expected<bool> run_finished(const RunTally& tally) override;
+  std::error_code begin_round(std::size_t round) override;
+  std::error_code end_rounds() override;
   bool reads_every_case() const override;
 
  private:

@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "report/check_failures.hpp"
 #include "report/json_text.hpp"
 #include "report/reporters.hpp"
 
@@ -13,7 +15,7 @@ namespace {
 
 class JsonReporter final : public Reporter {
  public:
-  explicit JsonReporter(ConsoleSink sink) : sink_(std::move(sink)) {}
+  JsonReporter(ConsoleSink sink, JsonStream stream) : sink_(std::move(sink)), stream_(stream) {}
 
   std::error_code listing_started() override {
     return write_line(JsonLine().string("type", "suite").string("event", "discovery"));
@@ -74,6 +76,18 @@ class JsonReporter final : public Reporter {
       return write_line(line);
     }
 
+    std::vector<CheckFailure> failures;
+    if (stream_ == JsonStream::ResultFile && outcome.is_failure()) {
+      failures = check_failures(entry, outcome, finished.captured_output);
+      for (const CheckFailure& failure : failures) {
+        JsonLine check;
+        check.string("type", "check").string("event", "failed").string("name", entry.name);
+        add_place(check, failure);
+        check.string("message", failure.message);
+        if (const std::error_code error = write_line(check)) return error;
+      }
+    }
+
     JsonLine line;
     line.string("type", "test").string("name", entry.name).string("event", event_word(outcome.kind));
     if (finished.exec_time) line.number_text("exec_time", float_seconds_text(*finished.exec_time));
@@ -90,6 +104,11 @@ class JsonReporter final : public Reporter {
         }
         break;
       default: break;
+    }
+    if (!failures.empty()) {
+      add_place(line, failures.front());
+      // A failed case's line had no message of its own, but for the outcome's.
+      if (outcome.kind != OutcomeKind::FailedWithMessage) line.string("message", failures.front().message);
     }
     return write_line(line);
   }
@@ -128,19 +147,31 @@ class JsonReporter final : public Reporter {
     return line;
   }
 
-  // The whole line in one write.
+  static void add_place(JsonLine& line, const CheckFailure& failure) {
+    line.string("file", failure.file).number("line", failure.line).number("column", failure.column);
+  }
+
+  // The whole line in one write; a result file's first line is its version's.
   std::error_code write_line(JsonLine& line) {
+    if (stream_ == JsonStream::ResultFile && !version_written_) {
+      version_written_ = true;
+      JsonLine format;
+      format.string("type", "format").string("name", "gild-json-events").number("version", json_file_version);
+      sink_.write(std::move(format).finish());
+    }
     sink_.write(std::move(line).finish());
     return sink_.flush();
   }
 
   ConsoleSink sink_;
+  JsonStream stream_;
+  bool version_written_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_json_reporter(ConsoleSink sink) {
-  return std::make_unique<JsonReporter>(std::move(sink));
+std::unique_ptr<Reporter> make_json_reporter(ConsoleSink sink, JsonStream stream) {
+  return std::make_unique<JsonReporter>(std::move(sink), stream);
 }
 
 }  // namespace gild

@@ -1,5 +1,8 @@
 // The JUnit XML document: the declaration when the run starts, everything
-// else once the run has finished, all on one line.
+// else once the run has finished, all on one line. A repeated run stays one
+// document: the declaration and <testsuites> open it in the first round,
+// each round adds its <testsuite> (its id the round's), and the end of the
+// rounds closes it.
 
 #include <memory>
 #include <string>
@@ -16,7 +19,18 @@ class JunitReporter final : public Reporter {
   explicit JunitReporter(ConsoleSink sink) : sink_(std::move(sink)) {}
 
   std::error_code run_started(std::size_t, std::optional<std::uint64_t>) override {
-    write_piece(R"(<?xml version="1.0" encoding="UTF-8"?>)");
+    if (round_.value_or(0) == 0) write_piece(R"(<?xml version="1.0" encoding="UTF-8"?>)");
+    return sink_.flush();
+  }
+
+  std::error_code begin_round(std::size_t round) override {
+    round_ = round;
+    return {};
+  }
+
+  std::error_code end_rounds() override {
+    write_piece("</testsuites>");
+    sink_.write("\n");
     return sink_.flush();
   }
 
@@ -31,17 +45,21 @@ class JunitReporter final : public Reporter {
 
  private:
   void write_document_body(const RunTally& tally) {
-    const std::string suite = R"(<testsuite name="test" package="test" id="0" errors="0" failures=")" +
+    const std::string suite = R"(<testsuite name="test" package="test" id=")" +
+                              std::to_string(round_.value_or(0)) + R"(" errors="0" failures=")" +
                               std::to_string(tally.failed) + R"(" tests=")" + std::to_string(tally.total) +
                               R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)";
-    write_piece("<testsuites>");
+    if (round_.value_or(0) == 0) write_piece("<testsuites>");
     write_piece(suite);
     for (const RunTally::Completed& completed : tally.completed) {
       write_testcase(tally.case_at(completed), tally.show_output);
     }
-    for (const std::string_view piece : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>"}) {
+    for (const std::string_view piece : {"<system-out/>", "<system-err/>", "</testsuite>"}) {
       write_piece(piece);
     }
+    // A repeated run's document ends with its rounds.
+    if (round_) return;
+    write_piece("</testsuites>");
     sink_.write("\n");
   }
 
@@ -104,6 +122,7 @@ class JunitReporter final : public Reporter {
   void write_piece(std::string_view piece) { sink_.write(piece); }
 
   ConsoleSink sink_;
+  std::optional<std::size_t> round_;  // set in a repeated run
 };
 
 }  // namespace

@@ -37,6 +37,13 @@ class Reporter {
   // The verdict: true when the run succeeded, that is when no case failed.
   virtual Expected<bool> run_finished(const RunTally& tally) { return tally.failed == 0; }
 
+  // A repeated run (GILD_REPEAT): each round goes from run_started to
+  // run_finished, with begin_round (rounds count from 0) before it, and
+  // end_rounds after the last. A report that stays one document across the
+  // rounds writes its ends there. A run without repeats calls neither.
+  virtual std::error_code begin_round(std::size_t /*round*/) { return {}; }
+  virtual std::error_code end_rounds() { return {}; }
+
   // True for a report that lists every case at the end, passed ones too
   // (RunTally::completed). Otherwise the tally only counts passed cases
   // unless their output is to be shown, and a large run keeps no record

@@ -1,6 +1,12 @@
 #include "report/result_file_reporters.hpp"
 
+#include <fcntl.h>
+
+#include <string>
 #include <utility>
+
+#include "gild/file_io.hpp"
+#include "gild/unique_fd.hpp"
 
 #include "report/console_text.hpp"
 #include "report/reporters.hpp"
@@ -10,30 +16,51 @@
 namespace gild {
 namespace {
 
-// The document of a JUnit reporter fed the same events, written whole at
-// the end, so that a reader never sees half of one.
-class JunitFileReporter final : public ResultFileReporter {
+// The json stream of a result file, each event's line written to the file
+// as the reporter makes it.
+class JsonFileReporter final : public ResultFileReporter {
  public:
-  explicit JunitFileReporter(ResultFile file)
-      : file_(std::move(file)), junit_(make_junit_reporter(ConsoleSink::memory(document_))) {}
+  JsonFileReporter(ResultFile file, detail::UniqueFd descriptor)
+      : file_(std::move(file)), descriptor_(std::move(descriptor)),
+        json_(make_json_reporter(ConsoleSink::memory(pending_), JsonStream::ResultFile)) {}
 
   std::error_code run_started(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
-    return junit_->run_started(test_count, shuffle_seed);
+    return pass_on(json_->run_started(test_count, shuffle_seed));
   }
-
+  std::error_code test_started(const CaseEntry& entry) override {
+    return pass_on(json_->test_started(entry));
+  }
+  std::error_code test_timeout(const CaseEntry& entry) override {
+    return pass_on(json_->test_timeout(entry));
+  }
+  std::error_code test_finished(const FinishedTest& finished, const RunTally& tally) override {
+    return pass_on(json_->test_finished(finished, tally));
+  }
   Expected<bool> run_finished(const RunTally& tally) override {
-    Expected<bool> verdict = junit_->run_finished(tally);
-    if (!verdict) return verdict;
-    note(file_, replace_file(file_.path, document_));
+    Expected<bool> verdict = json_->run_finished(tally);
+    (void)pass_on({});
     return verdict;
   }
 
-  bool reads_every_case() const override { return true; }
-
  private:
+  // The file's error is kept for the end of the run, which goes on.
+  std::error_code pass_on(std::error_code error) {
+    if (!pending_.empty()) {
+      if (!failed_) {
+        const std::error_code written = detail::write_all(descriptor_.get(), pending_);
+        note(file_, written);
+        failed_ = static_cast<bool>(written);
+      }
+      pending_.clear();
+    }
+    return error;
+  }
+
   ResultFile file_;
-  std::string document_;  // the JUnit reporter's sink writes here, so it is declared first
-  std::unique_ptr<Reporter> junit_;
+  detail::UniqueFd descriptor_;
+  bool failed_ = false;
+  std::string pending_;  // the json reporter's sink writes here, so it is declared first
+  std::unique_ptr<Reporter> json_;
 };
 
 // The console's warning, as its own line in the file.
@@ -56,8 +83,11 @@ void ResultFileReporter::note(const ResultFile& file, std::error_code error) {
   if (error && !file_error_) file_error_ = file_failure(file, error).text;
 }
 
-std::unique_ptr<ResultFileReporter> make_junit_file_reporter(const ResultFile& file) {
-  return std::make_unique<JunitFileReporter>(file);
+Expected<std::unique_ptr<ResultFileReporter>> make_json_file_reporter(const ResultFile& file) {
+  Expected<detail::UniqueFd> descriptor = open_result_file(file.path, O_CREAT | O_TRUNC);
+  if (!descriptor) return descriptor.error();
+  return std::unique_ptr<ResultFileReporter>(
+      std::make_unique<JsonFileReporter>(file, std::move(descriptor).value()));
 }
 
 std::unique_ptr<ResultFileReporter> make_warnings_file_reporter(const ResultFile& file) {

@@ -1,7 +1,8 @@
 #pragma once
 // Reporters that write the files a test engine asked for, beside the console
-// report: the run's JUnit document, written whole when the run ends, and a
-// line for each long-running warning, appended as it happens.
+// report: the run's JUnit document, written whole when the run ends, the
+// json event stream, and a line for each long-running warning, appended as
+// they happen.
 //
 // A file that cannot be written does not stop the run: every case is still
 // reported, and the first such error is kept for the end, where it fails the
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "gild/expected.hpp"
 #include "options/settings.hpp"
 #include "report/reporter.hpp"
 
@@ -30,7 +32,10 @@ class ResultFileReporter : public Reporter {
   std::optional<std::string> file_error_;
 };
 
-std::unique_ptr<ResultFileReporter> make_junit_file_reporter(const ResultFile& file);
+// The suite is named `suite_name`, the executable's (junit_file_reporter.cpp).
+std::unique_ptr<ResultFileReporter> make_junit_file_reporter(const ResultFile& file, std::string suite_name);
+// The json event stream, a line at a time as it happens; the file is made here.
+Expected<std::unique_ptr<ResultFileReporter>> make_json_file_reporter(const ResultFile& file);
 std::unique_ptr<ResultFileReporter> make_warnings_file_reporter(const ResultFile& file);
 
 }  // namespace gild

@@ -1,7 +1,10 @@
 #include "report/run_reporters.hpp"
 
+#include <filesystem>
+#include <string>
 #include <utility>
 
+#include "report/annotations.hpp"
 #include "report/fan_out_reporter.hpp"
 #include "report/log_file.hpp"
 #include "report/reporters.hpp"
@@ -48,6 +51,13 @@ Expected<void, FileFailure> add_log(Parts& parts, const RunSettings& settings) {
   return {};
 }
 
+// The executable's file name, as the program name gives it.
+std::string suite_name(const RunSettings& settings) {
+  if (settings.arguments.empty()) return "test";
+  std::string name = std::filesystem::path(settings.arguments.front()).filename().string();
+  return name.empty() ? std::string("test") : name;
+}
+
 }  // namespace
 
 bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal, bool no_color) {
@@ -82,7 +92,14 @@ Expected<RunReporters, FileFailure> make_run_reporters(const RunSettings& settin
   Parts parts;
   if (Expected<void, FileFailure> added = add_log(parts, settings); !added) return std::move(added).error();
   parts.add_verdict(std::move(format));
-  if (settings.junit_file) parts.add_file(make_junit_file_reporter(*settings.junit_file));
+  if (settings.junit_file)
+    parts.add_file(make_junit_file_reporter(*settings.junit_file, suite_name(settings)));
+  if (settings.json_file) {
+    Expected<std::unique_ptr<ResultFileReporter>> json = make_json_file_reporter(*settings.json_file);
+    if (!json) return file_failure(*settings.json_file, json.error());
+    parts.add_file(std::move(json).value());
+  }
+  if (settings.github_annotations) parts.add(make_github_annotations_reporter());
   if (settings.warnings_file) parts.add_file(make_warnings_file_reporter(*settings.warnings_file));
   if (settings.rerun_failed_file) parts.add_file(make_rerun_file_reporter(*settings.rerun_failed_file));
   // Last, so that its lines follow the summary.

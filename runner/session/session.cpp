@@ -17,6 +17,7 @@
 #include "options/environment.hpp"
 #include "options/selection.hpp"
 #include "options/session_settings.hpp"
+#include "options/shuffle.hpp"
 #include "process/console_flush.hpp"
 #include "process/error_line.hpp"
 #include "process/failure_report.hpp"
@@ -145,7 +146,8 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
     return {touched->error, 0, std::move(touched->text)};
   }
 
-  RunEnd end = drive_run(settings, entries, *reporters->reporter, LoopConfig{workers});
+  RunEnd end = settings.repeat ? drive_rounds(settings, entries, *reporters->reporter, LoopConfig{workers})
+                               : drive_run(settings, entries, *reporters->reporter, LoopConfig{workers});
   for (const ResultFileReporter* file : reporters->result_files) {
     if (!end.file_error) end.file_error = file->file_error();
   }
@@ -182,6 +184,32 @@ std::optional<RunStop> list_selection(const RunSettings& settings, std::span<con
   }
   if (const std::error_code error = reporter.listing_finished(tally)) return failure(error);
   return std::nullopt;
+}
+
+RunEnd drive_rounds(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
+                    const LoopConfig& config) {
+  const RepeatPlan plan = settings.repeat.value_or(RepeatPlan{});
+  // One seed for the run, as without rounds; each round shuffles with the
+  // round's number added to it, so that a round's order is the one a run
+  // with that seed has.
+  const std::optional<std::uint64_t> seed = run_shuffle_seed(settings);
+  RunSettings round_settings = settings;
+  bool all_passed = true;
+  RunEnd end{true, 0, std::nullopt};
+  for (std::uint64_t round = 0; plan.until_fail || round < plan.rounds; ++round) {
+    if (seed) round_settings.shuffle_seed = *seed + round;
+    if (const std::error_code error = reporter.begin_round(static_cast<std::size_t>(round))) {
+      return {error, 0, std::nullopt};
+    }
+    end = drive_run(round_settings, entries, reporter, config);
+    if (!end.succeeded) return end;
+    all_passed = all_passed && *end.succeeded;
+    // A fail-fast stop leaves cases running: no round can follow.
+    if (end.abandoned > 0 || (plan.until_fail && !*end.succeeded)) break;
+  }
+  if (const std::error_code error = reporter.end_rounds()) return {error, end.abandoned, std::nullopt};
+  end.succeeded = all_passed;
+  return end;
 }
 
 RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,

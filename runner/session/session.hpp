@@ -69,6 +69,11 @@ RunEnd run_selection(const RunSettings& settings, std::span<const TestEntry> ent
 // error that ended it, "io error when listing tests: ...", if one did.
 std::optional<RunStop> list_selection(const RunSettings& settings, std::span<const TestEntry> entries);
 
+// GILD_REPEAT: drive_run once per round, until the rounds are done or, with
+// until-fail, one failed; the verdict is true when every round passed.
+RunEnd drive_rounds(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,
+                    const LoopConfig& config);
+
 // The run once its reporters exist: the loop, the run's time, the tally
 // check and run_finished.
 RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries, Reporter& reporter,

@@ -120,6 +120,7 @@ ENDINGS = executable("ENDINGS", "endings")
 DAILY = executable("DAILY", "daily")
 RESOURCE_LOCKS = executable("RESOURCE_LOCKS", "resource_locks")
 TAGGED = executable("TAGGED", "tagged")
+REPORTED = executable("REPORTED", "reported")
 GOLDEN_TAVIK = executable("GOLDEN_TAVIK", "golden_tavik")
 TAVIK_BUILT = executable("TAVIK_BUILT", "tavik.exe")
 # Where the golden suite starts the tool when TAVIK_BINARY does not say.
@@ -150,6 +151,7 @@ HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a bac
 # depends on what a test asks for alone.
 _OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "STRAY_THREADS_", "LEFTOVERS_",
                  "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_", "DAILY_")
+                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_", "REPORTED_")
 
 
 def process_state(pid):

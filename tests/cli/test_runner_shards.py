@@ -107,9 +107,10 @@ class SimulatedEngine(unittest.TestCase):
                     self.assertEqual(int(suite.get("tests")), len(share))
                     self.assertEqual(int(suite.get("failures")), counts["failed"])
                     self.assertEqual(int(suite.get("skipped")), counts["ignored"])
-                    # Ignored cases have no element; the rest are the shard's own.
+                    # Every case of the shard has its element, an ignored one too.
                     cases = [case.get("name") for case in suite.iter("testcase")]
-                    self.assertEqual(len(cases), len(share) - counts["ignored"])
+                    self.assertEqual(len(cases), len(share))
+                    self.assertEqual(len(suite.findall("testcase/skipped")), counts["ignored"])
                     short_names = {name.rsplit("::", 1)[-1].split(" - ")[-1].strip() for name in share}
                     self.assertLessEqual(set(cases), short_names)
 
@@ -229,14 +230,18 @@ class HugeTotals(unittest.TestCase):
 
 
 class JunitFile(unittest.TestCase):
-    def test_the_file_holds_the_document_of_format_junit(self):
+    def test_the_file_is_its_own_document_beside_format_junit(self):
         with tempfile.TemporaryDirectory(prefix="junit-") as root:
             document = Path(root, "test.xml")
             result = run(PROBE, ["-Zunstable-options", "--format=junit", "--show-output"],
                          env=unstable({"XML_OUTPUT_FILE": str(document)}))
             self.assertEqual(result.returncode, 101, result.stderr)
             self.assertTrue(result.stdout.startswith(b'<?xml version="1.0"'), result.stdout)
-            self.assertEqual(document.read_bytes(), result.stdout)
+            printed = ElementTree.fromstring(result.stdout)[0]
+            written = ElementTree.fromstring(document.read_bytes())[0]
+            self.assertEqual((printed.get("name"), written.get("name")), ("test", "probe"))
+            self.assertEqual([written.get(count) for count in ("tests", "failures", "skipped")],
+                             [printed.get(count) for count in ("tests", "failures", "skipped")])
             self.assertEqual(os.listdir(root), ["test.xml"])
 
     def test_the_console_report_stays_as_it_was(self):
@@ -250,7 +255,8 @@ class JunitFile(unittest.TestCase):
             self.assertEqual(with_file.returncode, 101)
             suite = ElementTree.fromstring(document.read_bytes())[0]
             self.assertEqual((suite.get("tests"), suite.get("failures"), suite.get("skipped")), ("3", "1", "1"))
-            self.assertEqual([case.get("name") for case in suite.iter("testcase")], ["fail_quiet", "pass_quiet"])
+            self.assertEqual([case.get("name") for case in suite.iter("testcase")],
+                             ["fail_quiet", "ignored_plain", "pass_quiet"])
 
     def test_gild_junit_file_wins_over_xml_output_file(self):
         with tempfile.TemporaryDirectory(prefix="junit-") as root:

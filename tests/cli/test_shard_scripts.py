@@ -54,9 +54,10 @@ class CheckShardResults(unittest.TestCase):
     def test_a_failed_case_or_an_unreadable_file_fails(self):
         document = self.testlogs / "shard_3_of_3" / "test.xml"
         text = document.read_bytes()
-        name = b'name="golden_setup" time="0"'
-        self.assertIn(name + b"/>", text)
-        document.write_bytes(text.replace(name + b"/>", name + b'><failure type="assert"/></testcase>'))
+        passed = re.search(rb'name="golden_setup" time="[0-9.]+"/>', text)
+        self.assertIsNotNone(passed, text)
+        document.write_bytes(text.replace(passed.group(0),
+                                          passed.group(0)[:-2] + b'><failure type="assert"/></testcase>'))
         result = check(3, self.testlogs)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, b"check-shard-results: golden_setup failed in shard 3\n")
@@ -84,8 +85,10 @@ def case_facts(suite):
     for case in suite.iter("testcase"):
         failure = case.find("failure")
         output = case.find("system-out")
-        facts.append((case.get("classname"), case.get("name"), case.get("time"),
+        # Times are each run's own.
+        facts.append((case.get("classname"), case.get("name"), float(case.get("time")) >= 0,
                       None if failure is None else sorted(failure.attrib.items()),
+                      None if failure is None else failure.text,
                       None if output is None else comparable_output(output.text)))
     return sorted(facts, key=repr)
 
@@ -109,7 +112,9 @@ class MergeJunit(unittest.TestCase):
             got_root = ElementTree.parse(merged).getroot()
             self.assertEqual([child.tag for child in got_root], ["testsuite"])
             got = got_root[0]
-            self.assertEqual(got.attrib, expected.attrib)
+            self.assertEqual({**got.attrib, "time": None}, {**expected.attrib, "time": None})
+            shard_times = [float(ElementTree.parse(shard).getroot()[0].get("time")) for shard in shards]
+            self.assertAlmostEqual(float(got.get("time")), sum(shard_times), places=6)
             # Failures and ignored cases come from more than one shard, so the sums show.
             self.assertGreater(int(got.get("failures")), 2)
             self.assertGreater(int(got.get("skipped")), 1)

@@ -160,16 +160,13 @@ TEST(WithResultFiles, ALogThatCannotBeMadeIsTheError) {
   EXPECT_EQ(out, "");
 }
 
-TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
+// The file's document is the one CI tools read fully, not the one
+// `--format junit` prints; the console report beside it is unchanged.
+TEST(WithResultFiles, TheFileHoldsTheResultFileDocumentAndTheConsoleIsUnchanged) {
   for (const bool show_output : {false, true}) {
     SCOPED_TRACE(show_output ? "with --show-output" : "without --show-output");
     const ScratchDir dir;
     const fs::path document = dir.path() / "test.xml";
-
-    Session junit;  // what --format junit prints for the same events
-    junit.tally.show_output = show_output;
-    junit.reporter = gild::make_junit_reporter(ConsoleSink::memory(junit.out));
-    mixed_run(junit);
 
     Session plain;
     plain.tally.show_output = show_output;
@@ -178,17 +175,24 @@ TEST(WithResultFiles, TheFileHoldsTheJunitDocumentAndTheConsoleIsUnchanged) {
 
     Session both;
     both.tally.show_output = show_output;
-    both.reporter = reporters(ConsoleSink::memory(both.out), files(document));
+    gild::RunSettings settings = files(document);
+    settings.arguments = {"/some/where/probe_suite"};
+    both.reporter = reporters(ConsoleSink::memory(both.out), settings);
     mixed_run(both);
 
     ASSERT_FALSE(both.error) << both.error.message();
     EXPECT_EQ(both.passed, std::optional<bool>(false));
     EXPECT_EQ(both.out, plain.out);
-    EXPECT_EQ(file_content(document), junit.out);
-    EXPECT_NE(
-        junit.out.find(R"(name="c_message" time="0"><failure message="said &quot;no&quot; &amp; left")"),
-        std::string::npos)
-        << junit.out;
+    const std::string written = file_content(document);
+    for (const std::string_view piece : {
+             R"(<?xml version="1.0" encoding="UTF-8"?><testsuites><testsuite name="probe_suite" )",
+             R"(<failure message="said &quot;no&quot; &amp; left" type="assert"><![CDATA[)",
+             R"(classname="probe_suite" name="d_ignored" time=")",
+             R"("><skipped message="why"/></testcase>)",
+             R"(<system-out/><system-err/></testsuite></testsuites>)",
+         }) {
+      EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
+    }
   }
 }
 
@@ -331,7 +335,7 @@ TEST(WithResultFiles, AListingIsTheConsoleReportersAndLeavesNoFile) {
     std::string wrapped_out;
     std::vector<std::unique_ptr<gild::Reporter>> parts;
     parts.push_back(c.console(wrapped_out));
-    parts.push_back(gild::make_junit_file_reporter({dir.path() / "test.xml", "GILD_JUNIT_FILE"}));
+    parts.push_back(gild::make_junit_file_reporter({dir.path() / "test.xml", "GILD_JUNIT_FILE"}, "suite"));
     parts.push_back(
         gild::make_warnings_file_reporter({dir.path() / "warnings", "TEST_WARNINGS_OUTPUT_FILE"}));
     const auto wrapped = std::make_unique<gild::FanOutReporter>(std::move(parts));
