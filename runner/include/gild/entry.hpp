@@ -134,6 +134,9 @@ struct TestEntry {
   // Names of what the case uses alone: two cases that hold one name never
   // run at once; cases holding none run as they would.
   std::span<const std::string_view> resources{};
+  // Runs in a process of its own while the others run as the run says (on
+  // threads by default); --force-run-in-process keeps it on a thread too.
+  bool isolated = false;
 };
 
 }  // namespace gild
