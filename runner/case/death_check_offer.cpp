@@ -15,7 +15,7 @@
 namespace gild {
 namespace {
 
-bool names_variable(std::string_view entry, std::string_view name) {
+bool sets_variable(std::string_view entry, std::string_view name) {
   return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
 }
 
@@ -41,7 +41,7 @@ std::shared_ptr<const detail::DeathRespawn> respawn_for(const RunSettings& setti
   auto respawn = std::make_shared<detail::DeathRespawn>();
   respawn->arguments = settings.arguments;
   for (std::string& text : detail::start_environment()) {
-    if (!names_variable(text, isolated_case_variable) && !names_variable(text, detail::death_check_variable)) {
+    if (!sets_variable(text, isolated_case_variable) && !sets_variable(text, detail::death_check_variable)) {
       respawn->environment.push_back(std::move(text));
     }
   }
