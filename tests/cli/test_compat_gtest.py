@@ -73,8 +73,8 @@ FAILURES = [
     ("Texts::Death", 'EXPECT_DEATH(std::exit(0), "")',
      'assertion `EXPECT_DEATH(std::exit(0), "")` failed\n'
      '   child: exited with status 0\n  stderr: ""\n pattern: ""'),
-    ("Texts::DeathPattern", "ASSERT_DEATH(",
-     'assertion `ASSERT_DEATH({ std::fputs("bad state\\n", stderr); std::abort(); }, "no such file")` failed\n'
+    ("Texts::DeathPattern", 'ASSERT_DEATH(abort_with("bad state\\n"), "no such file")',
+     'assertion `ASSERT_DEATH(abort_with("bad state\\n"), "no such file")` failed\n'
      '   child: was killed by signal 6 (SIGABRT)\n  stderr: "bad state\\n"\n pattern: "no such file"'),
     ("Texts::ExitCode", 'EXPECT_EXIT(std::exit(1), ::testing::ExitedWithCode(3), "")',
      'assertion `EXPECT_EXIT(std::exit(1), ::testing::ExitedWithCode(3), "")` failed\n'

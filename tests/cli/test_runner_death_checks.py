@@ -16,48 +16,49 @@ from cli_support import DEATHS, clean_environment, run
 SOURCE = "tests/probe/deaths.cpp"
 MODES = {"thread": {}, "process": {"GILD_ISOLATION": "process"}}
 
-# Each case and the failure text its check gives, after the header line that
-# names the case and the check's position; None: the case passes.
+# Each case, the line of its failing check and the failure text it gives
+# after the header line that names the case and the check's position; None:
+# the case passes. Columns are the compiler's, and masked.
 CASES = {
     "exits_as_asked": None,
     "killed_as_asked": None,
     "stderr_matches": None,
     "exits_with_another_status": (
-        "42:20", "assertion `exits with status 3` failed\n"
+        "42", "assertion `exits with status 3` failed\n"
         "  child: exited with status 1\n"
         ' stderr: ""\n'),
     "killed_by_another_signal": (
-        "50:24", "assertion `killed by signal 6 (SIGABRT)` failed\n"
+        "50", "assertion `killed by signal 6 (SIGABRT)` failed\n"
         "  child: was killed by signal 11 (SIGSEGV)\n"
         ' stderr: ""\n'),
     "exits_where_a_signal_was_asked": (
-        "54:24", "assertion `killed by signal 6 (SIGABRT)` failed\n"
+        "54", "assertion `killed by signal 6 (SIGABRT)` failed\n"
         "  child: exited with status 0\n"
         ' stderr: ""\n'),
     "stderr_does_not_match": (
-        "67:24", "assertion `killed by signal 6 (SIGABRT) and stderr matches pattern` failed\n"
+        "67", "assertion `killed by signal 6 (SIGABRT) and stderr matches pattern` failed\n"
         "   child: was killed by signal 6 (SIGABRT)\n"
         '  stderr: "out of memory\\n"\n'
         ' pattern: "no such file"\n'),
     "child_returns": (
-        "76:20", "assertion `exits with status 0` failed\n"
+        "76", "assertion `exits with status 0` failed\n"
         "  child: returned without ending its process\n"
         ' stderr: ""\n'),
     "child_throws": (
-        "80:20", "assertion `exits with status 0` failed\n"
+        "80", "assertion `exits with status 0` failed\n"
         "  child: threw without ending its process: boom\n"
         ' stderr: ""\n'),
     "non_fatal_forms": (
-        "85:21", "2 failures:\n"
-        "tests/probe/deaths.cpp:85:21: assertion `exits with status 2` failed\n"
+        "85", "2 failures:\n"
+        "tests/probe/deaths.cpp:85: assertion `exits with status 2` failed\n"
         "  child: exited with status 1\n"
         ' stderr: ""\n'
-        "tests/probe/deaths.cpp:86:25: assertion `killed by signal 6 (SIGABRT) and stderr matches pattern` failed\n"
+        "tests/probe/deaths.cpp:86: assertion `killed by signal 6 (SIGABRT) and stderr matches pattern` failed\n"
         "   child: exited with status 0\n"
         '  stderr: ""\n'
         ' pattern: "x"\n'),
     "second_check_fails": (
-        "95:20", "assertion `exits with status 5` failed\n"
+        "95", "assertion `exits with status 5` failed\n"
         "  child: exited with status 4\n"
         ' stderr: ""\n'),
 }
@@ -102,12 +103,13 @@ class DeathChecks(unittest.TestCase):
                         continue
                     self.assertEqual(result.returncode, 101, stdout)
                     self.assertIn("test %s ... FAILED\n" % name, stdout)
-                    position, text = failure
+                    line, text = failure
                     section = re.search(r"---- %s stdout ----\n(.*?)\n\nfailures:\n" % name, stdout, re.S)
                     self.assertIsNotNone(section, stdout)
                     body = re.sub(r" \(\d+\) failed at ", " (TID) failed at ", section.group(1).rstrip("\n") + "\n")
+                    body = re.sub(r"(deaths\.cpp:\d+):\d+:", r"\1:", body)
                     expected = "%s\nthread '%s' (TID) failed at %s:%s:\n%s%s" % (
-                        PRINTED.get(name, ""), name, SOURCE, position, text, HINT)
+                        PRINTED.get(name, ""), name, SOURCE, line, text, HINT)
                     self.assertEqual(body, expected)
                     self.assertEqual(result.stderr, b"")
 

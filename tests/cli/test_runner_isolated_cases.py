@@ -11,18 +11,19 @@ import unittest
 from cli_support import DEATHS, clean_environment, run
 
 UNSTABLE = {"GILD_ALLOW_UNSTABLE": "1"}
+FORCE = ["-Z", "unstable-options", "--force-run-in-process"]
 
 
 def deaths(args, extra=None):
     return run(DEATHS, args, env=extra, timeout=120)
 
 
-def case_runs_in_a_process_of_its_own(name, extra=None):
+def case_runs_in_a_process_of_its_own(name, extra=None, args=()):
     """Whether the case ran in a process other than the run's."""
     with tempfile.TemporaryDirectory() as directory:
         pid_file = os.path.join(directory, "pid")
         env = clean_environment(dict(extra or {}, DEATHS_PID_FILE=pid_file))
-        with subprocess.Popen([DEATHS, "--exact", name], env=env, stdin=subprocess.DEVNULL,
+        with subprocess.Popen([DEATHS, *args, "--exact", name], env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE) as runner:
             runner.communicate(timeout=120)
         with open(pid_file) as text:
@@ -41,15 +42,18 @@ class IsolatedCases(unittest.TestCase):
         self.assertEqual(result.stderr, b"")
 
     def test_which_process_each_case_runs_in(self):
+        # (case, variables, whether it runs elsewhere, arguments)
         rows = [
             ("isolated_crash", None, True),
             ("on_a_thread", None, False),
             ("on_a_thread", {"GILD_ISOLATION": "process"}, True),
             ("isolated_crash", {"GILD_ISOLATION": "process"}, True),
+            ("isolated_passes", UNSTABLE, False, FORCE),
+            ("on_a_thread", dict(UNSTABLE, GILD_ISOLATION="process"), False, FORCE),
         ]
-        for name, extra, elsewhere in rows:
-            with self.subTest(case=name, extra=extra):
-                self.assertEqual(case_runs_in_a_process_of_its_own(name, extra), elsewhere)
+        for name, extra, elsewhere, *args in rows:
+            with self.subTest(case=name, extra=extra, args=args):
+                self.assertEqual(case_runs_in_a_process_of_its_own(name, extra, *args), elsewhere)
 
     def test_force_run_in_process_keeps_an_isolated_case_on_a_thread(self):
         result = deaths(["-Z", "unstable-options", "--force-run-in-process", "--exact", "isolated_crash"], UNSTABLE)

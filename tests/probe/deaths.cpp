@@ -7,7 +7,7 @@
 //
 // Environment: DEATHS_PID_FILE names a file where the child of
 // child_hangs writes its process number before it hangs, and where
-// isolated_crash and on_a_thread write theirs.
+// isolated_crash, isolated_passes and on_a_thread write theirs.
 
 #include <signal.h>
 #include <unistd.h>
@@ -110,11 +110,10 @@ GILD_TEST(isolated_crash, gild::isolated) {
   std::abort();
 }
 
-GILD_TEST(on_a_thread) {
-  write_pid();
-}
+GILD_TEST(on_a_thread) { write_pid(); }
 
 GILD_TEST(isolated_passes, gild::isolated) {
+  write_pid();
   std::cout << "in a process of its own\n";
 }
 

@@ -18,6 +18,11 @@ namespace {
 
 int three() { return 3; }
 
+[[noreturn]] void abort_with(const char* message) {
+  std::fputs(message, stderr);
+  std::abort();
+}
+
 struct Point {
   int x;
   int y;
@@ -48,14 +53,7 @@ TEST(Texts, AnyThrow) { EXPECT_ANY_THROW(three()); }
 TEST(Texts, NoThrow) { EXPECT_NO_THROW(throw std::runtime_error("boom")); }
 TEST(Texts, Fail) { FAIL() << "gave up"; }
 TEST(Texts, Death) { EXPECT_DEATH(std::exit(0), ""); }
-TEST(Texts, DeathPattern) {
-  ASSERT_DEATH(
-      {
-        std::fputs("bad state\n", stderr);
-        std::abort();
-      },
-      "no such file");
-}
+TEST(Texts, DeathPattern) { ASSERT_DEATH(abort_with("bad state\n"), "no such file"); }
 TEST(Texts, ExitCode) { EXPECT_EXIT(std::exit(1), ::testing::ExitedWithCode(3), "") << "wrong code"; }
 TEST(Texts, KilledBySignal) { EXPECT_EXIT(std::exit(0), ::testing::KilledBySignal(SIGABRT), ""); }
 TEST(Texts, AddFailure) { ADD_FAILURE() << "noted"; }
