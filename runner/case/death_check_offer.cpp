@@ -46,7 +46,8 @@ std::shared_ptr<const detail::DeathRespawn> respawn_for(const RunSettings& setti
     }
   }
   auto places = std::make_shared<LazyPlaces>(entries);
-  respawn->request = [places](const TestEntry& entry, const std::string& directory) -> std::optional<std::string> {
+  respawn->request = [places](const TestEntry& entry,
+                              const std::string& directory) -> std::optional<std::string> {
     std::string place = places->place_of(entry);
     if (place.empty()) return std::nullopt;
     // The hint on backtraces is the run's to give, not the check's.

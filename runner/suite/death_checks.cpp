@@ -28,7 +28,8 @@ thread_local std::size_t t_death_checks_met = 0;
 
 std::string signal_text(int signal_number) {
   std::string text = "signal " + std::to_string(signal_number);
-  if (const char* abbreviation = ::sigabbrev_np(signal_number)) text.append(" (SIG").append(abbreviation).append(")");
+  if (const char* abbreviation = ::sigabbrev_np(signal_number))
+    text.append(" (SIG").append(abbreviation).append(")");
   return text;
 }
 
@@ -79,18 +80,13 @@ DeathEnd run_death_child(void (*call)(void*), void* callable) {
 
 std::string death_end_text(const DeathEnd& end) {
   switch (end.kind) {
-    case DeathEnd::Kind::exited:
-      return "exited with status " + std::to_string(end.value);
-    case DeathEnd::Kind::killed:
-      return "was killed by " + signal_text(end.value);
-    case DeathEnd::Kind::returned:
-      return "returned without ending its process";
-    case DeathEnd::Kind::threw:
-      return "threw without ending its process: " + end.message;
+    case DeathEnd::Kind::exited: return "exited with status " + std::to_string(end.value);
+    case DeathEnd::Kind::killed: return "was killed by " + signal_text(end.value);
+    case DeathEnd::Kind::returned: return "returned without ending its process";
+    case DeathEnd::Kind::threw: return "threw without ending its process: " + end.message;
     case DeathEnd::Kind::not_reached:
       return "ran its case again but did not come to this check; it " + end.message;
-    case DeathEnd::Kind::not_started:
-      break;
+    case DeathEnd::Kind::not_started: break;
   }
   return "could not be started: " + end.message;
 }

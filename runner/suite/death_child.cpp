@@ -294,7 +294,8 @@ DeathEnd fork_death_child(void (*call)(void*), void* callable) {
 DeathEnd respawn_death_child(const DeathRespawn& respawn, const TestEntry& entry, std::size_t index) {
   const std::string root = temporary_root();
   Expected<PrivateDirectory> directory = PrivateDirectory::make(root, "gild-death-");
-  if (!directory) return not_started("cannot make a directory in " + root + ": " + describe_error(directory.error()));
+  if (!directory)
+    return not_started("cannot make a directory in " + root + ": " + describe_error(directory.error()));
   std::optional<std::string> request = respawn.request(entry, directory->path());
   if (!request) return not_started("the run cannot start this case again");
 

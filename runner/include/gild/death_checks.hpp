@@ -139,8 +139,7 @@ void expect_killed_by(F&& callable, int signal_number, SourceLocation where = So
 template <class F>
 void check_killed_by(F&& callable, int signal_number, std::string_view stderr_pattern,
                      SourceLocation where = SourceLocation::current()) {
-  detail::conclude(detail::fatal, detail::killed_by_verdict(callable, signal_number, &stderr_pattern),
-                   where);
+  detail::conclude(detail::fatal, detail::killed_by_verdict(callable, signal_number, &stderr_pattern), where);
 }
 
 template <class F>

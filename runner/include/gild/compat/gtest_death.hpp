@@ -35,7 +35,9 @@ namespace testing {
 class ExitedWithCode {
  public:
   explicit ExitedWithCode(int exit_code) : exit_code_(exit_code) {}
-  bool operator()(int exit_status) const { return WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == exit_code_; }
+  bool operator()(int exit_status) const {
+    return WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == exit_code_;
+  }
 
  private:
   int exit_code_;
@@ -44,7 +46,9 @@ class ExitedWithCode {
 class KilledBySignal {
  public:
   explicit KilledBySignal(int signum) : signum_(signum) {}
-  bool operator()(int exit_status) const { return WIFSIGNALED(exit_status) && WTERMSIG(exit_status) == signum_; }
+  bool operator()(int exit_status) const {
+    return WIFSIGNALED(exit_status) && WTERMSIG(exit_status) == signum_;
+  }
 
  private:
   int signum_;
@@ -57,7 +61,9 @@ namespace gild::compat::detail {
 
 // EXPECT_DEATH's predicate: anything but a clean exit.
 struct Dies {
-  bool operator()(int exit_status) const { return !(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0); }
+  bool operator()(int exit_status) const {
+    return !(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0);
+  }
 };
 
 template <class F, class P>
@@ -79,19 +85,20 @@ Verdict death_verdict(std::string_view macro, F callable, const P& predicate, st
   GILD_DETAIL_GTEST_CHECK(disposition, ::gild::compat::detail::death_verdict(      \
                                            macro, [&] { statement; }, predicate, pattern))
 
-#define EXPECT_DEATH(statement, pattern)                                                            \
+#define EXPECT_DEATH(statement, pattern)                                                           \
   GILD_DETAIL_GTEST_DEATH(::gild::detail::non_fatal, "EXPECT_DEATH(" #statement ", " #pattern ")", \
                           ::gild::compat::detail::Dies{}, statement, pattern)
-#define ASSERT_DEATH(statement, pattern)                                                        \
+#define ASSERT_DEATH(statement, pattern)                                                       \
   GILD_DETAIL_GTEST_DEATH(::gild::detail::fatal, "ASSERT_DEATH(" #statement ", " #pattern ")", \
                           ::gild::compat::detail::Dies{}, statement, pattern)
-#define EXPECT_EXIT(statement, predicate, pattern)                                          \
-  GILD_DETAIL_GTEST_DEATH(::gild::detail::non_fatal,                                        \
-                          "EXPECT_EXIT(" #statement ", " #predicate ", " #pattern ")", predicate, \
-                          statement, pattern)
-#define ASSERT_EXIT(statement, predicate, pattern)                                                              \
-  GILD_DETAIL_GTEST_DEATH(::gild::detail::fatal, "ASSERT_EXIT(" #statement ", " #predicate ", " #pattern ")", \
-                          predicate, statement, pattern)
+#define EXPECT_EXIT(statement, predicate, pattern)                                                           \
+  GILD_DETAIL_GTEST_DEATH(::gild::detail::non_fatal,                                                         \
+                          "EXPECT_EXIT(" #statement ", " #predicate ", " #pattern ")", predicate, statement, \
+                          pattern)
+#define ASSERT_EXIT(statement, predicate, pattern)                                                           \
+  GILD_DETAIL_GTEST_DEATH(::gild::detail::fatal,                                                             \
+                          "ASSERT_EXIT(" #statement ", " #predicate ", " #pattern ")", predicate, statement, \
+                          pattern)
 #define EXPECT_DEATH_IF_SUPPORTED(statement, pattern) EXPECT_DEATH(statement, pattern)
 #define ASSERT_DEATH_IF_SUPPORTED(statement, pattern) ASSERT_DEATH(statement, pattern)
 // NOLINTEND(bugprone-macro-parentheses)
