@@ -7,6 +7,7 @@ at the case's time limit."""
 
 import os
 import re
+import subprocess
 import tempfile
 import time
 import unittest
@@ -24,41 +25,41 @@ CASES = {
     "killed_as_asked": None,
     "stderr_matches": None,
     "exits_with_another_status": (
-        "42", "assertion `exits with status 3` failed\n"
+        "45", "assertion `exits with status 3` failed\n"
         "  child: exited with status 1\n"
         ' stderr: ""\n'),
     "killed_by_another_signal": (
-        "50", "assertion `killed by signal 6 (SIGABRT)` failed\n"
+        "53", "assertion `killed by signal 6 (SIGABRT)` failed\n"
         "  child: was killed by signal 11 (SIGSEGV)\n"
         ' stderr: ""\n'),
     "exits_where_a_signal_was_asked": (
-        "54", "assertion `killed by signal 6 (SIGABRT)` failed\n"
+        "57", "assertion `killed by signal 6 (SIGABRT)` failed\n"
         "  child: exited with status 0\n"
         ' stderr: ""\n'),
     "stderr_does_not_match": (
-        "67", "assertion `killed by signal 6 (SIGABRT) and stderr matches pattern` failed\n"
+        "70", "assertion `killed by signal 6 (SIGABRT) and stderr matches pattern` failed\n"
         "   child: was killed by signal 6 (SIGABRT)\n"
         '  stderr: "out of memory\\n"\n'
         ' pattern: "no such file"\n'),
     "child_returns": (
-        "76", "assertion `exits with status 0` failed\n"
+        "79", "assertion `exits with status 0` failed\n"
         "  child: returned without ending its process\n"
         ' stderr: ""\n'),
     "child_throws": (
-        "80", "assertion `exits with status 0` failed\n"
+        "83", "assertion `exits with status 0` failed\n"
         "  child: threw without ending its process: boom\n"
         ' stderr: ""\n'),
     "non_fatal_forms": (
-        "85", "2 failures:\n"
-        "tests/probe/deaths.cpp:85: assertion `exits with status 2` failed\n"
+        "88", "2 failures:\n"
+        "tests/probe/deaths.cpp:88: assertion `exits with status 2` failed\n"
         "  child: exited with status 1\n"
         ' stderr: ""\n'
-        "tests/probe/deaths.cpp:86: assertion `killed by signal 6 (SIGABRT) and stderr matches pattern` failed\n"
+        "tests/probe/deaths.cpp:89: assertion `killed by signal 6 (SIGABRT) and stderr matches pattern` failed\n"
         "   child: exited with status 0\n"
         '  stderr: ""\n'
         ' pattern: "x"\n'),
     "second_check_fails": (
-        "95", "assertion `exits with status 5` failed\n"
+        "98", "assertion `exits with status 5` failed\n"
         "  child: exited with status 4\n"
         ' stderr: ""\n'),
 }
@@ -117,16 +118,22 @@ class DeathChecks(unittest.TestCase):
         for mode in MODES:
             with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
                 pid_file = os.path.join(directory, "pid")
-                result = deaths("child_hangs", mode, {"GILD_CASE_TIMEOUT": "1", "DEATHS_PID_FILE": pid_file})
-                stdout = result.stdout.decode()
-                self.assertEqual(result.returncode, 101, stdout)
+                env = clean_environment(dict(MODES[mode], GILD_CASE_TIMEOUT="1", DEATHS_PID_FILE=pid_file))
+                with subprocess.Popen([DEATHS, "--exact", "child_hangs"], env=env, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE) as runner:
+                    stdout, stderr = runner.communicate(timeout=120)
+                stdout = stdout.decode()
+                self.assertEqual(runner.returncode, 101, stdout)
                 self.assertIn("test child_hangs ... FAILED\n", stdout)
                 self.assertIn("---- child_hangs stdout ----\nnote: the test exceeded its time limit of 1 s\n",
                               stdout)
                 self.assertIn("test result: FAILED. 0 passed; 1 failed;", stdout)
-                self.assertEqual(result.stderr, b"")
+                self.assertEqual(stderr, b"")
                 with open(pid_file) as pid_text:
-                    child = int(pid_text.read())
+                    child, parent = (int(word) for word in pid_text.read().split())
+                # On a thread the run's process starts the suite again for the
+                # check; a case in a process of its own forks that process.
+                self.assertEqual(parent == runner.pid, mode == "thread")
                 # Killed before the run's process ended; reaping may lag behind.
                 deadline = time.monotonic() + 10
                 while not has_ended(child) and time.monotonic() < deadline:

@@ -27,7 +27,7 @@ def case_runs_in_a_process_of_its_own(name, extra=None, args=()):
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE) as runner:
             runner.communicate(timeout=120)
         with open(pid_file) as text:
-            return int(text.read()) != runner.pid
+            return int(text.read().split()[0]) != runner.pid
 
 
 class IsolatedCases(unittest.TestCase):

@@ -6,8 +6,8 @@
 // GILD_ISOLATION=process.
 //
 // Environment: DEATHS_PID_FILE names a file where the child of
-// child_hangs writes its process number before it hangs, and where
-// isolated_crash, isolated_passes and on_a_thread write theirs.
+// child_hangs writes its process number and its parent's before it hangs,
+// and where isolated_crash, isolated_passes and on_a_thread write theirs.
 
 #include <signal.h>
 #include <unistd.h>
@@ -28,8 +28,11 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
+// The process's number and its parent's.
 void write_pid() {
-  if (const char* path = std::getenv("DEATHS_PID_FILE")) std::ofstream(path) << ::getpid() << '\n';
+  if (const char* path = std::getenv("DEATHS_PID_FILE")) {
+    std::ofstream(path) << ::getpid() << ' ' << ::getppid() << '\n';
+  }
 }
 
 }  // namespace
