@@ -119,6 +119,10 @@ DeathEnd wait_for_child(pid_t pid, ChildPipes& pipes, bool started_again) {
   std::optional<CleanupRegistration> cleanup = register_cleanup_unless_closed([pid] {
     (void)::kill(-pid, SIGKILL);
     (void)::kill(pid, SIGKILL);
+    // Ended, not reaped, before the process that runs the case ends: a
+    // child still dying then would be named as that process's leftover.
+    siginfo_t info{};
+    (void)retry_on_eintr([&] { return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); });
   });
 
   std::string output;
