@@ -47,6 +47,12 @@ void note_run_process() noexcept {
   g_mark.store(mark);
 }
 
+void forget_run_process() noexcept {
+  // No process has this pid; the mark, where there is one, says the same.
+  g_run_process.store(-1);
+  if (std::atomic<int>* mark = g_mark.load()) mark->store(0);
+}
+
 bool is_run_process() noexcept {
   const pid_t noted = g_run_process.load();
   if (noted == 0) return true;

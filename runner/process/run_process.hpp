@@ -14,6 +14,11 @@ void note_run_process() noexcept;
 // Signal-safe.
 bool is_run_process() noexcept;
 
+// From now on the calling process runs no cases: exit() and the clean-ups
+// are as they would be without a run. For a process that has become
+// something else, such as the child of a death check.
+void forget_run_process() noexcept;
+
 // For a forked child that leaves the function of case `name`: one error line
 // on standard error, then a failing status, without exit handlers or
 // destructors.

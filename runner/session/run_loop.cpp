@@ -12,6 +12,7 @@
 #include "case/case_process.hpp"
 #include "case/case_run.hpp"
 #include "case/channel.hpp"
+#include "case/death_check_offer.hpp"
 #include "case/judge.hpp"
 #include "options/selection.hpp"
 #include "options/shuffle.hpp"
@@ -78,11 +79,14 @@ class Loop {
        const RunEventHandler& handle)
       : settings_(settings), config_(config), handle_(handle), channel_(std::make_shared<ResultChannel>()),
         force_ignore_(!settings.run_tests),
-        processes_(settings.isolation == Isolation::Process ? make_case_processes(settings, entries)
-                                                            : nullptr) {
+        all_in_processes_(settings.isolation == Isolation::Process && !settings.force_run_in_process),
+        processes_(all_in_processes_ || any_isolated(settings, entries)
+                       ? make_case_processes(settings, entries)
+                       : nullptr),
+        death_checks_(settings, entries) {
     // A process is ended at its limit by the thread that waits for it; a
     // thread cannot be ended, only left behind.
-    if (!processes_) hard_limit_ = settings.case_timeout;
+    if (!all_in_processes_) hard_limit_ = settings.case_timeout;
   }
 
   // The number of cases abandoned.
@@ -103,8 +107,24 @@ class Loop {
   // Cases cut off at their hard limit are abandoned too: their threads run on.
   std::size_t abandoned() const { return abandoned_ + cut_off_.size(); }
 
+  // --force-run-in-process keeps even a case marked isolated on a thread.
+  static bool any_isolated(const RunSettings& settings, std::span<const TestEntry> entries) {
+    if (settings.force_run_in_process) return false;
+    return std::any_of(entries.begin(), entries.end(), [](const TestEntry& entry) { return entry.isolated; });
+  }
+
+  bool in_process(const CaseEntry& entry) const {
+    return processes_ && (all_in_processes_ || entry.isolated);
+  }
+
+  // The hard limit that the loop keeps for `entry`: a case in a process has
+  // its limit kept by the thread that waits for the process.
+  std::optional<Duration> thread_limit(const CaseEntry& entry) const {
+    return in_process(entry) ? std::nullopt : hard_limit_;
+  }
+
   std::optional<WorkerThread> start(const ScheduledCase& next, bool force_ignore) {
-    if (processes_) {
+    if (in_process(next.entry)) {
       return run_case_in_process(processes_, settings_, force_ignore, next.id, next.entry, channel_);
     }
     return run_case(settings_, force_ignore, next.id, next.entry, channel_);
@@ -167,9 +187,9 @@ class Loop {
       std::optional<WorkerThread> worker = start(next, force_ignore_);
       ending.join_all();
       FinishedTest record;
-      if (hard_limit_) {
+      if (const std::optional<Duration> hard_limit = thread_limit(next.entry)) {
         const Clock::time_point limit =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(*hard_limit_);
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(*hard_limit);
         if (std::optional<FinishedTest> arrived = receive_live_until(limit)) {
           record = std::move(*arrived);
           ending.add(std::move(worker));
@@ -226,10 +246,9 @@ class Loop {
         if (emit(CaseStarted{next.entry})) return abandon();
         std::optional<WorkerThread> worker = start(next, force_ignore_);
         running.emplace(next.id, std::move(worker));
-        if (hard_limit_) {
+        if (const std::optional<Duration> hard_limit = thread_limit(next.entry)) {
           hard_deadlines.push_back(
-              {next.id, next.entry,
-               Clock::now() + std::chrono::duration_cast<Clock::duration>(*hard_limit_)});
+              {next.id, next.entry, Clock::now() + std::chrono::duration_cast<Clock::duration>(*hard_limit)});
         }
         deadlines.push_back({next.id, std::move(next.entry), deadline});
       }
@@ -301,8 +320,11 @@ class Loop {
   // Workers hold copies; the loop keeps its own for the whole run.
   std::shared_ptr<ResultChannel> channel_;
   const bool force_ignore_;
+  const bool all_in_processes_;
+  // Made when any case of the run goes to a process of its own.
   std::shared_ptr<CaseProcesses> processes_;
-  std::optional<Duration> hard_limit_;  // thread mode only
+  const DeathCheckOffer death_checks_;
+  std::optional<Duration> hard_limit_;  // for the cases on threads
   std::unordered_set<std::size_t> cut_off_;
   std::size_t abandoned_ = 0;
 };

@@ -184,6 +184,10 @@ SectionTracker* current_section_tracker() noexcept {
   return g_state != nullptr ? g_state->sections() : nullptr;
 }
 
+const TestEntry* case_entry_of_this_thread() noexcept {
+  return g_state != nullptr ? g_state->entry() : nullptr;
+}
+
 std::string decorated_failure_text(std::string message) {
   if (g_state != nullptr) message += g_state->decoration(false);
   append_context_lines(message, innermost_context());

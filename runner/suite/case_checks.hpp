@@ -58,6 +58,8 @@ class CaseThreadState {
   RecordedFailures finish();
 
   SectionTracker* sections() noexcept { return entry_ != nullptr ? &sections_ : nullptr; }
+  // The case, on its own thread; null on a thread it started or lent itself to.
+  const TestEntry* entry() const noexcept { return entry_; }
   // A context line left behind by an exception passing through its scope.
   void keep_unwound_context(std::string_view line);
   void forget_unwound_context() noexcept;
@@ -74,6 +76,9 @@ class CaseThreadState {
   std::vector<std::string> unwound_context_;  // innermost first
   CaseThreadState* previous_ = nullptr;
 };
+
+// The case whose own thread calls, or null on any other thread.
+const TestEntry* case_entry_of_this_thread() noexcept;
 
 // The innermost gild::Context of the calling thread, or null.
 const Context* innermost_context() noexcept;

@@ -113,6 +113,7 @@ def _resend_until_ended(pid, signal_number):
 PROBE = executable("PROBE", "probe")
 MISBEHAVE = executable("MISBEHAVE", "misbehave")
 HOSTILE = executable("HOSTILE", "hostile")
+DEATHS = executable("DEATHS", "deaths")
 STRAY_THREADS = executable("STRAY_THREADS", "stray_threads")
 LEFTOVERS = executable("LEFTOVERS", "leftovers")
 TOOL_LEFTOVERS = executable("TOOL_LEFTOVERS", "tool_leftovers")
@@ -150,7 +151,7 @@ HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a bac
 # could make it record) that would change a run; TERM goes too, so that colour
 # depends on what a test asks for alone.
 _OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "STRAY_THREADS_", "LEFTOVERS_",
-                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_", "DAILY_", "REPORTED_")
+                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_", "DAILY_", "REPORTED_", "DEATHS_")
 
 
 def process_state(pid):

@@ -70,6 +70,18 @@ FAILURES = [
     ("Texts::PrintTo", "EXPECT_EQ(Point({1, 2}), Point({2, 1}))",
      "assertion `EXPECT_EQ(Point({1, 2}), Point({2, 1}))` failed\n  left: Point(1, 2)\n right: Point(2, 1)"),
     ("Texts::Fail", 'FAIL() << "gave up"', "Failed\ngave up"),
+    ("Texts::Death", 'EXPECT_DEATH(std::exit(0), "")',
+     'assertion `EXPECT_DEATH(std::exit(0), "")` failed\n'
+     '   child: exited with status 0\n  stderr: ""\n pattern: ""'),
+    ("Texts::DeathPattern", 'ASSERT_DEATH(abort_with("bad state\\n"), "no such file")',
+     'assertion `ASSERT_DEATH(abort_with("bad state\\n"), "no such file")` failed\n'
+     '   child: was killed by signal 6 (SIGABRT)\n  stderr: "bad state\\n"\n pattern: "no such file"'),
+    ("Texts::ExitCode", 'EXPECT_EXIT(std::exit(1), ::testing::ExitedWithCode(3), "")',
+     'assertion `EXPECT_EXIT(std::exit(1), ::testing::ExitedWithCode(3), "")` failed\n'
+     '   child: exited with status 1\n  stderr: ""\n pattern: ""\nwrong code'),
+    ("Texts::KilledBySignal", 'EXPECT_EXIT(std::exit(0), ::testing::KilledBySignal(SIGABRT), "")',
+     'assertion `EXPECT_EXIT(std::exit(0), ::testing::KilledBySignal(SIGABRT), "")` failed\n'
+     '   child: exited with status 0\n  stderr: ""\n pattern: ""'),
     ("Texts::AddFailure", 'ADD_FAILURE() << "noted"', "Failed\nnoted"),
     ("Texts::Trace", "EXPECT_EQ(1, 2)",
      "assertion `EXPECT_EQ(1, 2)` failed\n  left: 1\n right: 2\nouter\n42"),
@@ -202,8 +214,8 @@ COMPILER = os.environ.get("CXX_COMPILER", "")
 GENERATED = os.environ.get("GENERATED_INCLUDE", "")
 
 UNMAPPED = [
-    ("EXPECT_DEATH(abort(), \"\");", "EXPECT_DEATH is not in gild's GoogleTest compatibility layer: death tests "
-     "are not mapped; process isolation (GILD_ISOLATION=process) fails a case that dies"),
+    ("GTEST_FLAG_SET(death_test_style, \"threadsafe\");", "GTEST_FLAG_SET is not in gild's GoogleTest "
+     "compatibility layer: gild's options and variables take GoogleTest's flags' places"),
     ("EXPECT_CALL(mock, Run());", "EXPECT_CALL is not in gild's GoogleTest compatibility layer: there is no "
      "mocking"),
     ("EXPECT_PRED2(less, 1, 2);", "EXPECT_PRED2 is not in gild's GoogleTest compatibility layer: write "

@@ -1,4 +1,4 @@
-// The marks a case carries (serial, resources, tags), from the macros'
+// The marks a case carries (serial, isolated, resources, tags), from the macros'
 // attributes, from the groups around them and from a table's rows; and the
 // display names and type lists of GILD_TEST_F and GILD_TEST_T.
 
@@ -18,6 +18,10 @@ namespace {
 
 GILD_TEST(unmarked) {}
 GILD_TEST(alone, gild::serial) {}
+GILD_TEST(apart, gild::isolated) {}
+GILD_GROUP("sandboxed", gild::isolated) {
+  GILD_TEST(inside, gild::tags("in")) {}
+}
 GILD_TEST(shown, "shown with marks", gild::resources("db", "cache"), gild::tags("slow")) {}
 GILD_BENCH(timed, gild::tags("bench")) {}
 GILD_GROUP("db", gild::resources("db"), gild::tags("db")) {
@@ -73,10 +77,12 @@ TEST(CaseMarks, EveryMacroCarriesItsOwnMarksAndItsGroups) {
       {"aliased::long", false, {}, {}, "aliased", "GILD_TEST_T("},
       {"aliased::short", false, {}, {}, "aliased", "GILD_TEST_T("},
       {"alone", true, {}, {}, "alone", "GILD_TEST("},
+      {"apart", false, {}, {}, "apart", "GILD_TEST("},
       {"db::reads", false, {"db"}, {"db"}, "reads", "GILD_TEST("},
       {"db::writes::appends", true, {"db"}, {"db", "append"}, "appends", "GILD_TEST("},
       {"rows in order::one", false, {}, {"rows"}, "rowed", "GILD_TEST_P("},
       {"rows in order::two", false, {}, {"rows"}, "rowed", "GILD_TEST_P("},
+      {"sandboxed::inside", false, {}, {"in"}, "inside", "GILD_TEST("},
       {"shown with marks", false, {"db", "cache"}, {"slow"}, "shown", "GILD_TEST("},
       {"timed", false, {}, {"bench"}, "timed", "GILD_BENCH("},
       {"typed with marks::int", true, {}, {}, "typed", "GILD_TEST_T(("},
@@ -91,6 +97,7 @@ TEST(CaseMarks, EveryMacroCarriesItsOwnMarksAndItsGroups) {
     SCOPED_TRACE(std::string(entry.name));
     EXPECT_EQ(entry.name, expected[i].name);
     EXPECT_EQ(entry.serial, expected[i].serial);
+    EXPECT_EQ(entry.isolated, entry.name == "apart" || entry.name == "sandboxed::inside");
     EXPECT_EQ(texts(entry.resources), expected[i].resources);
     EXPECT_EQ(texts(entry.tags), expected[i].tags);
     ASSERT_LE(entry.start_line, lines.size());
@@ -126,6 +133,8 @@ TEST(CaseMarks, ATableRowTakesTheSameMarks) {
   EXPECT_EQ(texts(row.entry.tags), (std::vector<std::string>{"net", "slow"}));
   EXPECT_FALSE(unmarked.entry.serial);
   EXPECT_TRUE(unmarked.entry.tags.empty());
+  static_assert(unmarked.isolated().entry.isolated);
+  static_assert(!row.entry.isolated);
 }
 
 }  // namespace

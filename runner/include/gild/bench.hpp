@@ -27,6 +27,7 @@ class Bencher {
   // Once: a benchmark run as an ordinary test calls its body a single time.
   enum class Mode { Once, Measure };
 
+  // NOLINTNEXTLINE(readability-redundant-member-init): -Weffc++ asks for every member in the list
   explicit Bencher(Mode mode) : mode_(mode), summary_() {}
 
   // Times `body`, called many times over in Measure mode.

@@ -47,6 +47,13 @@ struct Case {
     return result;
   }
 
+  // Runs in a process of its own, whatever the run's isolation.
+  constexpr Case isolated() const {
+    Case result = *this;
+    result.entry.isolated = true;
+    return result;
+  }
+
   // Holds the named resources: no two cases that hold one name run at once.
   // The names must outlive the case (a namespace-scope array).
   constexpr Case holding(std::span<const std::string_view> names) const {

@@ -5,12 +5,15 @@
 //   GILD_TEST(reads_cache, "reads the cache", gild::resources("cache-dir"), gild::tags("slow")) { ... }
 //   GILD_GROUP("database", gild::resources("db")) { ... }
 //
-// gild::serial: the case never runs beside any other case. gild::resources:
+// gild::serial: the case never runs beside any other case. gild::isolated:
+// the case runs in a process of its own, as GILD_ISOLATION=process would run
+// it, while the rest run as the run says; a crash, an exit or a hang there
+// fails that case alone. gild::resources:
 // two cases that hold one of the names never run at once; the others go on
 // beside them. gild::tags: texts that GILD_TAGS selects by ("[slow]",
 // "~[slow]") and that the json listing shows. A group's marks hold for every
 // case inside it, added to the case's own. The same marks go on a row of a
-// table (gild/case.hpp: Case::serial(), holding(), tagged()).
+// table (gild/case.hpp: Case::serial(), isolated(), holding(), tagged()).
 
 #include <array>
 #include <cstddef>
@@ -24,6 +27,9 @@ namespace gild {
 
 struct SerialMark {};
 inline constexpr SerialMark serial{};
+
+struct IsolatedMark {};
+inline constexpr IsolatedMark isolated{};
 
 template <std::size_t N>
 struct TagsMark {
@@ -58,6 +64,7 @@ struct Marks {
   static constexpr std::size_t tag_count = TagCount;
   static constexpr std::size_t resource_count = ResourceCount;
   bool serial = false;
+  bool isolated = false;
   std::array<std::string_view, TagCount> tags{};
   std::array<std::string_view, ResourceCount> resources{};
 };
@@ -74,8 +81,9 @@ inline constexpr std::size_t resources_in<ResourcesMark<N>> = N;
 
 template <class Argument>
 inline constexpr bool is_mark =
-    std::is_same_v<Argument, SerialMark> || tags_in<Argument> > 0 || resources_in<Argument> > 0 ||
-    std::is_same_v<Argument, TagsMark<0>> || std::is_same_v<Argument, ResourcesMark<0>>;
+    std::is_same_v<Argument, SerialMark> || std::is_same_v<Argument, IsolatedMark> || tags_in<Argument> > 0 ||
+    resources_in<Argument> > 0 || std::is_same_v<Argument, TagsMark<0>> ||
+    std::is_same_v<Argument, ResourcesMark<0>>;
 
 template <class Argument>
 inline constexpr bool is_text =
@@ -83,6 +91,9 @@ inline constexpr bool is_text =
 
 template <class Into>
 constexpr void add_mark(Into&, std::size_t&, std::size_t&, const SerialMark&) {}
+
+template <class Into>
+constexpr void add_mark(Into&, std::size_t&, std::size_t&, const IsolatedMark&) {}
 
 template <class Into, std::size_t N>
 constexpr void add_mark(Into& into, std::size_t& tag, std::size_t&, const TagsMark<N>& mark) {
@@ -104,9 +115,10 @@ template <std::size_t T, std::size_t R, class... Arguments>
 constexpr auto merge_marks(const Marks<T, R>& outer, const Arguments&... arguments) {
   static_assert(((is_mark<Arguments> || is_text<Arguments>)&&...),
                 "gild: after the case's name come a display text and marks (gild::serial, "
-                "gild::resources(...), gild::tags(...)), nothing else");
+                "gild::isolated, gild::resources(...), gild::tags(...)), nothing else");
   Marks<T + (tags_in<Arguments> + ... + 0), R + (resources_in<Arguments> + ... + 0)> merged;
   merged.serial = outer.serial || (std::is_same_v<Arguments, SerialMark> || ...);
+  merged.isolated = outer.isolated || (std::is_same_v<Arguments, IsolatedMark> || ...);
   std::size_t tag = 0;
   std::size_t resource = 0;
   for (std::string_view name : outer.tags) merged.tags[tag++] = name;
@@ -119,6 +131,7 @@ constexpr auto merge_marks(const Marks<T, R>& outer, const Arguments&... argumen
 template <std::size_t T, std::size_t R>
 constexpr Case with_marks(Case marked, const Marks<T, R>& marks) {
   marked.entry.serial = marks.serial;
+  marked.entry.isolated = marks.isolated;
   marked.entry.tags = std::span<const std::string_view>(marks.tags.data(), T);
   marked.entry.resources = std::span<const std::string_view>(marks.resources.data(), R);
   return marked;

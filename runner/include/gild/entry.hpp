@@ -37,7 +37,9 @@ struct ShouldFail {
 // text. Throwing fails a case too.
 class [[nodiscard]] Result {
  public:
-  Result() : error_() {}
+  // -Weffc++ asks for every member in the list, clang-tidy for none that
+  // would be made anyway.
+  Result() : error_() {}  // NOLINT(readability-redundant-member-init)
 
   static Result ok() { return Result{}; }
   static Result error(std::string message) {
@@ -134,6 +136,9 @@ struct TestEntry {
   // Names of what the case uses alone: two cases that hold one name never
   // run at once; cases holding none run as they would.
   std::span<const std::string_view> resources{};
+  // Runs in a process of its own while the others run as the run says (on
+  // threads by default); --force-run-in-process keeps it on a thread too.
+  bool isolated = false;
 };
 
 }  // namespace gild

@@ -20,6 +20,7 @@
 
 #include "gild/checks.hpp"
 #include "gild/cleanup.hpp"
+#include "gild/death_checks.hpp"
 #include "gild/entry.hpp"
 #include "gild/error.hpp"
 #include "gild/expected.hpp"

@@ -1,8 +1,11 @@
 // Free-standing tests of the text helpers: TEST with plain assertions,
-// << messages, matchers and exceptions.
+// << messages, matchers, exceptions and death tests.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,6 +142,27 @@ TEST(OnPurpose, FatalThenMore) {
 TEST(OnPurpose, AddFailureGoesOn) {
   if (failures_on_purpose()) ADD_FAILURE() << "recorded";
   EXPECT_LT(1, 2);
+}
+
+// A count that cannot be parsed ends a tool that must have one: the
+// statement runs in a child process, which ends as the check asks.
+[[noreturn]] void require_count(const std::string& text) {
+  try {
+    std::exit(inventory::parse_count(text) >= 0 ? 0 : 1);
+  } catch (const std::invalid_argument& refused) {
+    std::fprintf(stderr, "%s\n", refused.what());
+    std::exit(2);
+  }
+}
+
+TEST(RequireCount, ExitsWithTwoOnText) {
+  EXPECT_EXIT(require_count("many"), ::testing::ExitedWithCode(2), "not a count: many");
+}
+
+TEST(RequireCount, AbortIsADeath) { EXPECT_DEATH(std::abort(), ""); }
+
+TEST(RequireCount, KilledBySignal) {
+  ASSERT_EXIT(std::raise(SIGKILL), ::testing::KilledBySignal(SIGKILL), "");
 }
 
 }  // namespace

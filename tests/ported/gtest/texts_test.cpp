@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,11 @@
 namespace {
 
 int three() { return 3; }
+
+[[noreturn]] void abort_with(const char* message) {
+  std::fputs(message, stderr);
+  std::abort();
+}
 
 struct Point {
   int x;
@@ -45,6 +52,10 @@ TEST(Texts, ThrowOther) { EXPECT_THROW(throw std::logic_error("wrong"), std::run
 TEST(Texts, AnyThrow) { EXPECT_ANY_THROW(three()); }
 TEST(Texts, NoThrow) { EXPECT_NO_THROW(throw std::runtime_error("boom")); }
 TEST(Texts, Fail) { FAIL() << "gave up"; }
+TEST(Texts, Death) { EXPECT_DEATH(std::exit(0), ""); }
+TEST(Texts, DeathPattern) { ASSERT_DEATH(abort_with("bad state\n"), "no such file"); }
+TEST(Texts, ExitCode) { EXPECT_EXIT(std::exit(1), ::testing::ExitedWithCode(3), "") << "wrong code"; }
+TEST(Texts, KilledBySignal) { EXPECT_EXIT(std::exit(0), ::testing::KilledBySignal(SIGABRT), ""); }
 TEST(Texts, AddFailure) { ADD_FAILURE() << "noted"; }
 TEST(Texts, Trace) {
   SCOPED_TRACE("outer");

@@ -27,6 +27,9 @@
 //                                   the case (even from a helper function)
 //   EXPECT_THAT matchers            Eq HasSubstr StartsWith EndsWith
 //                                   ElementsAre UnorderedElementsAre IsEmpty Not
+//   EXPECT_DEATH, ASSERT_DEATH,     the statement in a child process
+//   EXPECT_EXIT, ASSERT_EXIT        (gild's death checks), with
+//                                   ExitedWithCode and KilledBySignal
 //   SCOPED_TRACE(m)                 a gild::Context line
 //   GTEST_SKIP() << why             the case is ignored, with the reason
 //   DISABLED_ on a suite or name    the case is ignored
@@ -35,8 +38,7 @@
 //   PrintTo(const T&, std::ostream*)  how the checks show a T
 //
 // What does not: mocking (gMock's MOCK_METHOD, EXPECT_CALL, ON_CALL) is not
-// here at all, nor gMock's matchers beyond the eight above; death tests
-// (gild's process isolation fails a case that dies); TYPED_TEST_SUITE_P and
+// here at all, nor gMock's matchers beyond the eight above; TYPED_TEST_SUITE_P and
 // its registration; the EXPECT_PRED family; testing::UnitTest, TestInfo
 // and TempDir; environments, event listeners and GoogleTest's flags: gild's command line takes gild's
 // options, so
@@ -45,6 +47,7 @@
 
 #include "gild/compat/gtest_assertions.hpp"  // IWYU pragma: export
 #include "gild/compat/gtest_cases.hpp"       // IWYU pragma: export
+#include "gild/compat/gtest_death.hpp"       // IWYU pragma: export
 #include "gild/compat/gtest_matchers.hpp"    // IWYU pragma: export
 #include "gild/compat/gtest_params.hpp"      // IWYU pragma: export
 
@@ -56,17 +59,6 @@ inline constexpr bool unmapped = false;
 #define GILD_DETAIL_GTEST_UNMAPPED(construct, why)          \
   static_assert(::gild::compat::detail::unmapped<__LINE__>, \
                 construct " is not in gild's GoogleTest compatibility layer: " why)
-
-#define GILD_DETAIL_GTEST_NO_DEATH_TESTS(construct) \
-  GILD_DETAIL_GTEST_UNMAPPED(                       \
-      construct,                                    \
-      "death tests are not mapped; process isolation (GILD_ISOLATION=process) fails a case that dies")
-#define EXPECT_DEATH(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("EXPECT_DEATH")
-#define ASSERT_DEATH(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("ASSERT_DEATH")
-#define EXPECT_DEATH_IF_SUPPORTED(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("EXPECT_DEATH_IF_SUPPORTED")
-#define ASSERT_DEATH_IF_SUPPORTED(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("ASSERT_DEATH_IF_SUPPORTED")
-#define EXPECT_EXIT(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("EXPECT_EXIT")
-#define ASSERT_EXIT(...) GILD_DETAIL_GTEST_NO_DEATH_TESTS("ASSERT_EXIT")
 
 #define GILD_DETAIL_GTEST_NO_MOCKS(construct) GILD_DETAIL_GTEST_UNMAPPED(construct, "there is no mocking")
 #define MOCK_METHOD(...) GILD_DETAIL_GTEST_NO_MOCKS("MOCK_METHOD")
