@@ -39,7 +39,8 @@ class [[nodiscard]] Result {
  public:
   // -Weffc++ asks for every member in the list, clang-tidy for none that
   // would be made anyway.
-  Result() : error_() {}  // NOLINT(readability-redundant-member-init)
+  // NOLINTNEXTLINE(readability-redundant-member-init): -Weffc++ asks for every member in the list
+  Result() : error_() {}
 
   static Result ok() { return Result{}; }
   static Result error(std::string message) {
