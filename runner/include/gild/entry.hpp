@@ -37,8 +37,6 @@ struct ShouldFail {
 // text. Throwing fails a case too.
 class [[nodiscard]] Result {
  public:
-  // -Weffc++ asks for every member in the list, clang-tidy for none that
-  // would be made anyway.
   // NOLINTNEXTLINE(readability-redundant-member-init): -Weffc++ asks for every member in the list
   Result() : error_() {}
 
