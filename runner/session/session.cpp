@@ -22,6 +22,7 @@
 #include "process/failure_report.hpp"
 #include "report/result_files.hpp"
 #include "report/run_reporters.hpp"
+#include "session/case_fork_server.hpp"
 #include "session/run_scope.hpp"
 #include "session/session_events.hpp"
 #include "suite/registry_checks.hpp"
@@ -119,6 +120,7 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
   }
   flush_standard_streams();
   (void)detail::write_all(STDOUT_FILENO, settings.output);
+  const CaseForkServer fork_server(run, table.entries());
   return run.list ? list_with_status(run, table.entries()) : run_with_status(run, table.entries(), scope);
 }
 
