@@ -113,6 +113,8 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
   }
   const RunSettings& run = settings.run;
   if (settings.isolated_case) return run_isolated_case(run, table.entries(), *settings.isolated_case);
+  // Before anything of the run exists that its cases' processes must not hold.
+  const CaseForkServer fork_server(run, table.entries());
   if (const std::error_code error = scope.mark_premature_exit(run.premature_exit_file)) {
     write_error_line("io error when creating the premature-exit file: " +
                      file_failure(*run.premature_exit_file, error).text);
@@ -120,7 +122,6 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
   }
   flush_standard_streams();
   (void)detail::write_all(STDOUT_FILENO, settings.output);
-  const CaseForkServer fork_server(run, table.entries());
   return run.list ? list_with_status(run, table.entries()) : run_with_status(run, table.entries(), scope);
 }
 
