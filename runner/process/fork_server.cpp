@@ -35,10 +35,10 @@
 namespace gild {
 namespace {
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+std::error_code errno_code() { return {errno, std::system_category()}; }
 
 // The threads of this process, or 0 when they cannot be counted.
-std::size_t thread_count() {
+std::size_t threads_running() {
   DIR* tasks = ::opendir("/proc/self/task");
   if (tasks == nullptr) return 0;
   std::size_t count = 0;
@@ -118,7 +118,7 @@ struct ServedProcess {
   std::exit(body());
 }
 
-void answer(int channel, const void* data, std::size_t size) {
+void answer_on(int channel, const void* data, std::size_t size) {
   (void)detail::retry_on_eintr([&] { return ::send(channel, data, size, MSG_NOSIGNAL); });
 }
 
@@ -147,7 +147,7 @@ void answer(int channel, const void* data, std::size_t size) {
       int wait_status = 0;
       if (count == 1) {
         (void)detail::retry_on_eintr([&] { return ::waitpid(each.pid, &wait_status, 0); });
-        answer(each.channel.get(), &wait_status, sizeof wait_status);
+        answer_on(each.channel.get(), &wait_status, sizeof wait_status);
       } else {
         // Given up on: reaped should it have ended after all.
         (void)::waitpid(each.pid, &wait_status, WNOHANG);
@@ -169,7 +169,7 @@ void answer(int channel, const void* data, std::size_t size) {
     request->output.reset();
     // Its group exists before the run can signal it.
     if (pid > 0) (void)::setpgid(pid, pid);
-    answer(request->channel.get(), &reply, sizeof reply);
+    answer_on(request->channel.get(), &reply, sizeof reply);
     if (pid > 0) served.push_back({std::move(request->channel), pid});
   }
 }
@@ -194,14 +194,14 @@ Expected<std::shared_ptr<ForkServer>, std::string> ForkServer::start(Body body) 
   (void)body;
   return std::string("ThreadSanitizer runs a thread of its own");
 #else
-  const std::size_t threads = thread_count();
+  const std::size_t threads = threads_running();
   if (threads == 0) return std::string("the process's threads cannot be counted");
   if (threads > 1) {
     return std::to_string(threads) + " threads run before the first case, and a fork takes only one";
   }
   std::array<int, 2> ends{};
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
-    return "no socket for it: " + last_error().message();
+    return "no socket for it: " + errno_code().message();
   }
   detail::UniqueFd ours(ends[0]);
   detail::UniqueFd theirs(ends[1]);
@@ -209,7 +209,7 @@ Expected<std::shared_ptr<ForkServer>, std::string> ForkServer::start(Body body) 
   flush_standard_streams();
   const pid_t runner = ::getpid();
   const pid_t pid = ::fork();
-  if (pid < 0) return "it cannot be forked: " + last_error().message();
+  if (pid < 0) return "it cannot be forked: " + errno_code().message();
   if (pid == 0) {
     ours.reset();
     serve(std::move(theirs), body, runner);
@@ -233,7 +233,7 @@ ForkServer::~ForkServer() {
 Expected<ForkServer::Forked> ForkServer::fork_process(const std::vector<std::string>& variables,
                                                       int output_fd) {
   std::array<int, 2> ends{};
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) return last_error();
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) return errno_code();
   Forked forked;
   forked.channel.reset(ends[0]);
   detail::UniqueFd theirs(ends[1]);
@@ -260,13 +260,13 @@ Expected<ForkServer::Forked> ForkServer::fork_process(const std::vector<std::str
   header->cmsg_len = CMSG_LEN(sizeof(int) * fd_count);
   std::memcpy(CMSG_DATA(header), fds.data(), sizeof(int) * fd_count);
   if (detail::retry_on_eintr([&] { return ::sendmsg(control_.get(), &message, MSG_NOSIGNAL); }) < 0) {
-    return last_error();
+    return errno_code();
   }
   theirs.reset();
   long reply = 0;
   const ssize_t count =
       detail::retry_on_eintr([&] { return ::recv(forked.channel.get(), &reply, sizeof reply, 0); });
-  if (count < 0) return last_error();
+  if (count < 0) return errno_code();
   if (count != sizeof reply) return std::error_code(ECONNRESET, std::system_category());
   if (reply < 0) return std::error_code(static_cast<int>(-reply), std::system_category());
   forked.pid = static_cast<pid_t>(reply);
@@ -276,12 +276,12 @@ Expected<ForkServer::Forked> ForkServer::fork_process(const std::vector<std::str
 Expected<int> ForkServer::reap(Forked& forked) {
   const char asked = 'r';
   if (detail::retry_on_eintr([&] { return ::send(forked.channel.get(), &asked, 1, MSG_NOSIGNAL); }) < 0) {
-    return last_error();
+    return errno_code();
   }
   int wait_status = 0;
   const ssize_t count = detail::retry_on_eintr(
       [&] { return ::recv(forked.channel.get(), &wait_status, sizeof wait_status, 0); });
-  if (count < 0) return last_error();
+  if (count < 0) return errno_code();
   if (count != sizeof wait_status) return std::error_code(ECONNRESET, std::system_category());
   forked.channel.reset();
   return wait_status;
