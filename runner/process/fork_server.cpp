@@ -187,7 +187,7 @@ ServerSlot& server_slot() {
 
 }  // namespace
 
-Expected<std::shared_ptr<ForkServer>, std::string> ForkServer::start(Body body) {
+Expected<std::shared_ptr<ForkServer>, std::string> ForkServer::start(const Body& body) {
 #ifdef GILD_FORK_SERVER_UNDER_TSAN
   // ThreadSanitizer runs a thread of its own, which a fork leaves behind,
   // and a forked process that then starts threads is not supported.

@@ -36,7 +36,7 @@ class ForkServer {
   using Body = std::function<int()>;
 
   // Why no server can be had, as the end of a warning line, or the server.
-  static Expected<std::shared_ptr<ForkServer>, std::string> start(Body body);
+  static Expected<std::shared_ptr<ForkServer>, std::string> start(const Body& body);
 
   ForkServer(const ForkServer&) = delete;
   ForkServer& operator=(const ForkServer&) = delete;
