@@ -28,8 +28,9 @@ CaseForkServer::CaseForkServer(const RunSettings& settings, std::span<const Test
   });
   if (!server) {
     if (fork_server_in_this_build()) {
-      write_to_run_stderr("warning: process isolation starts each case's process anew, without a fork server: " +
-                          server.error() + "\n");
+      write_to_run_stderr(
+          "warning: process isolation starts each case's process anew, without a fork server: " +
+          server.error() + "\n");
     }
     return;
   }
