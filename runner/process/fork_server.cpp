@@ -68,7 +68,8 @@ std::optional<Received> receive_request(int control, std::vector<char>& buffer) 
   message.msg_iovlen = 1;
   message.msg_control = space.data();
   message.msg_controllen = space.size();
-  const ssize_t count = detail::retry_on_eintr([&] { return ::recvmsg(control, &message, MSG_CMSG_CLOEXEC); });
+  const ssize_t count =
+      detail::retry_on_eintr([&] { return ::recvmsg(control, &message, MSG_CMSG_CLOEXEC); });
   if (count <= 0) return std::nullopt;
   Received received;
   for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
