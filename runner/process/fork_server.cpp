@@ -189,12 +189,9 @@ ServerSlot& server_slot() {
 }  // namespace
 
 Expected<std::shared_ptr<ForkServer>, std::string> ForkServer::start(const Body& body) {
-#ifdef GILD_FORK_SERVER_UNDER_TSAN
   // ThreadSanitizer runs a thread of its own, which a fork leaves behind,
   // and a forked process that then starts threads is not supported.
-  (void)body;
-  return std::string("ThreadSanitizer runs a thread of its own");
-#else
+  if (!fork_server_in_this_build()) return std::string("ThreadSanitizer runs a thread of its own");
   const std::size_t threads = threads_running();
   if (threads == 0) return std::string("the process's threads cannot be counted");
   if (threads > 1) {
@@ -216,7 +213,6 @@ Expected<std::shared_ptr<ForkServer>, std::string> ForkServer::start(const Body&
     serve(std::move(theirs), body, runner);
   }
   return std::make_shared<ForkServer>(pid, std::move(ours), runner);
-#endif
 }
 
 ForkServer::~ForkServer() {
