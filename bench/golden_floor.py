@@ -9,7 +9,11 @@ Both start the same binary: the debug build's tool, which the suite's
 delivery pipelines start whatever TAVIK_BINARY says, so the floor gets it for
 every launch and the suite for the others too.
 
-A third row, the floor with a thread per case, runs the same program with
+The suite runs twice a round: as it is, in threads, and with
+GILD_ISOLATION=process, each case in a process of its own (gild_process):
+its median over the suite's is what process isolation costs the job.
+
+A further row, the floor with a thread per case, runs the same program with
 each case on a thread of its own, started and then joined (the workers'
 default stack of 2 MiB): about what a thread per case costs on the machine
 at hand, which varies with its load.
@@ -97,6 +101,8 @@ def main():
             if per_case_text is not None:
                 commands.append("floor_thread_per_case=%s %s" % (floor_env, per_case))
             commands.append("gild=GILD_TEST_THREADS=%s TAVIK_BINARY=%s %s" % (threads, tool, suite))
+            commands.append("gild_process=GILD_ISOLATION=process GILD_TEST_THREADS=%s TAVIK_BINARY=%s %s"
+                            % (threads, tool, suite))
             subprocess.run([
                 sys.executable, str(SHARED_BENCH / "run.py"), "--shim", str(shim),
                 "--rounds", str(arguments.rounds), "--warmup", str(arguments.warmup), "--ref", "floor",

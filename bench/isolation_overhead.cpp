@@ -6,7 +6,9 @@
 // suite's own table or its registered cases are. Each measurement runs the
 // suite as a process of its own with the report going to /dev/null; floor
 // and runner alternate for several rounds, so that load from elsewhere on the
-// machine hits both; min and median are printed.
+// machine hits both; min and median are printed. Beside it, the floor of
+// any process at all: a posix_spawn and waitpid of /bin/true, one at a time,
+// which process mode is measured against as well.
 //
 // Then what the size of the table costs: process mode per case, one at a
 // time, with a table of --small and of --large cases, as a table given to
@@ -126,6 +128,24 @@ double floor_seconds(std::size_t count, std::size_t at_once) {
   return seconds_since(start);
 }
 
+// The floor of any process: `count` starts of /bin/true, one at a time.
+double true_floor_seconds(std::size_t count) {
+  Environment environment({});
+  std::vector<std::string> args = {"true"};
+  std::vector<char*> argv = {args[0].data(), nullptr};
+  const Clock::time_point start = Clock::now();
+  for (std::size_t started = 0; started < count; ++started) {
+    pid_t pid = 0;
+    const int status = ::posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv.data(), environment.get());
+    if (status != 0) {
+      std::fprintf(stderr, "posix_spawn of /bin/true failed: %s\n", std::strerror(status));
+      std::exit(1);
+    }
+    wait_for(pid);
+  }
+  return seconds_since(start);
+}
+
 // The whole suite through the runner, as a process of its own.
 double runner_seconds(std::size_t count, std::string_view isolation, std::size_t threads,
                       bool registered = false) {
@@ -178,8 +198,10 @@ void compare_with_the_floor(std::size_t cases, std::size_t rounds) {
   Series process_two;
   Series thread_one;
   Series thread_two;
+  Series true_floor;
   const double per_case = 1e6 / static_cast<double>(cases);
   for (std::size_t round = 0; round < rounds; ++round) {
+    true_floor.us_per_case.push_back(true_floor_seconds(cases) * per_case);
     floor_one.us_per_case.push_back(floor_seconds(cases, 1) * per_case);
     process_one.us_per_case.push_back(runner_seconds(cases, "process", 1) * per_case);
     floor_two.us_per_case.push_back(floor_seconds(cases, 2) * per_case);
@@ -196,6 +218,11 @@ void compare_with_the_floor(std::size_t cases, std::size_t rounds) {
   print_row("floor, two at a time", floor_two, floor_two);
   print_row("process mode, 2 threads", process_two, floor_two);
   print_row("thread mode, 2 threads", thread_two, floor_two);
+  print_row("/bin/true, one at a time", true_floor, true_floor);
+  print_row("process mode, 1 thread", process_one, true_floor);
+  print_row("thread mode, 1 thread", thread_one, true_floor);
+  std::printf("process mode, 1 thread, over /bin/true (median): %.2fx\n",
+              process_one.median() / true_floor.median());
   std::printf("process mode over thread mode (median): %.1fx with 1 thread, %.1fx with 2\n",
               process_one.median() / thread_one.median(), process_two.median() / thread_two.median());
 }

@@ -27,6 +27,7 @@
 #include "process/child_process.hpp"
 #include "process/cleanup_registry.hpp"
 #include "process/failure_report.hpp"
+#include "process/fork_server.hpp"
 #include "process/leftover_processes.hpp"
 #include "process/park_forever.hpp"
 #include "process/private_directory.hpp"
@@ -94,6 +95,8 @@ class CaseProcesses {
   const std::optional<Duration> time_limit;
   const std::string temporary_root;
   const CaseLocations locations;
+  // Where each case's process is forked from, when the run has one.
+  const std::shared_ptr<ForkServer> fork_server = case_fork_server();
   ChildGroups groups;
   // The one-time hint on backtraces goes to one process at a time, which
   // hands it back unless its case showed it: at most one case shows it, as
@@ -192,7 +195,8 @@ struct ProcessJob final : WorkerThread::Task {
         &processes->environment,
         {std::string(isolated_case_variable) + "=" + isolated_case_text(request_case), "TMPDIR=" + temporary},
         processes->capture_output,
-        processes->time_limit};
+        processes->time_limit,
+        processes->fork_server.get()};
     const Clock::time_point start = Clock::now();
     Expected<ChildEnd> end = run_child_process(request, processes->groups);
     if (!end) fail_on_main_thread("failed to start the test's process: " + describe_error(end.error()));

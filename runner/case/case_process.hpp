@@ -1,8 +1,9 @@
 #pragma once
 // The runner's side of process isolation: each case started in a process of
-// its own (child_process.hpp), told which case through GILD_ISOLATED_CASE
-// (isolated_case.hpp), and its record and output turned into the
-// FinishedTest that a case's thread would have sent. A thread per case waits
+// its own (child_process.hpp), forked from the run's fork server when it has
+// one (process/fork_server.hpp) and spawned otherwise, told which case
+// through GILD_ISOLATED_CASE (isolated_case.hpp), and its record and output
+// turned into the FinishedTest that a case's thread would have sent. A thread per case waits
 // for its process, so the execution loop schedules, waits and abandons
 // exactly as in thread mode.
 //

@@ -169,7 +169,42 @@ void drain(pid_t pid, int pidfd, int output_fd, std::optional<std::chrono::nanos
 struct Started {
   pid_t pid = 0;
   detail::UniqueFd pidfd;
+  std::optional<ForkServer::Forked> forked;  // set when the fork server is its parent
 };
+
+// Its pidfd, and its place among the running cases; false: it has been
+// killed, as nothing could wait on it within a bound.
+bool watch(Started& started, ChildGroups& groups) {
+  // Not reaped, so the pid is still the child's.
+  started.pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, started.pid, 0)));
+  if (!started.pidfd) {
+    // The kill of a process that has just started takes effect at once.
+    signal_process_and_group(-1, started.pid, SIGKILL);
+    return false;
+  }
+  // The run is ending: no case starts any more.
+  if (!groups.add(started.pid, started.pidfd.get()))
+    signal_process_and_group(started.pidfd.get(), started.pid, SIGKILL);
+  return true;
+}
+
+// The process forked by the server, or nothing when the server could not
+// fork it. It is never this process's child, so that no sweep of this
+// process's children can take it, and starts need not be held.
+std::optional<Expected<Started>> start_forked(const ChildRequest& request, int output_fd,
+                                              ChildGroups& groups) {
+  Expected<ForkServer::Forked> forked = request.fork_server->fork_process(request.extra_variables, output_fd);
+  if (!forked) return std::nullopt;
+  Started started;
+  started.pid = forked->pid;
+  started.forked.emplace(std::move(forked).value());
+  if (!watch(started, groups)) {
+    const std::error_code error = last_error();
+    (void)ForkServer::reap(*started.forked);
+    return Expected<Started>(error);
+  }
+  return Expected<Started>(std::move(started));
+}
 
 Expected<Started> start(const ChildRequest& request, SpawnActions& actions, ChildGroups& groups) {
   SpawnAttributes attributes;
@@ -182,20 +217,12 @@ Expected<Started> start(const ChildRequest& request, SpawnActions& actions, Chil
   const int status = ::posix_spawn(&started.pid, "/proc/self/exe", actions.get(), attributes.get(),
                                    argv.data(), envp.data());
   if (status != 0) return std::error_code(status, std::system_category());
-  // Not reaped, so the pid is still the child's.
-  started.pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, started.pid, 0)));
-  if (!started.pidfd) {
-    // Nothing to wait on within a bound: the kill of a process that has just
-    // started takes effect at once.
+  if (!watch(started, groups)) {
     const std::error_code error = last_error();
-    signal_process_and_group(-1, started.pid, SIGKILL);
     int wait_status = 0;
     (void)detail::retry_on_eintr([&] { return ::waitpid(started.pid, &wait_status, 0); });
     return error;
   }
-  // The run is ending: no case starts any more.
-  if (!groups.add(started.pid, started.pidfd.get()))
-    signal_process_and_group(started.pidfd.get(), started.pid, SIGKILL);
   return started;
 }
 
@@ -211,7 +238,10 @@ Expected<ChildEnd> run_child_process(const ChildRequest& request, ChildGroups& g
     ::posix_spawn_file_actions_adddup2(actions.get(), output->write.get(), STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(actions.get(), output->write.get(), STDERR_FILENO);
   }
-  Expected<Started> started = start(request, actions, groups);
+  std::optional<Expected<Started>> forked;
+  if (request.fork_server != nullptr)
+    forked = start_forked(request, output ? output->write.get() : -1, groups);
+  Expected<Started> started = forked ? std::move(*forked) : start(request, actions, groups);
   if (!started) return started.error();
   const pid_t pid = started->pid;
   if (output) output->write.reset();
@@ -224,13 +254,22 @@ Expected<ChildEnd> run_child_process(const ChildRequest& request, ChildGroups& g
   }
   // Ended but not reaped: its pid cannot be reused, nor its group's id while
   // its zombie leads it, until it is.
-  siginfo_t info{};
-  (void)detail::retry_on_eintr(
-      [&] { return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); });
+  // A forked one is the server's, which keeps it unreaped until asked.
+  if (!started->forked) {
+    siginfo_t info{};
+    (void)detail::retry_on_eintr(
+        [&] { return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); });
+  }
   end.leftovers = groups.sweep_after(pid, leftover_patience).ended;
   // Whatever of its group is not below this process.
   (void)::kill(-pid, SIGKILL);
   groups.remove(pid);
+  if (started->forked) {
+    Expected<int> wait_status = ForkServer::reap(*started->forked);
+    if (!wait_status) return wait_status.error();
+    end.wait_status = *wait_status;
+    return end;
+  }
   (void)detail::retry_on_eintr([&] { return ::waitpid(pid, &end.wait_status, 0); });
   return end;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One run of an isolated case's process, from posix_spawn to its reaping:
+// One run of an isolated case's process, from its start (posix_spawn, or a
+// fork of the fork server) to its reaping:
 // the same executable in a process group of its own, its standard output
 // and error sent to a pipe (or left on the console), and a hard limit on its
 // time after which the process and its group get SIGTERM and, a grace
@@ -20,6 +21,7 @@
 
 #include "gild/expected.hpp"
 #include "process/child_groups.hpp"
+#include "process/fork_server.hpp"
 #include "process/leftover_processes.hpp"
 
 namespace gild {
@@ -30,6 +32,11 @@ struct ChildRequest {
   std::vector<std::string> extra_variables;               // "NAME=value" each, added
   bool capture_output = true;
   std::optional<std::chrono::nanoseconds> time_limit;
+  // Where the process is forked from instead of spawned, when there is one:
+  // then it gets extra_variables set in the server's environment, which was
+  // the run's at its start, and `arguments` and `environment` go unused. A
+  // server that cannot fork it leaves it to the spawn.
+  ForkServer* fork_server = nullptr;
 };
 
 struct ChildEnd {

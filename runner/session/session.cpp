@@ -23,6 +23,7 @@
 #include "process/failure_report.hpp"
 #include "report/result_files.hpp"
 #include "report/run_reporters.hpp"
+#include "session/case_fork_server.hpp"
 #include "session/rerun_selection.hpp"
 #include "session/run_scope.hpp"
 #include "session/session_events.hpp"
@@ -114,6 +115,8 @@ int run_session(const Expected<std::vector<std::string>, RunStop>& arguments, co
   }
   const RunSettings& run = settings.run;
   if (settings.isolated_case) return run_isolated_case(run, table.entries(), *settings.isolated_case);
+  // Before anything of the run exists that its cases' processes must not hold.
+  const CaseForkServer fork_server(run, table.entries());
   if (const std::error_code error = scope.mark_premature_exit(run.premature_exit_file)) {
     write_error_line("io error when creating the premature-exit file: " +
                      file_failure(*run.premature_exit_file, error).text);

@@ -151,7 +151,8 @@ HINT = b"note: run with `GILD_BACKTRACE=1` environment variable to display a bac
 # could make it record) that would change a run; TERM goes too, so that colour
 # depends on what a test asks for alone.
 _OWN_PREFIXES = ("GILD_", "PROBE_", "MISBEHAVE_", "HOSTILE_", "STRAY_THREADS_", "LEFTOVERS_",
-                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_", "DAILY_", "REPORTED_", "DEATHS_")
+                 "TOOL_LEFTOVERS_", "GOLDEN_TAVIK_", "RESOURCE_LOCKS_", "DAILY_", "REPORTED_", "DEATHS_",
+                 "FORKED_CASES_")
 
 
 def process_state(pid):
