@@ -277,10 +277,9 @@ TEST(VariableTable, EachVariableIsDocumentedWhereItsRowSays) {
   const std::string_view list = markdown_section(list_page, "variables");
   ASSERT_FALSE(list.empty()) << "docs/command-line.md has no section \"Variables\"";
   // Variables whose page is not written yet: each leaves this list with its page.
-  const std::string_view undocumented[] = {gild::tags_variable,      gild::slowest_variable,
-                                           gild::no_color_variable,  gild::rerun_failed_variable,
-                                           gild::json_file_variable, gild::annotations_variable,
-                                           gild::repeat_variable};
+  const std::string_view undocumented[] = {gild::slowest_variable,      gild::no_color_variable,
+                                           gild::rerun_failed_variable, gild::json_file_variable,
+                                           gild::annotations_variable,  gild::repeat_variable};
   for (const gild::VariableRow& row : gild::variable_table()) {
     EXPECT_FALSE(row.grammar.empty()) << row.name;
     EXPECT_FALSE(row.sets.empty()) << row.name;
