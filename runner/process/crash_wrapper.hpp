@@ -28,6 +28,8 @@ class CrashScope {
   // the calling thread's. Signal-safe: no allocation, only write(2).
   void write_header(int fd) const noexcept;
 
+  std::string_view case_name() const noexcept { return case_name_; }
+
  private:
   std::string_view case_name_;
   std::string_view source_path_;
