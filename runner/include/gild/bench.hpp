@@ -27,7 +27,8 @@ class Bencher {
   // Once: a benchmark run as an ordinary test calls its body a single time.
   enum class Mode { Once, Measure };
 
-  explicit Bencher(Mode mode) : mode_(mode), summary_() {}
+  // -Weffc++ asks for every member in the list.
+  explicit Bencher(Mode mode) : mode_(mode), summary_() {}  // NOLINT(readability-redundant-member-init)
 
   // Times `body`, called many times over in Measure mode.
   template <class Body>

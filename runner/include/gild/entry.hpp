@@ -37,7 +37,8 @@ struct ShouldFail {
 // text. Throwing fails a case too.
 class [[nodiscard]] Result {
  public:
-  Result() : error_() {}
+  // -Weffc++ asks for every member in the list.
+  Result() : error_() {}  // NOLINT(readability-redundant-member-init)
 
   static Result ok() { return Result{}; }
   static Result error(std::string message) {
