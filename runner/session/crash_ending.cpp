@@ -22,7 +22,8 @@ CrashEnding::CrashEnding(const RunSettings& settings, std::span<const TestEntry>
 }
 
 std::optional<std::size_t> CrashEnding::unfinished_position(std::string_view name) const {
-  auto it = std::lower_bound(by_name_.begin(), by_name_.end(), std::pair<std::string_view, std::size_t>(name, 0));
+  auto it =
+      std::lower_bound(by_name_.begin(), by_name_.end(), std::pair<std::string_view, std::size_t>(name, 0));
   for (; it != by_name_.end() && it->first == name; ++it) {
     if (!finished_[it->second]) return it->second;
   }

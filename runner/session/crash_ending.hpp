@@ -62,7 +62,7 @@ class CrashEnding {
   // The selection, in the order the loop numbers its cases.
   std::vector<TestEntry> selected_;
   std::vector<bool> finished_;
-  std::vector<std::optional<Clock::time_point>> started_at_;  // with time limits only
+  std::vector<std::optional<Clock::time_point>> started_at_;       // with time limits only
   std::vector<std::pair<std::string_view, std::size_t>> by_name_;  // sorted
 };
 
