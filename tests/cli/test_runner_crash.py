@@ -158,6 +158,26 @@ class CrashReport(unittest.TestCase):
                     + b"error: test %s crashed the run; no other case was left to run\n" % crasher.encode(),
                 )
 
+    def test_a_backtrace_when_asked_and_the_report_after_it(self):
+        result = run(CRASHERS, ["--exact", "crashes_with_segv"], {**THREAD, "GILD_BACKTRACE": "1"})
+        self.assertEqual(result.returncode, -signal.SIGSEGV, result.stderr)
+        stderr = normalise(result.stderr)
+        self.assertTrue(
+            stderr.startswith(
+                b"\nthread 'crashes_with_segv' (TID) failed at tests/probe/crashers.cpp:%d:COL:\n"
+                b"fatal signal SIGSEGV\nstack backtrace:\n" % crashers_line("GILD_TEST(crashes_with_segv)")
+            ),
+            stderr,
+        )
+        self.assertTrue(
+            stderr.endswith(b"\nerror: test crashes_with_segv crashed the run; no other case was left to run\n"),
+            stderr,
+        )
+        self.assertTrue(
+            normalise(result.stdout).endswith(summary_line(passed=0, failed=1, ignored=0, filtered_out=7)),
+            result.stdout,
+        )
+
     def test_a_crash_in_the_first_case_leaves_every_other_case_not_run(self):
         result = run(CRASHERS, ["aborts", "passes"], THREAD)
         self.assertEqual(result.returncode, -signal.SIGABRT, result.stderr)
