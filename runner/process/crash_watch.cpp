@@ -24,6 +24,10 @@ std::atomic<int> g_reply_fd{-1};
 std::atomic<pid_t> g_armed_by{0};
 std::atomic<const CrashNotice*> g_notice{nullptr};
 
+// On the request pipe. The watch stops on a byte of its own, not at end of
+// file: a process forked by a case holds a copy of the writing end.
+constexpr char crash_request = 'c';
+constexpr char stop_request = 's';
 constexpr char report_made = 'y';
 constexpr char report_not_made = 'n';
 
@@ -71,8 +75,9 @@ CrashWatch::~CrashWatch() {
   g_request_fd.store(-1);
   g_armed_by.store(0);
   g_reply_fd.store(-1);
-  // End of file wakes the watcher, which then returns.
-  request_write_.reset();
+  // One byte always fits in the pipe: only a crash's request is ever before it.
+  while (::write(request_write_.get(), &stop_request, 1) < 0 && errno == EINTR) {
+  }
   (void)::pthread_join(thread_, nullptr);
 }
 
@@ -82,7 +87,7 @@ void* CrashWatch::watch(void* self) {
     char byte = 0;
     const ssize_t got = ::read(watch.request_read_.get(), &byte, 1);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return nullptr;
+    if (got <= 0 || byte == stop_request) return nullptr;
     const CrashNotice* notice = g_notice.load();
     bool made = false;
     if (notice != nullptr) {
@@ -105,9 +110,8 @@ bool hand_crash_to_watch(const CrashNotice& notice) noexcept {
   const int reply = g_reply_fd.load();
   if (request < 0 || reply < 0 || g_armed_by.load() != ::getpid()) return false;
   g_notice.store(&notice);
-  const char byte = 1;
   ssize_t sent = 0;
-  while ((sent = ::write(request, &byte, 1)) < 0 && errno == EINTR) {
+  while ((sent = ::write(request, &crash_request, 1)) < 0 && errno == EINTR) {
   }
   if (sent != 1) return false;
 
