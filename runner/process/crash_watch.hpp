@@ -1,8 +1,8 @@
 #pragma once
 // A crash on a case's thread ends the process, but it need not end the run's
 // report with it. Before the cases start, the run arms a watcher: a thread of
-// its own, blocked on a pipe, with every signal blocked. The crash handler
-// (crash_wrapper.cpp) writes its notice to that pipe and waits, for at most
+// its own, blocked on a semaphore, with every signal blocked. The crash handler
+// (crash_wrapper.cpp) posts its notice and waits, for at most
 // crash_report_time_limit, while the watcher finishes the report with
 // ordinary code -- the crashing thread can do nothing that is not
 // async-signal-safe, the watcher can. Then the handler lets the crash end the
@@ -17,8 +17,6 @@
 #include <chrono>
 #include <functional>
 #include <string_view>
-
-#include "gild/unique_fd.hpp"
 
 namespace gild {
 
@@ -55,10 +53,6 @@ class CrashWatch {
   static void* watch(void* self);
 
   CrashReport report_;
-  detail::UniqueFd request_read_;
-  detail::UniqueFd request_write_;
-  detail::UniqueFd reply_read_;
-  detail::UniqueFd reply_write_;
   pthread_t thread_{};
   bool started_ = false;
 };
