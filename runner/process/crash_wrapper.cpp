@@ -12,6 +12,7 @@
 #include "base/current_exception.hpp"
 #include "gild/file_io.hpp"
 #include "process/capture.hpp"
+#include "process/crash_watch.hpp"
 #include "process/failure_report.hpp"
 #include "process/park_forever.hpp"
 #include "process/process_end.hpp"
@@ -34,22 +35,39 @@ struct WrapperState {
 };
 WrapperState g_wrapper;
 
-// Async-signal-safe from start to end (backtrace() was warmed up at install).
-void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer, std::string_view message) noexcept {
-  const CrashConsole console = freeze_console_output();
-  abandon_capture_for_crash();
-  detail::write_all(console.out, buffer.contents_unlocked_for_crash());
-  scope.write_header(console.err);
-  detail::write_all(console.err, message);
-  detail::write_all(console.err, "\n");
+// The header, the message and the backtrace or its hint. Signal-safe
+// (backtrace() was warmed up at install).
+void write_crash_header(const CrashScope& scope, int err, std::string_view message) noexcept {
+  scope.write_header(err);
+  detail::write_all(err, message);
+  detail::write_all(err, "\n");
   if (g_wrapper.backtraces) {
     std::array<void*, 64> frames{};
     const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
-    detail::write_all(console.err, "stack backtrace:\n");
-    ::backtrace_symbols_fd(frames.data(), count, console.err);
+    detail::write_all(err, "stack backtrace:\n");
+    ::backtrace_symbols_fd(frames.data(), count, err);
   } else if (claim_first_failure_report()) {
-    detail::write_all(console.err, backtrace_hint);
+    detail::write_all(err, backtrace_hint);
   }
+}
+
+// Async-signal-safe from start to end. With a watcher armed, the run's report
+// takes the case's output and the watcher writes it; the console is frozen
+// only once the report is out. Without one, or when the watcher could not
+// report, the case's output goes straight to standard output.
+void write_crash_report(const CrashScope& scope, CaptureBuffer& buffer, std::string_view message) noexcept {
+  abandon_capture_for_crash();
+  const std::string_view output = buffer.contents_unlocked_for_crash();
+  if (crash_watch_armed()) {
+    write_crash_header(scope, STDERR_FILENO, message);
+    const bool reported = hand_crash_to_watch(CrashNotice{scope.case_name(), message, output});
+    const CrashConsole console = freeze_console_output();
+    if (!reported) detail::write_all(console.out, output);
+    return;
+  }
+  const CrashConsole console = freeze_console_output();
+  detail::write_all(console.out, output);
+  write_crash_header(scope, console.err, message);
 }
 
 const struct sigaction* previous_action(int signal_number) noexcept {

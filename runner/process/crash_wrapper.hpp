@@ -1,7 +1,9 @@
 #pragma once
 // Failures that end the process (std::terminate, fatal signals) on a case's
-// thread while capture is on: the case's captured bytes go to standard output
-// first, then the report to standard error, then the process dies.
+// thread while capture is on: the report goes to standard error, and the
+// case's captured bytes to the run's watcher (crash_watch.hpp), which
+// finishes the run's report with them; without one, or when it cannot, they
+// go to standard output first. Then the process dies.
 
 #include <cstdint>
 #include <string_view>
@@ -27,6 +29,8 @@ class CrashScope {
   // "\nthread '<name>' (<id>) failed at <path>:<line>:<column>:\n", the id
   // the calling thread's. Signal-safe: no allocation, only write(2).
   void write_header(int fd) const noexcept;
+
+  std::string_view case_name() const noexcept { return case_name_; }
 
  private:
   std::string_view case_name_;

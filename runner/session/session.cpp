@@ -19,11 +19,13 @@
 #include "options/session_settings.hpp"
 #include "options/shuffle.hpp"
 #include "process/console_flush.hpp"
+#include "process/crash_watch.hpp"
 #include "process/error_line.hpp"
 #include "process/failure_report.hpp"
 #include "report/result_files.hpp"
 #include "report/run_reporters.hpp"
 #include "session/case_fork_server.hpp"
+#include "session/crash_ending.hpp"
 #include "session/rerun_selection.hpp"
 #include "session/run_scope.hpp"
 #include "session/session_events.hpp"
@@ -219,8 +221,17 @@ RunEnd drive_run(const RunSettings& settings, std::span<const TestEntry> entries
                  const LoopConfig& config) {
   ReportDriver driver(reporter, settings.show_output);
   const auto start = std::chrono::steady_clock::now();
+  CrashEnding crash(settings, entries, reporter, driver, start);
+  // Only a case on a thread of this process can crash the run; without
+  // capture no crash handler is installed to hand the crash over.
+  std::optional<CrashWatch> watch;
+  if (settings.isolation == Isolation::Thread && !settings.no_capture) {
+    watch.emplace([&crash](const CrashNotice& notice) { return crash.report(notice); });
+  }
   const std::size_t abandoned = run_execution_loop(
-      settings, entries, config, [&](RunEvent&& event) { return driver.handle(std::move(event)); });
+      settings, entries, config, [&](RunEvent&& event) { return crash.handle(std::move(event)); });
+  crash.close();
+  watch.reset();
   if (const std::error_code error = driver.error()) return {error, abandoned, std::nullopt};
 
   RunTally& tally = driver.tally();

@@ -23,7 +23,8 @@
 // run_finished, whose verdict is the status: 0 when no case failed and no check failed outside a case
 // (unowned_failures.hpp), 101 otherwise. An I/O error of the report, the log or a result file ends the run at
 // once with an "error: io error when running tests: ..." line and status 101. Cases still running then (and
-// after a fail-fast stop) are abandoned: the process ends without waiting for them.
+// after a fail-fast stop) are abandoned: the process ends without waiting for them. A case that crashes on
+// its thread ends the run too, but its report is finished first (crash_ending.hpp).
 //
 // A listing: the selected entries, a report line and a log line each; nothing
 // runs. Its status, as help's, says whether it did its job: a check that

@@ -131,10 +131,11 @@ class CrashersInProcessMode(unittest.TestCase):
             with self.subTest(program=os.path.basename(program), extra=extra):
                 result = run(program, ["--exact", name], extra)
                 self.assertEqual(result.returncode, status, result.stderr)
-                if status == 101:
+                if status != 0:
+                    # A crash in thread mode still reports the run before it ends it.
                     self.assertIn(b"test result: FAILED. 0 passed; 1 failed;", result.stdout)
                 else:
-                    # In thread mode the case ends the whole run before its summary.
+                    # In thread mode _exit(0) ends the whole run before its summary.
                     self.assertNotIn(b"test result:", result.stdout)
 
     def test_an_interrupted_run_ends_its_cases_processes(self):
