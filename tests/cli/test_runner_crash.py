@@ -10,8 +10,10 @@ import re
 import signal
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
-from cli_support import HINT, ROOT, executable, normalise, probe, probe_name_line, run, summary_line
+from cli_support import (HINT, ROOT, check_junit_schema, executable, normalise, probe, probe_name_line, run,
+                         summary_line)
 
 CRASH_ROW_LINE = probe_name_line("crash_when_asked")
 CRASHERS = executable("CRASHERS", "crashers")
@@ -123,10 +125,21 @@ class CrashReport(unittest.TestCase):
                     crasher, ["--logfile", log], {"GILD_JUNIT_FILE": junit, "TEST_PREMATURE_EXIT_FILE": premature}
                 )
                 self.assertEqual(result.returncode, -dying_signal, result.stderr)
-                # The file holds what --format junit prints.
-                printed_junit = seeded_run(crasher, ["--format", "junit"])
+                # The result file is a whole document: the cases that ended,
+                # and the crashed one failed with the signal.
                 with open(junit, "rb") as document:
-                    self.assertEqual(normalise(document.read()), normalise(printed_junit.stdout))
+                    written = document.read()
+                check_junit_schema(self, written)
+                suite = ElementTree.fromstring(written).find("testsuite")
+                self.assertEqual(suite.get("name"), "crashers")
+                cases = {case.get("name"): case for case in suite.iter("testcase")}
+                self.assertEqual(sorted(cases), sorted(["passes", "fails_a_check", crasher]))
+                self.assertIsNone(cases["passes"].find("failure"))
+                self.assertIsNotNone(cases["fails_a_check"].find("failure"))
+                self.assertEqual(cases[crasher].find("failure").get("message"),
+                                 "the test crashed the run: fatal signal %s" % signal_name)
+                # So does --format junit on standard output.
+                printed_junit = seeded_run(crasher, ["--format", "junit"])
                 self.assertIn(b"<testcase classname=\"unit\" name=\"%s\"" % crasher.encode(), printed_junit.stdout)
                 with open(log, "rb") as lines:
                     self.assertEqual(
