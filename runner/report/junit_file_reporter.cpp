@@ -87,7 +87,10 @@ class JunitFileReporter final : public ResultFileReporter {
     switch (entry.test_kind) {
       case TestKind::Unit:
       case TestKind::Integration: {
-        const GroupSplit split = split_at_last_group(entry.name);
+        const GroupSplit split = entry.group_length != 0 && entry.group_length + 2 <= entry.name.size()
+                                     ? GroupSplit{entry.name.substr(0, entry.group_length),
+                                                  entry.name.substr(entry.group_length + 2)}
+                                     : split_at_last_group(entry.name);
         return {std::string(split.group.empty() ? std::string_view(suite_name_) : split.group),
                 std::string(split.name)};
       }

@@ -12,6 +12,7 @@ TestEntry derived_entry(const TestEntry& base, std::string_view name, EntryFunct
   TestEntry entry = base;
   entry.name = name;
   entry.run = run;
+  entry.group_length = base.name.size();
   return entry;
 }
 

@@ -47,13 +47,14 @@ class JunitResultFile(unittest.TestCase):
         self.assertEqual([child.tag for child in root], ["testsuite"])
         suite = root[0]
         self.assertEqual({key: suite.get(key) for key in ("name", "tests", "failures", "skipped", "errors")},
-                         {"name": "reported", "tests": "9", "failures": "4", "skipped": "1", "errors": "0"})
+                         {"name": "reported", "tests": "11", "failures": "4", "skipped": "1", "errors": "0"})
         self.assertGreater(float(suite.get("time")), 0)
         cases = {(case.get("classname"), case.get("name")): case for case in suite.iter("testcase")}
         self.assertEqual(sorted(cases), sorted([
             ("Grid<2, 3>", "fails_in_group"), ("Pair<int, Map<a::b, c>>", "nested"), ("Typed<std::string>", "keeps_its_class"),
             ("reported", "fails_once"), ("reported", "fails_twice"), ("reported", "fails_with_marks"),
-            ("reported", "flaky"), ("reported", "passes"), ("reported", "skips_at_run_time")]))
+            ("reported", "flaky"), ("reported", "passes"), ("reported", "skips_at_run_time"),
+            ("reads_as", "int"), ("reads_as", "std::string")]))
         for case in cases.values():
             with self.subTest(case=case.get("name")):
                 self.assertGreater(float(case.get("time")), 0)

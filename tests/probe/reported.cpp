@@ -46,6 +46,9 @@ GILD_GROUP("Pair<int, Map<a::b, c>>") {
   GILD_TEST(nested) {}
 }
 
+// A typed case over std::string: its class is the case, its name the type.
+GILD_TEST_T(reads_as, T, std::string, int) {}
+
 GILD_TEST(flaky) {
   const char* counter = std::getenv("REPORTED_FLAKY_FILE");
   if (counter == nullptr) return;

@@ -3,6 +3,7 @@
 // and handed to gild::run_main. The four markings of a row are the words the
 // help text uses: test, bench, should_fail and ignore.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -138,6 +139,11 @@ struct TestEntry {
   // Runs in a process of its own while the others run as the run says (on
   // threads by default); --force-run-in-process keeps it on a thread too.
   bool isolated = false;
+  // For a case made from another (a row of GILD_TEST_P, a type of
+  // GILD_TEST_T): the length of its group, the other case's name, since what
+  // follows may hold "::" of its own (`reads_as::std::string`). 0: the group
+  // ends at the name's last "::" outside angle brackets.
+  std::size_t group_length = 0;
 };
 
 }  // namespace gild
