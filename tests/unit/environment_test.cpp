@@ -276,15 +276,9 @@ TEST(VariableTable, EachVariableIsDocumentedWhereItsRowSays) {
   const std::string list_page = source_file("docs/command-line.md");
   const std::string_view list = markdown_section(list_page, "variables");
   ASSERT_FALSE(list.empty()) << "docs/command-line.md has no section \"Variables\"";
-  // Variables whose page is not written yet: each leaves this list with its page.
-  const std::string_view undocumented[] = {gild::slowest_variable,      gild::no_color_variable,
-                                           gild::rerun_failed_variable, gild::json_file_variable,
-                                           gild::annotations_variable,  gild::repeat_variable};
   for (const gild::VariableRow& row : gild::variable_table()) {
     EXPECT_FALSE(row.grammar.empty()) << row.name;
     EXPECT_FALSE(row.sets.empty()) << row.name;
-    if (std::find(std::begin(undocumented), std::end(undocumented), row.name) != std::end(undocumented))
-      continue;
     const std::size_t hash = row.documented.find('#');
     ASSERT_NE(hash, std::string_view::npos) << row.name << ": \"" << row.documented << "\" names no section";
     const std::string page = source_file(row.documented.substr(0, hash));
