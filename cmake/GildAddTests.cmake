@@ -6,6 +6,34 @@
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.21)
 
+# The four characters a CMake list cannot hold as they are, \ ; [ and ], as
+# character_0 to character_3 of the caller's scope.
+macro(_gild_listing_characters)
+  set(character_0 "\\")
+  set(character_1 ";")
+  set(character_2 "[")
+  set(character_3 "]")
+endmacro()
+
+# `text` with each of those characters replaced by a placeholder that it
+# holds nowhere, into `out`; the caller gets character_<0..3> and
+# placeholder_<0..3>, to put the characters back (in the opposite order).
+function(_gild_protect_listing out text)
+  _gild_listing_characters()
+  foreach(index RANGE 3)
+    set(placeholder "<gild-${index}>")
+    string(FIND "${text}" "${placeholder}" found)
+    while(NOT found EQUAL -1)
+      string(REPLACE ">" "_>" placeholder "${placeholder}")
+      string(FIND "${text}" "${placeholder}" found)
+    endwhile()
+    set(placeholder_${index} "${placeholder}" PARENT_SCOPE)
+    set(character_${index} "${character_${index}}" PARENT_SCOPE)
+    string(REPLACE "${character_${index}}" "${placeholder}" text "${text}")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 # A bracket argument that holds `value` exactly: its run of = is longer than
 # any run of = after a ] in the value, so neither a ] inside nor one at the end
 # can close it early. CMake drops a line feed right after the opening bracket,
@@ -84,20 +112,7 @@ function(_gild_read_listing prefix output)
   endif()
   string(SUBSTRING "${output}" 0 ${last} output)
 
-  set(character_0 "\\")
-  set(character_1 ";")
-  set(character_2 "[")
-  set(character_3 "]")
-  foreach(index RANGE 3)
-    set(placeholder "<gild-${index}>")
-    string(FIND "${output}" "${placeholder}" found)
-    while(NOT found EQUAL -1)
-      string(REPLACE ">" "_>" placeholder "${placeholder}")
-      string(FIND "${output}" "${placeholder}" found)
-    endwhile()
-    set(placeholder_${index} "${placeholder}")
-    string(REPLACE "${character_${index}}" "${placeholder}" output "${output}")
-  endforeach()
+  _gild_protect_listing(output "${output}")
   string(REPLACE "\n" ";" lines "${output}")
 
   foreach(line IN LISTS lines)
@@ -176,20 +191,7 @@ endfunction()
 # order of the terse listing too. Lines are split as _gild_read_listing
 # splits them.
 function(_gild_read_marks prefix output)
-  set(character_0 "\\")
-  set(character_1 ";")
-  set(character_2 "[")
-  set(character_3 "]")
-  foreach(index RANGE 3)
-    set(placeholder "<gild-${index}>")
-    string(FIND "${output}" "${placeholder}" found)
-    while(NOT found EQUAL -1)
-      string(REPLACE ">" "_>" placeholder "${placeholder}")
-      string(FIND "${output}" "${placeholder}" found)
-    endwhile()
-    set(placeholder_${index} "${placeholder}")
-    string(REPLACE "${character_${index}}" "${placeholder}" output "${output}")
-  endforeach()
+  _gild_protect_listing(output "${output}")
   string(REPLACE "\n" ";" lines "${output}")
   set(count 0)
   foreach(line IN LISTS lines)
@@ -233,19 +235,9 @@ endfunction()
 # <prefix>_placeholder_<0..3> standing for \ ; [ and ]: a suite's cases share
 # a few paths, which _gild_source_path decodes once each.
 function(_gild_read_positions prefix output)
-  set(character_0 "\\")
-  set(character_1 ";")
-  set(character_2 "[")
-  set(character_3 "]")
+  _gild_protect_listing(output "${output}")
   foreach(index RANGE 3)
-    set(placeholder "<gild-${index}>")
-    string(FIND "${output}" "${placeholder}" found)
-    while(NOT found EQUAL -1)
-      string(REPLACE ">" "_>" placeholder "${placeholder}")
-      string(FIND "${output}" "${placeholder}" found)
-    endwhile()
-    set(${prefix}_placeholder_${index} "${placeholder}" PARENT_SCOPE)
-    string(REPLACE "${character_${index}}" "${placeholder}" output "${output}")
+    set(${prefix}_placeholder_${index} "${placeholder_${index}}" PARENT_SCOPE)
   endforeach()
   # Each case's line from its event on, as a list. A quote inside a name or
   # an ignore message is escaped, so only the suite's own fields match, and
@@ -267,10 +259,7 @@ endfunction()
 # _gild_read_positions read it from the json listing (with the placeholders of
 # <prefix>); a relative path starts at `root`.
 function(_gild_source_path out prefix path root)
-  set(character_0 "\\")
-  set(character_1 ";")
-  set(character_2 "[")
-  set(character_3 "]")
+  _gild_listing_characters()
   foreach(index RANGE 3 0 -1)
     string(REPLACE "${${prefix}_placeholder_${index}}" "${character_${index}}" path "${path}")
   endforeach()

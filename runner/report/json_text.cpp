@@ -57,19 +57,23 @@ void append_escaped_value(std::string& out, std::string_view value) {
   detail::append_json_escaped(out, value);
 }
 
+// A json string of text: names and messages are text too, so a stray invalid
+// byte must not make the line unreadable as json.
+void append_text_value(std::string& out, std::string_view value) {
+  out += '"';
+  if (detail::is_valid_utf8(value)) {
+    append_escaped_value(out, value);
+  } else {
+    append_escaped_value(out, detail::utf8_lossy(value));
+  }
+  out += '"';
+}
+
 }  // namespace
 
 JsonLine& JsonLine::string(std::string_view key_name, std::string_view value) {
   key(key_name);
-  text_ += '"';
-  // Names and messages are text too: a stray invalid byte must not make the
-  // line unreadable as json.
-  if (detail::is_valid_utf8(value)) {
-    append_escaped_value(text_, value);
-  } else {
-    append_escaped_value(text_, detail::utf8_lossy(value));
-  }
-  text_ += '"';
+  append_text_value(text_, value);
   return *this;
 }
 
@@ -80,13 +84,7 @@ JsonLine& JsonLine::strings(std::string_view key_name, std::span<const std::stri
   for (std::string_view value : values) {
     text_ += separator;
     separator = ", ";
-    text_ += '"';
-    if (detail::is_valid_utf8(value)) {
-      append_escaped_value(text_, value);
-    } else {
-      append_escaped_value(text_, detail::utf8_lossy(value));
-    }
-    text_ += '"';
+    append_text_value(text_, value);
   }
   text_ += ']';
   return *this;
