@@ -89,7 +89,7 @@ class FrameworksOwnOptions(unittest.TestCase):
                 ran = subprocess.run([suite, *arguments], env=clean_environment(), cwd=BUILD, capture_output=True,
                                      text=True, stdin=subprocess.DEVNULL, timeout=60)
                 if option is None:
-                    # A Catch2 test spec is a name filter like any other: no name holds it.
+                    # A Catch2 test selection is a name filter like any other: no name holds it.
                     self.assertEqual(ran.returncode, 0, ran.stderr)
                     self.assertIn("\nrunning 0 tests\n", ran.stdout)
                     continue

@@ -160,16 +160,17 @@ TEST(Catch2Approx, ComparesAsCatch2Does) {
 }
 
 TEST(Catch2Tags, BecomeTheCasesMarks) {
-  const gild::detail::compat::CaseSpec spec =
+  const gild::detail::compat::CaseDescription described =
       gild::detail::compat::catch2_case("stock", "[file][serial][#stock_file][!shouldfail]");
-  EXPECT_EQ(spec.name, "stock");
-  EXPECT_EQ(spec.tags, (std::vector<std::string>{"file", "serial", "#stock_file", "!shouldfail"}));
-  EXPECT_TRUE(spec.serial);
-  EXPECT_EQ(spec.resources, std::vector<std::string>{"stock_file"});
-  EXPECT_EQ(spec.should_fail, gild::ShouldFail::Mode::Yes);
-  EXPECT_FALSE(spec.ignore);
+  EXPECT_EQ(described.name, "stock");
+  EXPECT_EQ(described.tags, (std::vector<std::string>{"file", "serial", "#stock_file", "!shouldfail"}));
+  EXPECT_TRUE(described.serial);
+  EXPECT_EQ(described.resources, std::vector<std::string>{"stock_file"});
+  EXPECT_EQ(described.should_fail, gild::ShouldFail::Mode::Yes);
+  EXPECT_FALSE(described.ignore);
   for (const char* hidden : {"[.]", "[.slow]", "[!hide]"}) {
-    const gild::detail::compat::CaseSpec hidden_spec = gild::detail::compat::catch2_case("slow", hidden);
+    const gild::detail::compat::CaseDescription hidden_spec =
+        gild::detail::compat::catch2_case("slow", hidden);
     EXPECT_TRUE(hidden_spec.ignore) << hidden;
     EXPECT_EQ(hidden_spec.ignore_reason, "hidden by its tag " + std::string(hidden)) << hidden;
   }

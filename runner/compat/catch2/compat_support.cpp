@@ -29,19 +29,19 @@ std::deque<std::ostringstream>& open_streams() {
 
 }  // namespace
 
-void register_case(CaseSpec spec, void (*body)(), SourceLocation where, std::string_view opening,
+void register_case(CaseDescription described, void (*body)(), SourceLocation where, std::string_view opening,
                    std::string_view arguments, std::string_view name_text) {
   const std::uint64_t column =
       macro_position_at_end ? where.column() - arguments.size() : where.column() + opening.size();
   ::gild::detail::register_case(CaseRegistration{
-      .group = std::move(spec.group),
-      .name = std::move(spec.name),
-      .tags = std::move(spec.tags),
-      .serial = spec.serial,
-      .resources = std::move(spec.resources),
-      .should_fail = spec.should_fail,
-      .ignore = spec.ignore,
-      .ignore_reason = std::move(spec.ignore_reason),
+      .group = std::move(described.group),
+      .name = std::move(described.name),
+      .tags = std::move(described.tags),
+      .serial = described.serial,
+      .resources = std::move(described.resources),
+      .should_fail = described.should_fail,
+      .ignore = described.ignore,
+      .ignore_reason = std::move(described.ignore_reason),
       .where = SourceLocation(where.file_name(), where.line(), static_cast<std::uint_least32_t>(column)),
       .name_width = name_text.size(),
       .body = body,

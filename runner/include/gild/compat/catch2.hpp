@@ -34,7 +34,7 @@
 // FAIL, FAIL_CHECK, SUCCEED, WARN, SKIP, CATCH_CONFIG_MAIN and
 // Catch::Session's run.
 //
-// Not covered: Catch2's command line (its test specs, reporters and -s; the
+// Not covered: Catch2's command line (its test selection syntax, reporters and -s; the
 // command line is gild's, and an unknown option is refused as usual),
 // listeners, reporters, benchmarks (BENCHMARK), TEMPLATE_PRODUCT_TEST_CASE,
 // TEMPLATE_LIST_TEST_CASE, TEMPLATE_TEST_CASE_METHOD and TEMPLATE_TEST_CASE_SIG

@@ -32,27 +32,27 @@ inline std::vector<std::string> catch2_tags(std::string_view text) {
   return tags;
 }
 
-// A case's spec from its name and tags, as TEST_CASE takes them. Every tag
+// A case's description from its name and tags, as TEST_CASE takes them. Every tag
 // is kept, without its brackets; [serial] makes the case serial and [#name]
 // gives it the resource "name". A hidden case ([.], [.name], [!hide]) is
 // ignored until asked for; [!shouldfail] must fail.
-inline CaseSpec catch2_case(std::string_view name = {}, std::string_view tags = {}) {
-  CaseSpec spec;
-  spec.name = std::string(name);
+inline CaseDescription catch2_case(std::string_view name = {}, std::string_view tags = {}) {
+  CaseDescription described;
+  described.name = std::string(name);
   for (std::string& tag : catch2_tags(tags)) {
     if (tag == "!hide" || (!tag.empty() && tag.front() == '.')) {
-      spec.ignore = true;
-      spec.ignore_reason = "hidden by its tag [" + tag + "]";
+      described.ignore = true;
+      described.ignore_reason = "hidden by its tag [" + tag + "]";
     } else if (tag == "!shouldfail") {
-      spec.should_fail = ShouldFail::Mode::Yes;
+      described.should_fail = ShouldFail::Mode::Yes;
     } else if (tag == "serial") {
-      spec.serial = true;
+      described.serial = true;
     } else if (tag.size() > 1 && tag.front() == '#') {
-      spec.resources.push_back(tag.substr(1));
+      described.resources.push_back(tag.substr(1));
     }
-    spec.tags.push_back(std::move(tag));
+    described.tags.push_back(std::move(tag));
   }
-  return spec;
+  return described;
 }
 
 template <void (*Body)()>
@@ -70,18 +70,18 @@ void run_generated_fixture() {
 // Registers one case per type: "name - int", "name - std::string".
 template <class Case, class... Types>
 struct TemplateRegistrar {
-  TemplateRegistrar(const CaseSpec& spec, const std::initializer_list<std::string_view> type_names,
-                    SourceLocation where, std::string_view opening, std::string_view arguments,
-                    std::string_view name_text) {
+  TemplateRegistrar(const CaseDescription& described,
+                    const std::initializer_list<std::string_view> type_names, SourceLocation where,
+                    std::string_view opening, std::string_view arguments, std::string_view name_text) {
     const std::string_view* type_name = type_names.begin();
-    ((add<Types>(spec, *type_name++, where, opening, arguments, name_text)), ...);
+    ((add<Types>(described, *type_name++, where, opening, arguments, name_text)), ...);
   }
 
  private:
   template <class T>
-  static void add(const CaseSpec& spec, std::string_view type_name, SourceLocation where,
+  static void add(const CaseDescription& described, std::string_view type_name, SourceLocation where,
                   std::string_view opening, std::string_view arguments, std::string_view name_text) {
-    CaseSpec typed = spec;
+    CaseDescription typed = described;
     typed.name += " - ";
     typed.name += type_name;
     register_case(std::move(typed), &run_generated<&Case::template gild_catch2_body<T>>, where, opening,

@@ -17,7 +17,7 @@
 namespace gild::detail::compat {
 
 // What a compatibility macro knows of one case.
-struct CaseSpec {
+struct CaseDescription {
   std::vector<std::string> group;
   std::string name;
   std::vector<std::string> tags;
@@ -32,14 +32,14 @@ struct CaseSpec {
 // is the macro's name and its parenthesis, `arguments` the text between
 // the parentheses and `name_text` the name's own text (quotes included),
 // which the position covers. Out of line, with gild's registration.
-void register_case(CaseSpec spec, void (*body)(), SourceLocation where, std::string_view opening,
+void register_case(CaseDescription described, void (*body)(), SourceLocation where, std::string_view opening,
                    std::string_view arguments, std::string_view name_text);
 
 // Registers a case while the program starts.
 struct CaseRegistrar {
-  CaseRegistrar(CaseSpec spec, void (*body)(), SourceLocation where, std::string_view opening,
+  CaseRegistrar(CaseDescription described, void (*body)(), SourceLocation where, std::string_view opening,
                 std::string_view arguments, std::string_view name_text) {
-    register_case(std::move(spec), body, where, opening, arguments, name_text);
+    register_case(std::move(described), body, where, opening, arguments, name_text);
   }
 };
 

@@ -61,27 +61,27 @@ struct test_suite {
   explicit test_suite(const char* suite) : name(suite) {}
 };
 
-inline TestSpec operator*(TestSpec spec, skip decorator) {
-  spec.skip = decorator.value;
-  return spec;
+inline TestSpec operator*(TestSpec described, skip decorator) {
+  described.skip = decorator.value;
+  return described;
 }
-inline TestSpec operator*(TestSpec spec, should_fail decorator) {
-  spec.should_fail = decorator.value;
-  return spec;
+inline TestSpec operator*(TestSpec described, should_fail decorator) {
+  described.should_fail = decorator.value;
+  return described;
 }
-inline TestSpec operator*(TestSpec spec, may_fail decorator) {
-  spec.may_fail = decorator.value;
-  return spec;
+inline TestSpec operator*(TestSpec described, may_fail decorator) {
+  described.may_fail = decorator.value;
+  return described;
 }
-inline TestSpec operator*(TestSpec spec, timeout decorator) {
-  spec.timeout = decorator.seconds;
-  return spec;
+inline TestSpec operator*(TestSpec described, timeout decorator) {
+  described.timeout = decorator.seconds;
+  return described;
 }
-inline TestSpec operator*(TestSpec spec, description) { return spec; }
-inline TestSpec operator*(TestSpec spec, expected_failures) { return spec; }
-inline TestSpec operator*(TestSpec spec, test_suite decorator) {
-  spec.suite = decorator.name;
-  return spec;
+inline TestSpec operator*(TestSpec described, description) { return described; }
+inline TestSpec operator*(TestSpec described, expected_failures) { return described; }
+inline TestSpec operator*(TestSpec described, test_suite decorator) {
+  described.suite = decorator.name;
+  return described;
 }
 template <class Decorator>
 TestSpec operator*(const char* name, Decorator decorator) {
@@ -94,7 +94,7 @@ TestSpec operator*(const char* name, Decorator decorator) {
 namespace gild::detail::compat {
 
 inline doctest::TestSpec doctest_spec(const char* name) { return doctest::TestSpec(name); }
-inline doctest::TestSpec doctest_spec(doctest::TestSpec spec) { return spec; }
+inline doctest::TestSpec doctest_spec(doctest::TestSpec described) { return described; }
 
 // The test suite that TEST_SUITE_BEGIN opened in this file, for the cases
 // after it outside any TEST_SUITE block.
@@ -106,34 +106,34 @@ struct FileSuite {
 };
 
 // A case in test suite `suite` (empty: none) is named "suite::name".
-inline CaseSpec doctest_case(const doctest::TestSpec& spec, std::string_view suite) {
-  CaseSpec made;
-  const std::string_view group = !spec.suite.empty() ? spec.suite : suite;
+inline CaseDescription doctest_case(const doctest::TestSpec& described, std::string_view suite) {
+  CaseDescription made;
+  const std::string_view group = !described.suite.empty() ? described.suite : suite;
   if (!group.empty()) made.group.emplace_back(group);
-  made.name = std::string(spec.name);
-  if (spec.skip) {
+  made.name = std::string(described.name);
+  if (described.skip) {
     made.ignore = true;
     made.ignore_reason = "skipped by doctest::skip()";
   }
-  if (spec.should_fail) made.should_fail = ShouldFail::Mode::Yes;
+  if (described.should_fail) made.should_fail = ShouldFail::Mode::Yes;
   return made;
 }
 
 // Registers one case per type: "name<int>", "name<std::string>".
 template <class Case, class... Types>
 struct DoctestTemplateRegistrar {
-  DoctestTemplateRegistrar(const CaseSpec& spec, const std::initializer_list<std::string_view> type_names,
-                           SourceLocation where, std::string_view opening, std::string_view arguments,
-                           std::string_view name_text) {
+  DoctestTemplateRegistrar(const CaseDescription& described,
+                           const std::initializer_list<std::string_view> type_names, SourceLocation where,
+                           std::string_view opening, std::string_view arguments, std::string_view name_text) {
     const std::string_view* type_name = type_names.begin();
-    ((add<Types>(spec, *type_name++, where, opening, arguments, name_text)), ...);
+    ((add<Types>(described, *type_name++, where, opening, arguments, name_text)), ...);
   }
 
  private:
   template <class T>
-  static void add(const CaseSpec& spec, std::string_view type_name, SourceLocation where,
+  static void add(const CaseDescription& described, std::string_view type_name, SourceLocation where,
                   std::string_view opening, std::string_view arguments, std::string_view name_text) {
-    CaseSpec typed = spec;
+    CaseDescription typed = described;
     typed.name += "<";
     typed.name += type_name;
     typed.name += ">";
