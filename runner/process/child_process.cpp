@@ -15,6 +15,7 @@
 #include "gild/eintr.hpp"
 #include "gild/file_io.hpp"
 #include "gild/unique_fd.hpp"
+#include "process/spawn_handles.hpp"
 
 namespace gild {
 namespace {
@@ -53,30 +54,6 @@ Expected<Pipe> make_pipe() {
   if (::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK) != 0) return last_error();
   return pipe;
 }
-
-class SpawnActions {
- public:
-  SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-};
-
-class SpawnAttributes {
- public:
-  SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_{};
-};
 
 // Its own group, so that a signal reaches what it started too; no blocked
 // signals and the interrupting ones at their default, whatever the spawning
